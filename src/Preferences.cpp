@@ -1,0 +1,7 @@
+#include "Preferences.h"
+
+Preferences *Preferences::instance()
+{
+    static Preferences p;
+    return &p;
+}

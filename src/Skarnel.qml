@@ -1,0 +1,10 @@
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    id: app
+    width: 480
+    height: 800
+    visible: true
+    title: "Skarnel"
+}
