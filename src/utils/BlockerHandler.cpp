@@ -1,0 +1,49 @@
+#include "BlockerHandler.h"
+
+#include "BlockerNotifier.h"
+
+BlockerNotifier *BlockerHandler::notifier()
+{
+    static BlockerNotifier instance;
+    return &instance;
+}
+
+int BlockerHandler::count()
+{
+    return notifier()->m_count;
+}
+
+void BlockerHandler::addBlocker()
+{
+    BlockerNotifier *n = notifier();
+    const bool wasVisible = n->isVisible();
+    ++n->m_count;
+    emit n->countChanged();
+    if (!wasVisible)
+        emit n->visibleChanged();
+    emit n->raised();
+}
+
+void BlockerHandler::removeBlocker()
+{
+    BlockerNotifier *n = notifier();
+    const int before = n->m_count;
+    n->m_count = before - 1 <= 0 ? 0 : before - 1;
+    if (n->m_count != before)
+        emit n->countChanged();
+    if (n->m_count == 0 && before > 0) {
+        emit n->visibleChanged();
+        emit n->lowered();
+    }
+}
+
+void BlockerHandler::reset()
+{
+    BlockerNotifier *n = notifier();
+    if (n->m_count == 0)
+        return;
+    n->m_count = 0;
+    emit n->countChanged();
+    emit n->visibleChanged();
+    emit n->lowered();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+class BlockerNotifier;
+
+// The counted modal busy blocker: up while at least one wait is outstanding. UI thread only.
+class BlockerHandler
+{
+public:
+    BlockerHandler() = delete;
+
+    // One more wait has started; the indicator is (re)raised in front of everything.
+    static void addBlocker();
+    // One wait has ended; at 0 the indicator goes down. Never goes below 0.
+    static void removeBlocker();
+    // Forget all waits and take the indicator down.
+    static void reset();
+    static int count();
+
+    // Lives for the whole run.
+    static BlockerNotifier *notifier();
+};
