@@ -1,10 +1,139 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Skarnel
 
+// The application shell: four tabs, each a stack of views, and the navigation to a node.
 ApplicationWindow {
     id: app
-    width: 480
-    height: 800
+    objectName: "skarnel"
+    width: 400
+    height: 720
     visible: true
     title: "Skarnel"
+
+    Material.theme: Material.Light
+    Material.primary: "#1f3a5f"
+    Material.accent: "#2e7d6b"
+
+    readonly property int processTab: 0
+    readonly property int searchTab: 1
+    readonly property int favoritesTab: 2
+    readonly property int settingsTab: 3
+
+    // The three transitions screens hand to showNode.
+    readonly property QtObject pushTransition: QtObject {
+        readonly property string kind: "slide"
+        readonly property int operation: StackView.PushTransition
+    }
+    readonly property QtObject popTransition: QtObject {
+        readonly property string kind: "slideBack"
+        readonly property int operation: StackView.PopTransition
+    }
+    readonly property QtObject reloadTransition: QtObject {
+        readonly property string kind: "crossFade"
+        readonly property int operation: StackView.ReplaceTransition
+    }
+
+    property alias tabNavigator: tabNavigator
+    property alias tabBar: tabBar
+    property alias processNavigator: processNavigator
+    property alias searchNavigator: searchNavigator
+    property alias favoritesNavigator: favoritesNavigator
+    property alias settingsNavigator: settingsNavigator
+    property alias refreshButton: refreshButton
+
+    readonly property url pageViewUrl: Qt.resolvedUrl("views/PageView.qml")
+
+    // Empties the page tab, shows one page view for the node and brings the page tab to the front.
+    function showNode(id, index, transition) {
+        const context = index === undefined ? 0 : index
+        const operation = transition ? transition.operation : pushTransition.operation
+        processNavigator.replace(null, pageViewUrl, { viewData: id, navigationContext: context }, operation)
+        tabBar.currentIndex = processTab
+    }
+
+    // The start-node watch: a new start node resets the page tab without changing the selected tab.
+    function loadPage() {
+        processNavigator.replace(null, pageViewUrl, { viewData: Preferences.startNode }, pushTransition.operation)
+    }
+
+    function reloadActivePage() {
+        const view = processNavigator.currentItem
+        if (view && typeof view.pageReload === "function")
+            view.pageReload()
+    }
+
+    Connections {
+        target: Preferences
+        function onStartNodeChanged() { app.loadPage() }
+    }
+    Connections {
+        target: LaunchLinks
+        function onLinkArrived(link) {
+            if (link !== undefined && link !== null && link !== "")
+                Preferences.loadFromUrl(String(link))
+        }
+    }
+
+    footer: TabBar {
+        id: tabBar
+        objectName: "tabBar"
+        currentIndex: app.settingsTab
+        Material.background: "#ffffff"
+
+        ShellTabButton { text: qsTrId("TAB_PROCESS"); iconComponent: Component { Process {} } }
+        ShellTabButton { text: qsTrId("TAB_SEARCH"); iconComponent: Component { Search {} } }
+        ShellTabButton { text: qsTrId("TAB_FAVORITES"); iconComponent: Component { Favorite {} } }
+        ShellTabButton { text: qsTrId("TAB_LOGIN"); iconComponent: Component { PreferencesIcon {} } }
+
+        onCurrentIndexChanged: {
+            // The favourites screen is built anew from the current settings each time its tab is shown.
+            if (currentIndex === app.favoritesTab)
+                favoritesNavigator.replace(null, Qt.resolvedUrl("views/FavoriteView.qml"), {}, StackView.Immediate)
+            else if (favoritesNavigator.depth > 0)
+                favoritesNavigator.clear(StackView.Immediate)
+        }
+    }
+
+    StackLayout {
+        id: tabNavigator
+        objectName: "tabNavigator"
+        anchors.fill: parent
+        currentIndex: tabBar.currentIndex
+
+        ShellStackView { id: processNavigator; objectName: "processNavigator" }
+        ShellStackView { id: searchNavigator; objectName: "searchNavigator"; initialItem: Qt.resolvedUrl("views/SearchView.qml") }
+        ShellStackView { id: favoritesNavigator; objectName: "favoritesNavigator" }
+        ShellStackView { id: settingsNavigator; objectName: "settingsNavigator"; initialItem: Qt.resolvedUrl("views/PreferencesView.qml") }
+    }
+
+    RoundButton {
+        id: refreshButton
+        objectName: "refreshButton"
+        parent: tabNavigator
+        visible: tabBar.currentIndex === app.processTab && processNavigator.depth > 0
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Units.dp(6)
+        width: Units.dp(66)
+        height: Units.dp(66)
+        z: 10
+        flat: true
+        Accessible.name: qsTrId("ACTION_REFRESH")
+        contentItem: Item {
+            Refresh {
+                anchors.centerIn: parent
+                width: Units.dp(40)
+                height: Units.dp(40)
+                color: "#ffffff"
+            }
+        }
+        onClicked: app.reloadActivePage()
+    }
+
+    BusyBlocker { parent: tabNavigator }
+
+    Splash { anchors.fill: parent; z: 100 }
 }

@@ -1,4 +1,111 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
+<context>
+    <name></name>
+    <message id="LOGIN_LOGIN">
+        <source>Log in</source>
+        <translation>Log in</translation>
+    </message>
+    <message id="LOGIN_ERROR">
+        <source>Log-in failed. Check the server address, domain, user name and password.</source>
+        <translation>Log-in failed. Check the server address, domain, user name and password.</translation>
+    </message>
+    <message id="SEARCH">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="MS_FAVORITES">
+        <source>Favourites</source>
+        <translation>Favourites</translation>
+    </message>
+    <message id="TAB_PROCESS">
+        <source>Processes</source>
+        <translation>Processes</translation>
+    </message>
+    <message id="TAB_SEARCH">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="TAB_FAVORITES">
+        <source>Favourites</source>
+        <translation>Favourites</translation>
+    </message>
+    <message id="TAB_LOGIN">
+        <source>Log in</source>
+        <translation>Log in</translation>
+    </message>
+    <message id="ACTION_REFRESH">
+        <source>Reload page</source>
+        <translation>Reload page</translation>
+    </message>
+    <message id="LOGIN_URL">
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message id="LOGIN_DOMAIN">
+        <source>Domain</source>
+        <translation>Domain</translation>
+    </message>
+    <message id="LOGIN_USERNAME">
+        <source>User name</source>
+        <translation>User name</translation>
+    </message>
+    <message id="LOGIN_PASSWORD">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="LOGIN_REMEMBER">
+        <source>Remember me</source>
+        <translation>Remember me</translation>
+    </message>
+    <message id="LOGIN_LOGON">
+        <source>Log on</source>
+        <translation>Log on</translation>
+    </message>
+    <message id="LOGIN_LOGOFF">
+        <source>Log off</source>
+        <translation>Log off</translation>
+    </message>
+    <message id="SEARCH_TYPE_TEXT">
+        <source>Titles</source>
+        <translation>Titles</translation>
+    </message>
+    <message id="SEARCH_TYPE_INFO">
+        <source>Info texts</source>
+        <translation>Info texts</translation>
+    </message>
+    <message id="SEARCH_TYPE_BOTH">
+        <source>Titles and info</source>
+        <translation>Titles and info</translation>
+    </message>
+    <message id="SEARCH_BUTTON">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="SEARCH_PLACEHOLDER">
+        <source>Search the documentation</source>
+        <translation>Search the documentation</translation>
+    </message>
+    <message id="SEARCH_NOTHING_YET">
+        <source>Nothing searched yet.</source>
+        <translation>Nothing searched yet.</translation>
+    </message>
+    <message id="SEARCH_NO_HITS">
+        <source>No hits.</source>
+        <translation>No hits.</translation>
+    </message>
+    <message id="FAVORITES_NONE">
+        <source>No favourites on the server.</source>
+        <translation>No favourites on the server.</translation>
+    </message>
+    <message id="PAGE_EMPTY_START">
+        <source>The start page has no content to show.</source>
+        <translation>The start page has no content to show.</translation>
+    </message>
+    <message id="PAGE_LOAD_FAILED">
+        <source>The page could not be loaded. Tap reload to try again.</source>
+        <translation>The page could not be loaded. Tap reload to try again.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Skarnel
+
+// A tab with one of the program's vector icons above its label.
+TabButton {
+    id: button
+    property Component iconComponent
+    readonly property color tint: checked ? Material.accentColor : "#6b7280"
+    Accessible.name: text
+    implicitHeight: Units.dp(96)
+
+    contentItem: ColumnLayout {
+        spacing: Units.dp(3)
+        Loader {
+            id: iconLoader
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: item ? Units.dp(42) * item.implicitWidth / item.implicitHeight : Units.dp(42)
+            Layout.preferredHeight: Units.dp(42)
+            Layout.maximumWidth: Units.dp(72)
+            sourceComponent: button.iconComponent
+            onLoaded: {
+                item.anchors.fill = iconLoader
+                if (item.color !== undefined)
+                    item.color = Qt.binding(function() { return button.tint })
+            }
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: button.text
+            font.pixelSize: Units.dp(19)
+            color: button.tint
+            elide: Text.ElideRight
+        }
+    }
+}
