@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QtQml/qqmlregistration.h>
+
+// The numbers of the paged list's page indicator: one dot per item, the dots of the items in view
+// lit, and a tap on the row scrolling the list to the tapped place. "Rounded" here means to the
+// nearest integer, halves upward. PagedListSkin.qml calls these very functions (singleton
+// PagedListMetrics); the unit tests call them directly.
+class PagedListMetrics : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit PagedListMetrics(QObject *parent = nullptr);
+
+    // Room per dot along the row: 32 at density 320, 24 at 240, 16 at any other.
+    Q_INVOKABLE static int indicatorSize(int densityClass);
+    Q_INVOKABLE static int roundHalfUp(double value);
+    // Content length divided by the item count; 0 without items.
+    Q_INVOKABLE static double itemLength(double contentLength, int itemCount);
+    Q_INVOKABLE static int visibleItems(double viewLength, double itemLength);
+    Q_INVOKABLE static int firstVisible(double scrollPosition, double itemLength);
+    // Dot i is lit from the first visible item (included) to first + visible (excluded).
+    Q_INVOKABLE static bool isLit(int index, int firstVisible, int visibleItems);
+    Q_INVOKABLE static QPointF dotCentre(int index, int indicatorSize, bool horizontal);
+    Q_INVOKABLE static double dotRadius(int indicatorSize) { return indicatorSize / 4.0; }
+    Q_INVOKABLE static int rowLength(int itemCount, int indicatorSize) { return itemCount * indicatorSize; }
+    // The indicator's top-left corner in the skin, both coordinates rounded down.
+    Q_INVOKABLE static QPointF indicatorPosition(bool horizontal, double width, double height, int rowLength,
+                                                 int indicatorSize);
+    // The tapped fraction of the row: the position limited to the row, less half a dot, over the
+    // row's length. 0 for an empty row.
+    Q_INVOKABLE static double jumpFraction(double tapPosition, double indicatorLength, int indicatorSize);
+    // The scroll position that centres the view on the tapped fraction, capped at the content
+    // length less the view length, then raised to at least 0.
+    Q_INVOKABLE static double jumpTarget(double fraction, double contentLength, double viewLength);
+};
