@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDataStream>
 #include <QMetaType>
 #include <QString>
 

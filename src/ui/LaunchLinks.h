@@ -17,7 +17,7 @@ public:
     static LaunchLinks *instance();
     static LaunchLinks *create(QQmlEngine *, QJSEngine *);
 
-    void deliver(const QString &link) { emit linkArrived(link); }
+    Q_INVOKABLE void deliver(const QString &link) { emit linkArrived(link); }
 
 signals:
     void linkArrived(const QString &link);

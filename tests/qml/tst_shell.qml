@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Skarnel
+
+TestCase {
+    id: testCase
+    name: "Shell"
+    when: windowShown
+
+    property var shell
+
+    function initTestCase() {
+        const component = Qt.createComponent("qrc:/qt/qml/Skarnel/Skarnel.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        shell = component.createObject(null)
+        verify(shell)
+        waitForRendering(shell.contentItem)
+    }
+
+    function cleanupTestCase() {
+        shell.destroy()
+    }
+
+    function settle() {
+        tryCompare(shell.processNavigator, "busy", false)
+    }
+
+    function test_1_loginTabSelectedAtStart() {
+        compare(shell.tabBar.currentIndex, 3)
+        compare(shell.processNavigator.depth, 0)
+        verify(shell.settingsNavigator.currentItem)
+        verify(!shell.refreshButton.visible)
+        // Refresh with an empty page tab does nothing.
+        shell.reloadActivePage()
+        compare(shell.processNavigator.depth, 0)
+    }
+
+    function test_2_showNodeFromAnotherTab() {
+        shell.showNode(42)
+        settle()
+        compare(shell.tabBar.currentIndex, 0)
+        compare(shell.processNavigator.depth, 1)
+        compare(shell.processNavigator.currentItem.viewData, 42)
+        compare(shell.processNavigator.currentItem.navigationContext, 0)
+        verify(shell.refreshButton.visible)
+    }
+
+    function test_3_showNodeFromADeepStack() {
+        shell.processNavigator.push(shell.pageViewUrl, { viewData: 43 })
+        shell.processNavigator.push(shell.pageViewUrl, { viewData: 44 })
+        settle()
+        compare(shell.processNavigator.depth, 3)
+        shell.tabBar.currentIndex = 1
+        shell.showNode(7, 2, shell.popTransition)
+        settle()
+        compare(shell.processNavigator.depth, 1)
+        compare(shell.processNavigator.currentItem.viewData, 7)
+        compare(shell.processNavigator.currentItem.navigationContext, 2)
+        compare(shell.tabBar.currentIndex, 0)
+    }
+
+    function test_4_startNodeWatch() {
+        shell.tabBar.currentIndex = 3
+        Preferences.startNode = 100
+        settle()
+        compare(shell.processNavigator.depth, 1)
+        const view = shell.processNavigator.currentItem
+        compare(view.viewData, 100)
+        compare(view.navigationContext, undefined)
+        compare(shell.tabBar.currentIndex, 3, "the watch does not change the selected tab")
+
+        // The same value again changes nothing.
+        Preferences.startNode = 100
+        settle()
+        compare(shell.processNavigator.currentItem, view)
+
+        // Back to 0, as at log-off: one page view for node 0, login tab still selected.
+        Preferences.startNode = 0
+        settle()
+        compare(shell.processNavigator.depth, 1)
+        compare(shell.processNavigator.currentItem.viewData, 0)
+        compare(shell.tabBar.currentIndex, 3)
+    }
+
+    function test_5_favoritesRebuiltEachTime() {
+        shell.tabBar.currentIndex = 2
+        tryVerify(function() { return shell.favoritesNavigator.currentItem !== null })
+        const first = shell.favoritesNavigator.currentItem
+        shell.tabBar.currentIndex = 1
+        compare(shell.favoritesNavigator.depth, 0)
+        shell.tabBar.currentIndex = 2
+        tryVerify(function() { return shell.favoritesNavigator.currentItem !== null })
+        verify(shell.favoritesNavigator.currentItem !== first)
+        // The search screen is kept.
+        const search = shell.searchNavigator.currentItem
+        shell.tabBar.currentIndex = 1
+        compare(shell.searchNavigator.currentItem, search)
+    }
+
+    function test_6_launchLinkReachesPreferences() {
+        LaunchLinks.deliver("http://linked.example/sk2/flex/Skarnel.php?domain=LD&login=linked&start=9")
+        compare(Preferences.url, "http://linked.example/sk2/")
+        compare(Preferences.domain, "LD")
+        compare(Preferences.username, "linked")
+        compare(Preferences.currentPage, 9)
+    }
+}
