@@ -47,3 +47,18 @@ void BlockerHandler::reset()
     emit n->visibleChanged();
     emit n->lowered();
 }
+
+void BlockerNotifier::addBlocker()
+{
+    BlockerHandler::addBlocker();
+}
+
+void BlockerNotifier::removeBlocker()
+{
+    BlockerHandler::removeBlocker();
+}
+
+void BlockerNotifier::reset()
+{
+    BlockerHandler::reset();
+}

@@ -19,6 +19,11 @@ public:
     bool isVisible() const { return m_count > 0; }
     int size() const { return INDICATOR_SIZE; }
 
+    // For callers in QML; the same as BlockerHandler's static operations.
+    Q_INVOKABLE void addBlocker();
+    Q_INVOKABLE void removeBlocker();
+    Q_INVOKABLE void reset();
+
 signals:
     void countChanged();
     void visibleChanged();

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import Skarnel
+
+// The spinner: a ring of eleven balls that turns while it is on the screen. show() puts it up as
+// a modal pop-up centred on `popupOwner` (the shell's tab navigator).
+Item {
+    id: throbber
+    objectName: "throbber"
+
+    // Owner of the pop-up; without one, the window's content item.
+    property Item popupOwner: null
+    property int ticks: 0
+    readonly property bool playing: timer.running
+    readonly property bool shown: popup.visible
+    readonly property real rotationAngle: ThrobberGeometry.rotation(ticks)
+    readonly property bool onScreen: visible && Window.window !== null
+
+    implicitWidth: Units.dp(ThrobberGeometry.size)
+    implicitHeight: Units.dp(ThrobberGeometry.size)
+
+    function play() { timer.start() }
+    function stop() { timer.stop() }
+
+    function show() {
+        hide()
+        const owner = popupOwner ? popupOwner : (Window.window ? Window.window.contentItem : null)
+        if (!owner)
+            return false
+        popup.parent = owner
+        throbber.parent = popup.contentItem
+        popup.open()
+        return true
+    }
+
+    function hide() {
+        if (popup.visible)
+            popup.close()
+    }
+
+    onOnScreenChanged: onScreen ? play() : stop()
+    Component.onCompleted: if (onScreen) play()
+    Component.onDestruction: stop()
+
+    // Drawn in layout units and scaled as a whole.
+    Item {
+        width: ThrobberGeometry.size
+        height: ThrobberGeometry.size
+        scale: Units.scale
+        transformOrigin: Item.TopLeft
+
+        Item {
+            id: layer
+            objectName: "throbberLayer"
+            x: ThrobberGeometry.origin
+            y: ThrobberGeometry.origin
+            transformOrigin: Item.TopLeft
+            rotation: throbber.rotationAngle
+
+            Repeater {
+                model: ThrobberGeometry.balls
+                Rectangle {
+                    required property var modelData
+                    x: modelData.x - modelData.radius
+                    y: modelData.y - modelData.radius
+                    width: 2 * modelData.radius
+                    height: width
+                    radius: modelData.radius
+                    antialiasing: true
+                    color: "#" + ("000000" + ThrobberGeometry.ballColor.toString(16)).slice(-6)
+                }
+            }
+        }
+    }
+
+    Timer {
+        id: timer
+        interval: ThrobberGeometry.timerInterval
+        repeat: true
+        onTriggered: throbber.ticks = (throbber.ticks + 1) % 12
+    }
+
+    Popup {
+        id: popup
+        objectName: "throbberPopup"
+        modal: true
+        dim: false
+        closePolicy: Popup.NoAutoClose
+        padding: 0
+        background: null
+        enter: null
+        exit: null
+        width: throbber.width
+        height: throbber.height
+        anchors.centerIn: parent
+    }
+}
