@@ -29,6 +29,7 @@ Item {
             return false
         popup.parent = owner
         throbber.parent = popup.contentItem
+        throbber.visible = true
         popup.open()
         return true
     }
