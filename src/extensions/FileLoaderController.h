@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QNetworkRequest;
+
+Q_DECLARE_LOGGING_CATEGORY(lcFileLoader)
+
+// getInstance() could not construct the opener (the platform lacks its native extension).
+class FileLoaderUnsupported : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens a document that a page links to. A build holds one of two variants behind this interface:
+// default/ hands the URL to the system browser, android/ downloads the document into
+// ~/dk.skarnel.temp and has the native extension "dk.skarnel.fileloader" open the stored file.
+// Every request ends with complete(); a failed one also emits error().
+class FileLoaderController : public QObject
+{
+    Q_OBJECT
+    // Defined only in the variant's source, so nothing else can construct the opener.
+    struct SingletonEnforcer;
+
+public:
+    explicit FileLoaderController(const SingletonEnforcer &);
+    ~FileLoaderController() override;
+
+    // Constructs the opener on first use. Throws FileLoaderUnsupported and keeps no instance when
+    // construction fails, so a later call tries again.
+    static FileLoaderController *getInstance();
+    // For callers that cannot take an exception (QML): null and the reason instead.
+    static FileLoaderController *tryGetInstance(QString *error = nullptr)
+    {
+        try {
+            return getInstance();
+        } catch (const FileLoaderUnsupported &e) {
+            if (error)
+                *error = QString::fromUtf8(e.what());
+            return nullptr;
+        }
+    }
+
+    // url: the request for the document; fileName: the name to store it under (android variant).
+    void openActivity(const QNetworkRequest &url, const QString &fileName);
+
+signals:
+    void complete();
+    void error(const QString &message);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};

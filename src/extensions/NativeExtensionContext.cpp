@@ -1,0 +1,3 @@
+#include "NativeExtensionContext.h"
+
+NativeExtensionContext::~NativeExtensionContext() = default;

@@ -1,0 +1,216 @@
+// Android variant: downloads the document, stores it in ~/dk.skarnel.temp and lets the native
+// extension "dk.skarnel.fileloader" open the stored file in a viewer app.
+#include "extensions/FileLoaderController.h"
+
+#include "extensions/NativeExtension.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <filesystem>
+#include <system_error>
+
+Q_LOGGING_CATEGORY(lcFileLoader, "skarnel.fileloader", QtDebugMsg)
+
+namespace {
+constexpr int MAX_RETRIES = 3;
+constexpr const char *TEMP_FOLDER = "dk.skarnel.temp";
+
+FileLoaderController *instance = nullptr;
+
+// A step of storing or opening the document failed; the message is what callers are told.
+struct StoreFailure
+{
+    QString message;
+};
+
+void log(const QString &line)
+{
+    qCDebug(lcFileLoader, "%s", qUtf8Printable(line));
+}
+
+// The document URL carries the session identifier in its query; failure texts name the URL.
+QString withoutQueries(QString text, const QUrl &url)
+{
+    const QString safe = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    for (const QString &form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()}) {
+        if (!form.isEmpty())
+            text.replace(form, safe);
+    }
+    static const QRegularExpression query(QStringLiteral("(\\b[a-zA-Z][a-zA-Z0-9+.-]*:[^\\s?#]*)[?#]\\S*"));
+    text.replace(query, QStringLiteral("\\1"));
+    return text;
+}
+
+// Removes the folder and what it holds; a symbolic link, inside or the folder itself, goes as a
+// link, so nothing outside the folder is touched.
+void removeTree(const QString &path)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+    if (ec)
+        throw StoreFailure { QStringLiteral("Cannot delete %1: %2").arg(path, QString::fromStdString(ec.message())) };
+}
+
+// The stored file's name: the last path component of the caller's name, which must neither leave
+// the folder nor name the folder or its parent.
+QString storedName(const QString &folder, const QString &name)
+{
+    if (name.isEmpty())
+        throw StoreFailure { QStringLiteral("The file name is empty") };
+    if (name.startsWith(QLatin1Char('/')))
+        throw StoreFailure { QStringLiteral("The file name \"%1\" is an absolute path").arg(name) };
+    const QString resolved = QDir::cleanPath(folder + QLatin1Char('/') + name);
+    if (resolved == folder || resolved == QFileInfo(folder).path())
+        throw StoreFailure { QStringLiteral("The file name \"%1\" names the folder or its parent").arg(name) };
+    if (!resolved.startsWith(folder + QLatin1Char('/')))
+        throw StoreFailure { QStringLiteral("The file name \"%1\" leads out of the folder").arg(name) };
+    const QString last = name.section(QLatin1Char('/'), -1);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
+        throw StoreFailure { QStringLiteral("The file name \"%1\" names no file").arg(name) };
+    return last;
+}
+
+// The extension of the name without its dot; empty when there is none.
+QString typeOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+} // namespace
+
+struct FileLoaderController::SingletonEnforcer
+{
+};
+
+class FileLoaderController::Private
+{
+public:
+    explicit Private(FileLoaderController *q)
+        : q(q)
+    {
+    }
+
+    void finished(QNetworkReply *reply);
+    void urlLoaderCompleteHandler(const QByteArray &data);
+    void urlLoaderErrorHandler(const QString &text);
+    void store(const QByteArray &data);
+
+    FileLoaderController *const q;
+    int errorCount = 0;
+    QString lastName;
+    QNetworkRequest lastUrl;
+    std::unique_ptr<NativeExtensionContext> extContext;
+    QNetworkAccessManager urlLoader;
+    QPointer<QNetworkReply> running;
+};
+
+FileLoaderController::FileLoaderController(const SingletonEnforcer &)
+    : d(std::make_unique<Private>(this))
+{
+    d->extContext = NativeExtension::createExtensionContext(QLatin1String(NativeExtension::FILE_LOADER_ID), QString());
+    log(QStringLiteral("Loading Android extension"));
+    if (!d->extContext)
+        throw FileLoaderUnsupported("File loader not supported on this platform");
+}
+
+FileLoaderController::~FileLoaderController() = default;
+
+FileLoaderController *FileLoaderController::getInstance()
+{
+    // Lives to the end of the process; a failed construction leaves none, so the next call retries.
+    if (!instance)
+        instance = new FileLoaderController(SingletonEnforcer {});
+    return instance;
+}
+
+void FileLoaderController::openActivity(const QNetworkRequest &url, const QString &fileName)
+{
+    log(QStringLiteral("Loading data"));
+    // One request at a time: a newer call replaces a download that is still running.
+    if (d->running) {
+        disconnect(d->running, nullptr, this, nullptr);
+        d->running->abort();
+        d->running->deleteLater();
+    }
+    QNetworkReply *reply = d->urlLoader.get(url);
+    d->running = reply;
+    d->lastName = fileName;
+    d->lastUrl = url;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { d->finished(reply); });
+}
+
+void FileLoaderController::Private::finished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    running = nullptr;
+    if (reply->error() == QNetworkReply::NoError)
+        urlLoaderCompleteHandler(reply->readAll());
+    else
+        urlLoaderErrorHandler(withoutQueries(reply->errorString(), reply->url()));
+}
+
+void FileLoaderController::Private::urlLoaderCompleteHandler(const QByteArray &data)
+{
+    errorCount = 0;
+    try {
+        store(data);
+    } catch (const StoreFailure &failure) {
+        log(QStringLiteral("Something went wrong: ") + failure.message);
+        emit q->error(failure.message);
+    } catch (const std::exception &failure) {
+        const QString message = QString::fromUtf8(failure.what());
+        log(QStringLiteral("Something went wrong: ") + message);
+        emit q->error(message);
+    }
+    emit q->complete();
+}
+
+void FileLoaderController::Private::store(const QByteArray &data)
+{
+    const QString folder = QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(TEMP_FOLDER));
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.exists() || folderInfo.isSymLink()) {
+        log(QStringLiteral("Directory already exists. Cleaning"));
+        removeTree(folder);
+    }
+    if (!QDir().mkdir(folder))
+        throw StoreFailure { QStringLiteral("Cannot create the folder %1").arg(folder) };
+
+    const QString name = storedName(folder, lastName);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw StoreFailure { file.errorString() };
+    if (file.write(data) != data.size() || !file.flush())
+        throw StoreFailure { file.errorString() };
+    file.close();
+
+    log(QStringLiteral("Success. Opening player for file"));
+    extContext->call(QStringLiteral("openActivity"),
+                     { QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), typeOf(name) });
+}
+
+void FileLoaderController::Private::urlLoaderErrorHandler(const QString &text)
+{
+    if (errorCount++ < MAX_RETRIES) {
+        log(QStringLiteral("Error, retrying, count=") + QString::number(errorCount) + QStringLiteral(", error: ") + text);
+        q->openActivity(lastUrl, lastName);
+        return;
+    }
+    // Reset before announcing, so a listener that starts the next request starts it from 0.
+    errorCount = 0;
+    emit q->complete();
+    emit q->error(text);
+    log(QStringLiteral("Unrecoverable error, giving up"));
+}
+
+// Keeps this class's meta-object in this variant's object file (see extensions/sources.cmake).
+#include "extensions/moc_FileLoaderController.cpp"
