@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+// QHttpServer's request parsing, with the socket handed to one handler: replies may be delayed,
+// withheld or cut off, which the fault injection needs.
+class DemoHttpServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QHttpServerRequest &, QTcpSocket *)>;
+
+    explicit DemoHttpServer(Handler handler, QObject *parent = nullptr);
+
+    // Listens with sockets whose read buffer is bounded, so a huge request cannot exhaust memory.
+    quint16 listenBounded(const QHostAddress &address, quint16 port, qint64 maxBufferBytes, QString *error);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Handler m_handler;
+};

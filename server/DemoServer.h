@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DemoServerOptions.h"
+#include "DemoService.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class DemoHttpServer;
+class QHttpServerRequest;
+class QTcpSocket;
+class SoapReplyWriter;
+class WsdlSchema;
+
+// The demo documentation server: the WSDL, the SOAP endpoint with the nineteen operations, the file
+// action for attached documents and the launch page, below one base URL.
+//
+// Sessions: logon opens one and sets the cookie SK_SESSION; addFavorite and deleteFavorite need it,
+// the file action needs it in its query. Fault injection counts the calls of the SOAP endpoint.
+class DemoServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Failure { HttpError, SoapFault, Garbage, Drop };
+    Q_ENUM(Failure)
+
+    explicit DemoServer(const DemoServerOptions &options, QObject *parent = nullptr);
+    ~DemoServer() override;
+
+    // Loads the content and the contract and starts listening; false with *error on any problem.
+    bool start(QString *error);
+    void stop();
+    bool isRunning() const;
+
+    QUrl baseUrl() const;
+    quint16 port() const { return m_port; }
+    const DemoServerOptions &options() const { return m_options; }
+
+    void setDelayMs(int ms) { m_options.delayMs = ms; }
+    void setFailEvery(int k) { m_options.failEvery = k; }
+    void setFaultEvery(int k) { m_options.faultEvery = k; }
+    void setGarbageEvery(int k) { m_options.garbageEvery = k; }
+    void setDropEvery(int k) { m_options.dropEvery = k; }
+    void setSessionIdleMs(qint64 ms);
+    // The next n calls of the operation fail in the given way, before any periodic rule applies.
+    void setFailNext(const QString &operation, int n, Failure failure = Failure::HttpError);
+
+    // Calls of the SOAP endpoint so far; operation "" counts all of them, malformed ones included.
+    int requestCount(const QString &operation = QString()) const;
+    // The arguments of the last call of the operation as the server decoded them (a list argument
+    // joined with ",").
+    QStringList lastRequestArguments(const QString &operation) const;
+    QList<RecordedMail> sentMails() const;
+    void resetCounters();
+
+    // Signals a SOAP call after it was answered (or withheld), for tests that wait for the server.
+    Q_SIGNAL void callHandled(const QString &operation);
+
+private:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    void handle(const QHttpServerRequest &request, QTcpSocket *socket);
+    Reply handleSoap(const QHttpServerRequest &request, QTcpSocket *socket, QString *operation, bool *drop);
+    Reply handleFile(const QHttpServerRequest &request, const QString &label) const;
+    Reply launchPage(const QHttpServerRequest &request) const;
+    Reply soapFault(const QString &operation, const SoapFault &fault);
+    Reply wsdlReply() const;
+    static void send(QTcpSocket *socket, const Reply &reply);
+
+    DemoServerOptions m_options;
+    std::unique_ptr<DemoHttpServer> m_http;
+    std::unique_ptr<WsdlSchema> m_schema;
+    std::unique_ptr<SoapReplyWriter> m_writer;
+    std::unique_ptr<DemoService> m_service;
+    QByteArray m_wsdl;
+    quint16 m_port = 0;
+    int m_callNumber = 0;
+    QHash<QString, int> m_counts;
+    QHash<QString, QStringList> m_lastArguments;
+    QHash<QString, QList<Failure>> m_failNext;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "DemoContent.h"
+#include "DemoSessions.h"
+#include "SoapFault.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+struct RecordedMail
+{
+    QString to;
+    QString subject;
+    QString body;
+    QString from;
+    QDateTime received;
+};
+
+// The nineteen operations over one content. Results are values for SoapReplyWriter (records as
+// QVariantMap, lists as QVariantList). Per-user operations (addFavorite, deleteFavorite) need the
+// caller's live session; the others answer anyone, as the documentation servers do.
+class DemoService
+{
+public:
+    struct Call
+    {
+        QString operation;
+        QVariantList arguments; // decoded by the WSDL's input parts: int, bool, QString or QStringList
+        QString sessionId;      // from the caller's session cookie, may be empty
+        QString baseUrl;
+        QString newSessionId;   // out: set by a successful logon
+    };
+
+    DemoService(DemoContent content, qint64 sessionIdleMs);
+
+    QVariant call(Call &call, std::optional<SoapFault> *fault);
+    void recordFault(const QString &operation, const SoapFault &fault);
+
+    const DemoContent &content() const { return m_content; }
+    DemoSessions &sessions() { return m_sessions; }
+    QList<RecordedMail> sentMails() const { return m_mails; }
+    // The user whose session this is, or nullptr.
+    const DemoContent::User *sessionUser(const QString &sessionId);
+
+private:
+    QVariant logon(const QString &domain, const QString &username, const QString &password, Call &call);
+    QVariant tree(int nodeId, const QString &baseUrl, std::optional<SoapFault> *fault);
+    QVariant search(const QString &text, const QString &type, int maxResults) const;
+
+    QVariantMap owner(int id) const;
+    QVariantMap link(const DemoContent::Link &l, const QString &baseUrl) const;
+    QVariantMap bullet(const DemoContent::Bullet &b, const QString &baseUrl) const;
+    QVariantMap treenode(const DemoContent::Node &n, bool withChildren, const QString &baseUrl) const;
+    QVariantMap user(const DemoContent::User &u) const;
+    QVariantMap settings(const DemoContent::User &u) const;
+    QVariant searchElement(int id) const;
+    QVariantMap department(const DemoContent::Department &d, int depth) const;
+    QVariantMap treepage(const DemoContent::Node &n, int depth) const;
+    QVariantMap permissions(const DemoContent::Node &n) const;
+    const DemoContent::Node *elementNode(int id, const DemoContent::Bullet **bullet) const;
+
+    DemoContent m_content;
+    DemoSessions m_sessions;
+    QHash<int, QList<int>> m_favorites; // user id -> node or bullet ids
+    QMap<int, int> m_visits;            // node id -> count
+    QList<RecordedMail> m_mails;
+    struct LastFault
+    {
+        QString message;
+        int code = 0;
+        QString type;
+        QString operation;
+    };
+    std::optional<LastFault> m_lastFault;
+};

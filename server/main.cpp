@@ -1,0 +1,114 @@
+// skarnel-demo-server: a documentation server to run the app against. Prints its base URL as the
+// first line of output.
+
+#include "DemoPassword.h"
+#include "DemoServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+bool intOption(const QCommandLineParser &parser, const QString &name, int min, int max, int *out, QString *error)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int n = parser.value(name).toInt(&ok);
+    if (!ok || n < min || n > max) {
+        *error = QStringLiteral("--%1 needs a number from %2 to %3").arg(name).arg(min).arg(max);
+        return false;
+    }
+    *out = n;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("skarnel-demo-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A demo process-documentation server for the Skarnel app."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("address")},
+        {QStringLiteral("port"), QStringLiteral("Port; 0 picks a free one (default 0)."), QStringLiteral("N")},
+        {QStringLiteral("base-path"), QStringLiteral("Path of the base URL (default /sk2/)."), QStringLiteral("path")},
+        {QStringLiteral("content"), QStringLiteral("Content file (default: the built-in demo organisation)."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("synthetic-nodes"), QStringLiteral("Serve a generated tree of N nodes instead."),
+         QStringLiteral("N")},
+        {QStringLiteral("namespace"), QStringLiteral("Target namespace of the service (default urn:sk)."),
+         QStringLiteral("uri")},
+        {QStringLiteral("session-timeout"), QStringLiteral("Idle seconds after which a session ends (default 1800)."),
+         QStringLiteral("seconds")},
+        {QStringLiteral("delay-ms"), QStringLiteral("Answer every SOAP call after N milliseconds."), QStringLiteral("N")},
+        {QStringLiteral("fail-every"), QStringLiteral("Answer every K-th SOAP call with HTTP 500."), QStringLiteral("K")},
+        {QStringLiteral("fault-every"), QStringLiteral("Answer every K-th SOAP call with a SOAP fault."),
+         QStringLiteral("K")},
+        {QStringLiteral("garbage-every"), QStringLiteral("Answer every K-th SOAP call with malformed XML."),
+         QStringLiteral("K")},
+        {QStringLiteral("drop-every"), QStringLiteral("Close the connection on every K-th SOAP call."),
+         QStringLiteral("K")},
+        {QStringLiteral("hash-password"),
+         QStringLiteral("Print the stored form of a password for a content file, then exit."),
+         QStringLiteral("password")},
+    });
+    parser.process(app);
+
+    QTextStream err(stderr);
+    if (parser.isSet(QStringLiteral("hash-password"))) {
+        QTextStream(stdout) << DemoPassword::hash(parser.value(QStringLiteral("hash-password"))) << Qt::endl;
+        return 0;
+    }
+
+    DemoServerOptions options;
+    QString error;
+    int port = 0;
+    int sessionSeconds = 30 * 60;
+    if (parser.isSet(QStringLiteral("listen"))) {
+        options.listenAddress = QHostAddress(parser.value(QStringLiteral("listen")));
+        if (options.listenAddress.isNull()) {
+            err << "skarnel-demo-server: --listen needs an IP address" << Qt::endl;
+            return 2;
+        }
+    }
+    if (!intOption(parser, QStringLiteral("port"), 0, 65535, &port, &error)
+        || !intOption(parser, QStringLiteral("synthetic-nodes"), 1, 2000000, &options.syntheticNodes, &error)
+        || !intOption(parser, QStringLiteral("session-timeout"), 1, 365 * 24 * 3600, &sessionSeconds, &error)
+        || !intOption(parser, QStringLiteral("delay-ms"), 0, 600000, &options.delayMs, &error)
+        || !intOption(parser, QStringLiteral("fail-every"), 0, INT_MAX, &options.failEvery, &error)
+        || !intOption(parser, QStringLiteral("fault-every"), 0, INT_MAX, &options.faultEvery, &error)
+        || !intOption(parser, QStringLiteral("garbage-every"), 0, INT_MAX, &options.garbageEvery, &error)
+        || !intOption(parser, QStringLiteral("drop-every"), 0, INT_MAX, &options.dropEvery, &error)) {
+        err << "skarnel-demo-server: " << error << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("content")) && parser.isSet(QStringLiteral("synthetic-nodes"))) {
+        err << "skarnel-demo-server: --content and --synthetic-nodes exclude each other" << Qt::endl;
+        return 2;
+    }
+    options.port = quint16(port);
+    options.sessionIdleMs = qint64(sessionSeconds) * 1000;
+    if (parser.isSet(QStringLiteral("base-path")))
+        options.basePath = parser.value(QStringLiteral("base-path"));
+    if (parser.isSet(QStringLiteral("content")))
+        options.contentFile = parser.value(QStringLiteral("content"));
+    if (parser.isSet(QStringLiteral("namespace")))
+        options.targetNamespace = parser.value(QStringLiteral("namespace"));
+
+    DemoServer server(options);
+    if (!server.start(&error)) {
+        err << "skarnel-demo-server: " << error << Qt::endl;
+        return 1;
+    }
+    std::printf("%s\n", server.baseUrl().toString().toUtf8().constData());
+    std::fflush(stdout);
+    return app.exec();
+}
