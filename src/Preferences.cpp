@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "core/KeychainSecretStore.h"
+#include "core/LogScrubber.h"
 #include "core/SecretStore.h"
 
 #if __has_include("services/http/Sk.h") && __has_include("services/valueObjects/LogonResponse.h")
@@ -116,6 +117,7 @@ Preferences::Preferences(std::unique_ptr<SecretStore> secrets, const QString &pr
     , m_provisioningFile(provisioningFile)
 {
     qRegisterMetaType<PathElement>();
+    LogScrubber::install();
 }
 
 Preferences::~Preferences()
@@ -178,6 +180,7 @@ void Preferences::setPassword(const QString &v)
         return;
     const QString old = m_password;
     m_password = v;
+    LogScrubber::setSecret("password", v);
     announce("password", old, v);
     emit passwordChanged();
 }
@@ -492,6 +495,7 @@ void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &r)
 
     const QString oldSession = m_sessionID;
     m_sessionID = r->sessionId();
+    LogScrubber::setSecret("session", m_sessionID);
     announce("sessionID", oldSession, m_sessionID);
     emit sessionIDChanged();
 

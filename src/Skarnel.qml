@@ -44,19 +44,20 @@ ApplicationWindow {
     property alias settingsNavigator: settingsNavigator
     property alias refreshButton: refreshButton
 
-    readonly property url pageViewUrl: Qt.resolvedUrl("views/PageView.qml")
+    readonly property Component pageViewComponent: Component { PageView {} }
+    readonly property Component favoriteViewComponent: Component { FavoriteView {} }
 
     // Empties the page tab, shows one page view for the node and brings the page tab to the front.
     function showNode(id, index, transition) {
         const context = index === undefined ? 0 : index
         const operation = transition ? transition.operation : pushTransition.operation
-        processNavigator.replace(null, pageViewUrl, { viewData: id, navigationContext: context }, operation)
+        processNavigator.replace(null, pageViewComponent, { viewData: id, navigationContext: context }, operation)
         tabBar.currentIndex = processTab
     }
 
     // The start-node watch: a new start node resets the page tab without changing the selected tab.
     function loadPage() {
-        processNavigator.replace(null, pageViewUrl, { viewData: Preferences.startNode }, pushTransition.operation)
+        processNavigator.replace(null, pageViewComponent, { viewData: Preferences.startNode }, pushTransition.operation)
     }
 
     function reloadActivePage() {
@@ -91,22 +92,27 @@ ApplicationWindow {
         onCurrentIndexChanged: {
             // The favourites screen is built anew from the current settings each time its tab is shown.
             if (currentIndex === app.favoritesTab)
-                favoritesNavigator.replace(null, Qt.resolvedUrl("views/FavoriteView.qml"), {}, StackView.Immediate)
+                favoritesNavigator.replace(null, favoriteViewComponent, {}, StackView.Immediate)
             else if (favoritesNavigator.depth > 0)
                 favoritesNavigator.clear(StackView.Immediate)
         }
     }
 
-    StackLayout {
+    // The tab navigator: the four tabs' stacks; modal pop-ups are centred on it.
+    Item {
         id: tabNavigator
         objectName: "tabNavigator"
         anchors.fill: parent
-        currentIndex: tabBar.currentIndex
 
-        ShellStackView { id: processNavigator; objectName: "processNavigator" }
-        ShellStackView { id: searchNavigator; objectName: "searchNavigator"; initialItem: Qt.resolvedUrl("views/SearchView.qml") }
-        ShellStackView { id: favoritesNavigator; objectName: "favoritesNavigator" }
-        ShellStackView { id: settingsNavigator; objectName: "settingsNavigator"; initialItem: Qt.resolvedUrl("views/PreferencesView.qml") }
+        StackLayout {
+            anchors.fill: parent
+            currentIndex: tabBar.currentIndex
+
+            ShellStackView { id: processNavigator; objectName: "processNavigator" }
+            ShellStackView { id: searchNavigator; objectName: "searchNavigator"; initialItem: Component { SearchView {} } }
+            ShellStackView { id: favoritesNavigator; objectName: "favoritesNavigator" }
+            ShellStackView { id: settingsNavigator; objectName: "settingsNavigator"; initialItem: Component { PreferencesView {} } }
+        }
     }
 
     RoundButton {

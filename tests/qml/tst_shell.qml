@@ -47,8 +47,8 @@ TestCase {
     }
 
     function test_3_showNodeFromADeepStack() {
-        shell.processNavigator.push(shell.pageViewUrl, { viewData: 43 })
-        shell.processNavigator.push(shell.pageViewUrl, { viewData: 44 })
+        shell.processNavigator.push(shell.pageViewComponent, { viewData: 43 })
+        shell.processNavigator.push(shell.pageViewComponent, { viewData: 44 })
         settle()
         compare(shell.processNavigator.depth, 3)
         shell.tabBar.currentIndex = 1

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Preferences.h"
+#include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
 
 namespace {
@@ -334,6 +335,13 @@ private slots:
         QCOMPARE(prefs->loadAndCheckPreferences(), false);
         QCOMPARE(prefs->username(), QString());
         QVERIFY(QDir(path).removeRecursively());
+    }
+
+    void passwordNeverReachesTheLog()
+    {
+        prefs->setPassword(QStringLiteral("Tulip-42"));
+        QTest::ignoreMessage(QtWarningMsg, "sending [hidden] to the server");
+        qWarning("sending %s to the server", "Tulip-42");
     }
 
     void pathElementSerialisesUnderItsAlias()
