@@ -2,14 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Window
 import Skarnel
 
 // The application shell: four tabs, each a stack of views, and the navigation to a node.
 ApplicationWindow {
     id: app
     objectName: "skarnel"
-    width: 400
-    height: 720
+    // A phone or tablet gives the window its whole screen; on a desktop it opens phone-sized.
+    width: Math.min(400, Screen.desktopAvailableWidth)
+    height: Math.min(720, Screen.desktopAvailableHeight)
     visible: true
     title: "Skarnel"
 
