@@ -143,5 +143,13 @@ ApplicationWindow {
 
     BusyBlocker { parent: tabNavigator }
 
+    // The spinner the preferences hold; screens show and hide it as a modal pop-up.
+    Throbber {
+        id: spinner
+        visible: false
+        popupOwner: tabNavigator
+        Component.onCompleted: Preferences.popup = spinner
+    }
+
     Splash { anchors.fill: parent; z: 100 }
 }
