@@ -26,7 +26,6 @@ Popup {
     }
     contentItem: BusyIndicator {
         running: blocker.visible
-        Accessible.name: "busy"
     }
 
     // Every new wait puts the indicator up anew, in front of pop-ups opened since.

@@ -55,7 +55,9 @@ private:
     friend class TestHyperText;
 
     // Our own converter: tags removed, character references decoded, every other character kept.
-    // A line-break element gives a line feed; paragraph ends give nothing.
+    // A line-break element gives a line feed; paragraph ends give nothing. References need their
+    // ";"; an unknown, malformed or unterminated one stays as text. Numeric references to 0, to a
+    // surrogate or beyond U+10FFFF give U+FFFD. A "<" that starts no complete tag stays as text.
     static QString simpleStripHTML(const QString &html);
     static QString stripWithSeparator(const QString &html, const QString &replacement);
     // Decodes the reference that starts with the "&" at `pos`; on success appends the character(s)

@@ -30,6 +30,7 @@ private slots:
     void copyFormat_data();
     void copyFormat();
     void formatOfEmptyText();
+    void randomInputBothStripsAgree();
 };
 
 namespace {
@@ -392,6 +393,38 @@ void TestHyperText::formatOfEmptyText()
     QCOMPARE(plainTextOf(HyperText::leftAlign(QString())), QString());
     QCOMPARE(plainTextOf(HyperText::addUnderLine("")), QString());
     QCOMPARE(plainTextOf(HyperText::copyFormat("", "", true)), QString());
+}
+
+// Random markup-heavy input: never a crash, and the two strip functions differ only in the one
+// character they insert between paragraphs.
+void TestHyperText::randomInputBothStripsAgree()
+{
+    const QString alphabet = QStringLiteral("<>&#x;/=\"' pPaAbrfont0123\n\r") + QChar(0x2028)
+        + QChar(0xD800) + QChar(0xE6);
+    const QStringList pieces = {"</p>", "<p>", "</P><P>", "&amp;", "&#x1F600;", "&#0;", "<br/>",
+                                "<!--", "-->", "<font face=\"a\">", "</font>", "&nbsp"};
+    QRandomGenerator random(20261222);
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        const int length = random.bounded(40);
+        for (int i = 0; i < length; ++i) {
+            if (random.bounded(3) == 0)
+                html += pieces.at(random.bounded(int(pieces.size())));
+            else
+                html += alphabet.at(random.bounded(int(alphabet.size())));
+        }
+        const QString withNewLine = HyperText::stripHTMLWithNewLine(html);
+        const QString withSpace = HyperText::stripHTML(html);
+        QCOMPARE(withNewLine.size(), withSpace.size());
+        for (int i = 0; i < withNewLine.size(); ++i) {
+            if (withNewLine.at(i) != withSpace.at(i)) {
+                QVERIFY2(withNewLine.at(i) == u'\n' && withSpace.at(i) == u' ', qPrintable(html));
+            }
+        }
+        HyperText::stripText(html);
+        HyperText::labelFunction("<n><label>" + html + "</label></n>");
+        HyperText::getUrlParameters(html);
+    }
 }
 
 QTEST_MAIN(TestHyperText)
