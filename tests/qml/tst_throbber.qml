@@ -60,9 +60,17 @@ Item {
             verify(t.playing)
         }
 
-        function test_showTwiceLeavesOne() {
-            // Like the preferences' spinner: created off the screen, shown over the navigator.
-            const spinner = throbberComponent.createObject(null, { popupOwner: navigator })
+        function test_showTwiceLeavesOne_data() {
+            return [
+                { tag: "created off the screen", parentItem: null },
+                // As the shell declares the preferences' spinner.
+                { tag: "declared hidden", parentItem: window },
+            ]
+        }
+
+        function test_showTwiceLeavesOne(data) {
+            const spinner = throbberComponent.createObject(data.parentItem,
+                                                           { popupOwner: navigator, visible: false })
             verify(!spinner.playing)
             verify(spinner.show())
             verify(spinner.show())
