@@ -26,8 +26,8 @@ std::unique_ptr<NativeExtensionContext> platformContext(const QString &id, const
 }
 } // namespace
 
-std::unique_ptr<NativeExtensionContext> NativeExtension::createExtensionContext(const QString &id,
-                                                                                const QString &contextType)
+std::unique_ptr<NativeExtensionContext> NativeExtension::createExtensionContext(
+    const QString &id, const QString &contextType)
 {
     if (factory())
         return factory()(id, contextType);
@@ -38,4 +38,3 @@ void NativeExtension::setFactory(Factory replacement)
 {
     factory() = std::move(replacement);
 }
-

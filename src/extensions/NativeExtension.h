@@ -17,8 +17,8 @@ public:
         = std::function<std::unique_ptr<NativeExtensionContext>(const QString &id, const QString &contextType)>;
 
     // The context for the extension id, or null when the platform has no such extension.
-    static std::unique_ptr<NativeExtensionContext> createExtensionContext(const QString &id,
-                                                                          const QString &contextType);
+    static std::unique_ptr<NativeExtensionContext> createExtensionContext(
+        const QString &id, const QString &contextType);
     // An empty factory puts the platform's own back.
     static void setFactory(Factory factory);
 };

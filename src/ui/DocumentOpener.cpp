@@ -11,8 +11,7 @@
 
 DocumentOpener::DocumentOpener(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void DocumentOpener::open(const QString &url, const QString &fileName)
 {

@@ -71,8 +71,8 @@ void TestDocumentOpener::cleanupTestCase()
 void TestDocumentOpener::oneBlockerPerOpening()
 {
     QList<int> counts;
-    auto watch = QObject::connect(BlockerHandler::notifier(), &BlockerNotifier::countChanged,
-                                  [&counts] { counts << BlockerHandler::count(); });
+    auto watch = QObject::connect(
+        BlockerHandler::notifier(), &BlockerNotifier::countChanged, [&counts] { counts << BlockerHandler::count(); });
     DocumentOpener opener;
     QSignalSpy finished(&opener, &DocumentOpener::finished);
     opener.open(m_server.fileUrl().toString(), QStringLiteral("Manual.pdf"));

@@ -33,8 +33,7 @@ QString folder()
 
 QStringList entries(const QString &path)
 {
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                QDir::Name);
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void removeAll(const QString &path)
@@ -163,14 +162,30 @@ void TestFileLoaderAndroid::storesAndOpensDocument_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("type");
 
-    QTest::newRow("plain name") << "Manual.pdf" << "Manual.pdf" << "pdf";
-    QTest::newRow("directory parts") << "docs/2024/Manual.pdf" << "Manual.pdf" << "pdf";
-    QTest::newRow("inner dots and directories") << "./docs/../Manual.pdf" << "Manual.pdf" << "pdf";
-    QTest::newRow("backslash is no separator here") << "C:\\docs\\a.pdf" << "C:\\docs\\a.pdf" << "pdf";
-    QTest::newRow("several dots") << "report.final.DOCX" << "report.final.DOCX" << "DOCX";
-    QTest::newRow("no extension") << "README" << "README" << "";
-    QTest::newRow("leading dot only") << ".profile" << ".profile" << "";
-    QTest::newRow("blanks, æøå, URL characters") << "Håndbog #2 100%?.pdf" << "Håndbog #2 100%?.pdf" << "pdf";
+    QTest::newRow("plain name") << "Manual.pdf"
+                                << "Manual.pdf"
+                                << "pdf";
+    QTest::newRow("directory parts") << "docs/2024/Manual.pdf"
+                                     << "Manual.pdf"
+                                     << "pdf";
+    QTest::newRow("inner dots and directories") << "./docs/../Manual.pdf"
+                                                << "Manual.pdf"
+                                                << "pdf";
+    QTest::newRow("backslash is no separator here") << "C:\\docs\\a.pdf"
+                                                    << "C:\\docs\\a.pdf"
+                                                    << "pdf";
+    QTest::newRow("several dots") << "report.final.DOCX"
+                                  << "report.final.DOCX"
+                                  << "DOCX";
+    QTest::newRow("no extension") << "README"
+                                  << "README"
+                                  << "";
+    QTest::newRow("leading dot only") << ".profile"
+                                      << ".profile"
+                                      << "";
+    QTest::newRow("blanks, æøå, URL characters") << "Håndbog #2 100%?.pdf"
+                                                 << "Håndbog #2 100%?.pdf"
+                                                 << "pdf";
 }
 
 void TestFileLoaderAndroid::storesAndOpensDocument()
@@ -251,8 +266,8 @@ void TestFileLoaderAndroid::givesUpAfterFourFailures()
     m_server.failNext(4);
     FileLoaderLog log;
     FileLoaderEvents events(m_loader);
-    m_loader->openActivity(unreachable ? FileActionServer::unreachableRequest() : m_server.request(),
-                           QStringLiteral("Manual.pdf"));
+    m_loader->openActivity(
+        unreachable ? FileActionServer::unreachableRequest() : m_server.request(), QStringLiteral("Manual.pdf"));
     QVERIFY(events.waitForComplete());
     QTRY_COMPARE(events.list().size(), 2);
 
@@ -353,15 +368,24 @@ void TestFileLoaderAndroid::refusesNames_data()
     QTest::addColumn<QString>("message");
 
     const QString absolute = m_outside.path() + QStringLiteral("/absolute.pdf");
-    QTest::newRow("empty") << "" << "The file name is empty";
-    QTest::newRow("the folder") << "." << "The file name \".\" names the folder or its parent";
-    QTest::newRow("the parent") << ".." << "The file name \"..\" names the folder or its parent";
-    QTest::newRow("back into the folder") << "docs/.." << "The file name \"docs/..\" names the folder or its parent";
-    QTest::newRow("up and out") << "../x.pdf" << "The file name \"../x.pdf\" leads out of the folder";
-    QTest::newRow("down, then further up") << "a/../../x.pdf" << "The file name \"a/../../x.pdf\" leads out of the folder";
-    QTest::newRow("absolute path") << absolute << QStringLiteral("The file name \"%1\" is an absolute path").arg(absolute);
-    QTest::newRow("directory only") << "docs/" << "The file name \"docs/\" names no file";
-    QTest::newRow("ends in a dot component") << "docs/." << "The file name \"docs/.\" names no file";
+    QTest::newRow("empty") << ""
+                           << "The file name is empty";
+    QTest::newRow("the folder") << "."
+                                << "The file name \".\" names the folder or its parent";
+    QTest::newRow("the parent") << ".."
+                                << "The file name \"..\" names the folder or its parent";
+    QTest::newRow("back into the folder") << "docs/.."
+                                          << "The file name \"docs/..\" names the folder or its parent";
+    QTest::newRow("up and out") << "../x.pdf"
+                                << "The file name \"../x.pdf\" leads out of the folder";
+    QTest::newRow("down, then further up") << "a/../../x.pdf"
+                                           << "The file name \"a/../../x.pdf\" leads out of the folder";
+    QTest::newRow("absolute path") << absolute
+                                   << QStringLiteral("The file name \"%1\" is an absolute path").arg(absolute);
+    QTest::newRow("directory only") << "docs/"
+                                    << "The file name \"docs/\" names no file";
+    QTest::newRow("ends in a dot component") << "docs/."
+                                             << "The file name \"docs/.\" names no file";
     QTest::newRow("too long for the file system")
         << QString(300, QLatin1Char('x')) + QStringLiteral(".pdf") << qt_error_string(ENAMETOOLONG);
 }
@@ -412,7 +436,7 @@ void TestFileLoaderAndroid::reportsFailedExtensionCall()
     QVERIFY(events.waitForComplete());
 
     QCOMPARE(log.lines(),
-             (QStringList { LOADING, SUCCESS, WRONG + QStringLiteral("No app can show files of the type pdf") }));
+        (QStringList { LOADING, SUCCESS, WRONG + QStringLiteral("No app can show files of the type pdf") }));
     QCOMPARE(events.list(), (QStringList { "error: No app can show files of the type pdf", "complete" }));
     QCOMPARE(FakeNativeExtension::calls().size(), 1);
     // What was written stays.

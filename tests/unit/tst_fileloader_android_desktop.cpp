@@ -63,8 +63,8 @@ void TestFileLoaderAndroidDesktop::downloadedDocumentOpensInDesktopViewer()
     loader->openActivity(m_server.request(QStringLiteral("Manual.pdf")), QStringLiteral("docs/Manual.pdf"));
     QVERIFY(events.waitForComplete());
 
-    QCOMPARE(log.lines(), (QStringList { "Loading Android extension", "Loading data",
-                                         "Success. Opening player for file" }));
+    QCOMPARE(
+        log.lines(), (QStringList { "Loading Android extension", "Loading data", "Success. Opening player for file" }));
     QCOMPARE(events.list(), QStringList { "complete" });
     const QString stored = QDir::homePath() + QStringLiteral("/dk.skarnel.temp/Manual.pdf");
     QCOMPARE(m_viewer.urls, QList<QUrl> { QUrl::fromLocalFile(stored) });

@@ -95,9 +95,12 @@ void TestFileLoaderDefault::opensUrlInBrowserAndCompletesBeforeReturn_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("fileName");
 
-    QTest::newRow("plain") << "Manual.pdf" << "Manual.pdf";
-    QTest::newRow("file name unused") << "Manual.pdf" << "../../not/used";
-    QTest::newRow("blanks and æøå in the label") << "Håndbog 2.pdf" << "Håndbog 2.pdf";
+    QTest::newRow("plain") << "Manual.pdf"
+                           << "Manual.pdf";
+    QTest::newRow("file name unused") << "Manual.pdf"
+                                      << "../../not/used";
+    QTest::newRow("blanks and æøå in the label") << "Håndbog 2.pdf"
+                                                 << "Håndbog 2.pdf";
 }
 
 void TestFileLoaderDefault::opensUrlInBrowserAndCompletesBeforeReturn()
@@ -108,7 +111,7 @@ void TestFileLoaderDefault::opensUrlInBrowserAndCompletesBeforeReturn()
     FileLoaderLog log;
     FileLoaderEvents events(m_loader);
     QObject::connect(m_loader, &FileLoaderController::complete, &m_browser,
-                     [this] { m_browser.order << QStringLiteral("complete"); });
+        [this] { m_browser.order << QStringLiteral("complete"); });
     const QUrl url = m_server.fileUrl(label);
     m_loader->openActivity(QNetworkRequest(url), fileName);
 

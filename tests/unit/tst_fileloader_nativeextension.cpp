@@ -59,10 +59,14 @@ void TestNativeExtension::platformHasTheFileLoaderOnly_data()
     QTest::addColumn<QString>("contextType");
     QTest::addColumn<bool>("available");
 
-    QTest::newRow("file loader") << "dk.skarnel.fileloader" << "" << true;
-    QTest::newRow("other extension") << "dk.skarnel.camera" << "" << false;
-    QTest::newRow("other context type") << "dk.skarnel.fileloader" << "viewer" << false;
-    QTest::newRow("empty id") << "" << "" << false;
+    QTest::newRow("file loader") << "dk.skarnel.fileloader"
+                                 << "" << true;
+    QTest::newRow("other extension") << "dk.skarnel.camera"
+                                     << "" << false;
+    QTest::newRow("other context type") << "dk.skarnel.fileloader"
+                                        << "viewer" << false;
+    QTest::newRow("empty id") << ""
+                              << "" << false;
 }
 
 void TestNativeExtension::platformHasTheFileLoaderOnly()

@@ -40,7 +40,7 @@ void log(const QString &line)
 QString withoutQueries(QString text, const QUrl &url)
 {
     const QString safe = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-    for (const QString &form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()}) {
+    for (const QString &form : { url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString() }) {
         if (!form.isEmpty())
             text.replace(form, safe);
     }
@@ -95,8 +95,7 @@ class FileLoaderController::Private
 public:
     explicit Private(FileLoaderController *q)
         : q(q)
-    {
-    }
+    { }
 
     void finished(QNetworkReply *reply);
     void urlLoaderCompleteHandler(const QByteArray &data);
@@ -194,14 +193,15 @@ void FileLoaderController::Private::store(const QByteArray &data)
     file.close();
 
     log(QStringLiteral("Success. Opening player for file"));
-    extContext->call(QStringLiteral("openActivity"),
-                     { QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), typeOf(name) });
+    extContext->call(
+        QStringLiteral("openActivity"), { QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), typeOf(name) });
 }
 
 void FileLoaderController::Private::urlLoaderErrorHandler(const QString &text)
 {
     if (errorCount++ < MAX_RETRIES) {
-        log(QStringLiteral("Error, retrying, count=") + QString::number(errorCount) + QStringLiteral(", error: ") + text);
+        log(QStringLiteral("Error, retrying, count=") + QString::number(errorCount) + QStringLiteral(", error: ")
+            + text);
         q->openActivity(lastUrl, lastName);
         return;
     }

@@ -29,9 +29,9 @@ public:
         const QJniObject context(QNativeInterface::QAndroidApplication::context());
         const QJniObject fileUrl = QJniObject::fromString(args.at(0));
         const QJniObject type = QJniObject::fromString(args.at(1));
-        const QJniObject failure = QJniObject::callStaticObjectMethod(
-            JAVA_CLASS, "openActivity", "(Landroid/content/Context;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
-            context.object(), fileUrl.object<jstring>(), type.object<jstring>());
+        const QJniObject failure = QJniObject::callStaticObjectMethod(JAVA_CLASS, "openActivity",
+            "(Landroid/content/Context;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", context.object(),
+            fileUrl.object<jstring>(), type.object<jstring>());
         QJniEnvironment env;
         if (env.checkAndClearExceptions())
             throw NativeExtensionError("The viewer could not be started");

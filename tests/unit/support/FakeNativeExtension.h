@@ -25,13 +25,13 @@ public:
     static void install(bool available = true)
     {
         state().available = available;
-        NativeExtension::setFactory([](const QString &id, const QString &contextType)
-                                        -> std::unique_ptr<NativeExtensionContext> {
-            state().created.append({ id, contextType });
-            if (!state().available)
-                return nullptr;
-            return std::make_unique<Context>();
-        });
+        NativeExtension::setFactory(
+            [](const QString &id, const QString &contextType) -> std::unique_ptr<NativeExtensionContext> {
+                state().created.append({ id, contextType });
+                if (!state().available)
+                    return nullptr;
+                return std::make_unique<Context>();
+            });
     }
     static void setAvailable(bool available) { state().available = available; }
     // Every following call throws NativeExtensionError(message); an empty message lets them succeed.

@@ -24,19 +24,18 @@ public:
 
     FileActionServer()
     {
-        m_server.route("/sk2/modules/file/action\\.php/<arg>",
-                       [this](const QString &label, const QHttpServerRequest &request) {
-                           ++m_requests;
-                           m_labels.append(label);
-                           if (QUrlQuery(request.url()).queryItemValue(QStringLiteral("SK_SESSION"))
-                               != QLatin1String(SESSION))
-                               return QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
-                           if (m_failures > 0) {
-                               --m_failures;
-                               return QHttpServerResponse(m_failureStatus);
-                           }
-                           return QHttpServerResponse("application/octet-stream", m_body);
-                       });
+        m_server.route(
+            "/sk2/modules/file/action\\.php/<arg>", [this](const QString &label, const QHttpServerRequest &request) {
+                ++m_requests;
+                m_labels.append(label);
+                if (QUrlQuery(request.url()).queryItemValue(QStringLiteral("SK_SESSION")) != QLatin1String(SESSION))
+                    return QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
+                if (m_failures > 0) {
+                    --m_failures;
+                    return QHttpServerResponse(m_failureStatus);
+                }
+                return QHttpServerResponse("application/octet-stream", m_body);
+            });
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
     }
 
@@ -143,9 +142,8 @@ public:
         : m_complete(loader, &FileLoaderController::complete)
     {
         m_connections << QObject::connect(loader, &FileLoaderController::complete, [this] { m_events << "complete"; });
-        m_connections << QObject::connect(loader, &FileLoaderController::error, [this](const QString &message) {
-            m_events << QStringLiteral("error: ") + message;
-        });
+        m_connections << QObject::connect(loader, &FileLoaderController::error,
+            [this](const QString &message) { m_events << QStringLiteral("error: ") + message; });
     }
     ~FileLoaderEvents()
     {
