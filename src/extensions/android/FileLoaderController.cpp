@@ -31,7 +31,7 @@ struct StoreFailure
     QString message;
 };
 
-void log(const QString &line)
+void logLine(const QString &line)
 {
     qCDebug(lcFileLoader, "%s", qUtf8Printable(line));
 }
@@ -115,7 +115,7 @@ FileLoaderController::FileLoaderController(const SingletonEnforcer &)
     : d(std::make_unique<Private>(this))
 {
     d->extContext = NativeExtension::createExtensionContext(QLatin1String(NativeExtension::FILE_LOADER_ID), QString());
-    log(QStringLiteral("Loading Android extension"));
+    logLine(QStringLiteral("Loading Android extension"));
     if (!d->extContext)
         throw FileLoaderUnsupported("File loader not supported on this platform");
 }
@@ -132,7 +132,7 @@ FileLoaderController *FileLoaderController::getInstance()
 
 void FileLoaderController::openActivity(const QNetworkRequest &url, const QString &fileName)
 {
-    log(QStringLiteral("Loading data"));
+    logLine(QStringLiteral("Loading data"));
     // One request at a time: a newer call replaces a download that is still running.
     if (d->running) {
         disconnect(d->running, nullptr, this, nullptr);
@@ -162,11 +162,11 @@ void FileLoaderController::Private::urlLoaderCompleteHandler(const QByteArray &d
     try {
         store(data);
     } catch (const StoreFailure &failure) {
-        log(QStringLiteral("Something went wrong: ") + failure.message);
+        logLine(QStringLiteral("Something went wrong: ") + failure.message);
         emit q->error(failure.message);
     } catch (const std::exception &failure) {
         const QString message = QString::fromUtf8(failure.what());
-        log(QStringLiteral("Something went wrong: ") + message);
+        logLine(QStringLiteral("Something went wrong: ") + message);
         emit q->error(message);
     }
     emit q->complete();
@@ -177,7 +177,7 @@ void FileLoaderController::Private::store(const QByteArray &data)
     const QString folder = QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(TEMP_FOLDER));
     const QFileInfo folderInfo(folder);
     if (folderInfo.exists() || folderInfo.isSymLink()) {
-        log(QStringLiteral("Directory already exists. Cleaning"));
+        logLine(QStringLiteral("Directory already exists. Cleaning"));
         removeTree(folder);
     }
     if (!QDir().mkdir(folder))
@@ -192,7 +192,7 @@ void FileLoaderController::Private::store(const QByteArray &data)
         throw StoreFailure { file.errorString() };
     file.close();
 
-    log(QStringLiteral("Success. Opening player for file"));
+    logLine(QStringLiteral("Success. Opening player for file"));
     extContext->call(
         QStringLiteral("openActivity"), { QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), typeOf(name) });
 }
@@ -200,7 +200,7 @@ void FileLoaderController::Private::store(const QByteArray &data)
 void FileLoaderController::Private::urlLoaderErrorHandler(const QString &text)
 {
     if (errorCount++ < MAX_RETRIES) {
-        log(QStringLiteral("Error, retrying, count=") + QString::number(errorCount) + QStringLiteral(", error: ")
+        logLine(QStringLiteral("Error, retrying, count=") + QString::number(errorCount) + QStringLiteral(", error: ")
             + text);
         q->openActivity(lastUrl, lastName);
         return;
@@ -209,7 +209,7 @@ void FileLoaderController::Private::urlLoaderErrorHandler(const QString &text)
     errorCount = 0;
     emit q->complete();
     emit q->error(text);
-    log(QStringLiteral("Unrecoverable error, giving up"));
+    logLine(QStringLiteral("Unrecoverable error, giving up"));
 }
 
 // Keeps this class's meta-object in this variant's object file (see extensions/sources.cmake).
