@@ -386,6 +386,8 @@ void TestFileLoaderAndroid::refusesNames_data()
                                     << "The file name \"docs/\" names no file";
     QTest::newRow("ends in a dot component") << "docs/."
                                              << "The file name \"docs/.\" names no file";
+    QTest::newRow("NUL character") << QStringLiteral("a.pdf") + QChar(0) + QStringLiteral(".txt")
+                                   << "The file name holds a NUL character";
     QTest::newRow("too long for the file system")
         << QString(300, QLatin1Char('x')) + QStringLiteral(".pdf") << qt_error_string(ENAMETOOLONG);
 }

@@ -65,6 +65,9 @@ QString storedName(const QString &folder, const QString &name)
 {
     if (name.isEmpty())
         throw StoreFailure { QStringLiteral("The file name is empty") };
+    // The file system would cut the name at the NUL and store it under another name.
+    if (name.contains(QChar(0)))
+        throw StoreFailure { QStringLiteral("The file name holds a NUL character") };
     if (name.startsWith(QLatin1Char('/')))
         throw StoreFailure { QStringLiteral("The file name \"%1\" is an absolute path").arg(name) };
     const QString resolved = QDir::cleanPath(folder + QLatin1Char('/') + name);
