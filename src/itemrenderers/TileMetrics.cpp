@@ -121,3 +121,9 @@ QVariantMap TileMetrics::internalLink(const QString &url)
         id = static_cast<int>(std::trunc(number));
     return {{QStringLiteral("kind"), QStringLiteral("node")}, {QStringLiteral("id"), id}};
 }
+
+bool TileMetrics::isRecord(const QVariant &value, const QString &typeName)
+{
+    const QObject *object = value.value<QObject *>();
+    return object && object->inherits(typeName.toLatin1().constData());
+}

@@ -57,12 +57,16 @@ public:
     Q_INVOKABLE static QString linkText(const QString &label);
     // The line along which the fill's gradient runs over a tile of width x height: through the
     // centre at 60 degrees, as long as the tile is wide.
-    Q_INVOKABLE static QLineF gradientLine(qreal width, qreal height);
+    static QLineF gradientLine(qreal width, qreal height);
+    Q_INVOKABLE static QPointF gradientStartPoint(qreal width, qreal height) { return gradientLine(width, height).p1(); }
+    Q_INVOKABLE static QPointF gradientEndPoint(qreal width, qreal height) { return gradientLine(width, height).p2(); }
     // The internal-link rule. A URL that contains both "Skarnel" and "flex" (case respected) leads
     // into the server's own web client: {kind: "node", id} when its "start" parameter has a
     // value (a value that is no number gives 0, the start node), {kind: "none"} without one. Any
     // other URL gives {kind: "external"}.
     Q_INVOKABLE static QVariantMap internalLink(const QString &url);
+    // Whether value holds a record of the named type (or of a type derived from it).
+    Q_INVOKABLE static bool isRecord(const QVariant &value, const QString &typeName);
     // 0xRRGGBB as an opaque colour.
     Q_INVOKABLE static QColor color(int rgb);
 };

@@ -44,22 +44,22 @@ bool PagedListMetrics::isLit(int index, int firstVisible, int visibleItems)
     return index >= firstVisible && index < firstVisible + visibleItems;
 }
 
-QPointF PagedListMetrics::dotCentre(int index, int indicatorSize, bool horizontal)
+QPointF PagedListMetrics::dotCentre(int index, double indicatorSize, bool horizontal)
 {
     const double along = index * indicatorSize + indicatorSize / 2.0;
     const double across = indicatorSize / 2.0;
     return horizontal ? QPointF(along, across) : QPointF(across, along);
 }
 
-QPointF PagedListMetrics::indicatorPosition(bool horizontal, double width, double height, int rowLength,
-                                            int indicatorSize)
+QPointF PagedListMetrics::indicatorPosition(bool horizontal, double width, double height, double rowLength,
+                                            double indicatorSize)
 {
     if (horizontal)
         return QPointF(std::floor((width - rowLength) / 2), std::floor(indicatorSize * 0.5));
     return QPointF(std::floor(width - indicatorSize * 1.5), std::floor((height - rowLength) / 2));
 }
 
-double PagedListMetrics::jumpFraction(double tapPosition, double indicatorLength, int indicatorSize)
+double PagedListMetrics::jumpFraction(double tapPosition, double indicatorLength, double indicatorSize)
 {
     if (indicatorLength <= 0)
         return 0.0;

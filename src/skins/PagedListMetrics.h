@@ -26,15 +26,15 @@ public:
     Q_INVOKABLE static int firstVisible(double scrollPosition, double itemLength);
     // Dot i is lit from the first visible item (included) to first + visible (excluded).
     Q_INVOKABLE static bool isLit(int index, int firstVisible, int visibleItems);
-    Q_INVOKABLE static QPointF dotCentre(int index, int indicatorSize, bool horizontal);
-    Q_INVOKABLE static double dotRadius(int indicatorSize) { return indicatorSize / 4.0; }
-    Q_INVOKABLE static int rowLength(int itemCount, int indicatorSize) { return itemCount * indicatorSize; }
+    Q_INVOKABLE static QPointF dotCentre(int index, double indicatorSize, bool horizontal);
+    Q_INVOKABLE static double dotRadius(double indicatorSize) { return indicatorSize / 4.0; }
+    Q_INVOKABLE static double rowLength(int itemCount, double indicatorSize) { return itemCount * indicatorSize; }
     // The indicator's top-left corner in the skin, both coordinates rounded down.
-    Q_INVOKABLE static QPointF indicatorPosition(bool horizontal, double width, double height, int rowLength,
-                                                 int indicatorSize);
+    Q_INVOKABLE static QPointF indicatorPosition(bool horizontal, double width, double height, double rowLength,
+                                                 double indicatorSize);
     // The tapped fraction of the row: the position limited to the row, less half a dot, over the
     // row's length. 0 for an empty row.
-    Q_INVOKABLE static double jumpFraction(double tapPosition, double indicatorLength, int indicatorSize);
+    Q_INVOKABLE static double jumpFraction(double tapPosition, double indicatorLength, double indicatorSize);
     // The scroll position that centres the view on the tapped fraction, capped at the content
     // length less the view length, then raised to at least 0.
     Q_INVOKABLE static double jumpTarget(double fraction, double contentLength, double viewLength);

@@ -81,8 +81,8 @@ void TstPagedList::geometry()
     QFETCH(bool, horizontal);
     QFETCH(QPointF, position);
     QFETCH(QPointF, thirdDot);
-    const int row = PagedListMetrics::rowLength(5, 24);
-    QCOMPARE(row, 120);
+    const double row = PagedListMetrics::rowLength(5, 24);
+    QCOMPARE(row, 120.0);
     QCOMPARE(PagedListMetrics::indicatorPosition(horizontal, 500, 301, row, 24), position);
     QCOMPARE(PagedListMetrics::dotCentre(2, 24, horizontal), thirdDot);
     QCOMPARE(PagedListMetrics::dotRadius(24), 6.0);
@@ -120,7 +120,7 @@ void TstPagedList::emptyList()
     QCOMPARE(PagedListMetrics::itemLength(750, 0), 0.0);
     QCOMPARE(PagedListMetrics::visibleItems(300, 0), 0);
     QCOMPARE(PagedListMetrics::firstVisible(300, 0), 0);
-    QCOMPARE(PagedListMetrics::rowLength(0, 24), 0);
+    QCOMPARE(PagedListMetrics::rowLength(0, 24), 0.0);
     QCOMPARE(PagedListMetrics::jumpFraction(10, 0, 24), 0.0);
     // Content shorter than the view: never a negative scroll position.
     QCOMPARE(PagedListMetrics::jumpTarget(0.5, 200, 300), 0.0);

@@ -1,0 +1,69 @@
+#include "TileStyle.h"
+
+#include "TileMetrics.h"
+
+#if __has_include("services/valueObjects/Elementstyle.h")
+#include "services/valueObjects/Elementstyle.h"
+#define SKARNEL_HAVE_ELEMENTSTYLE 1
+#else
+// A build without the page-tree records draws every tile without style.
+class Elementstyle
+{
+public:
+    static QSharedPointer<Elementstyle> getStyle(int) { return {}; }
+    int bgColor() const { return 0; }
+    int lineColor() const { return 0; }
+    bool depth() const { return false; }
+};
+#endif
+
+TileStyle::TileStyle(QObject *parent) : QObject(parent) {}
+
+TileStyle::~TileStyle() = default;
+
+void TileStyle::setStyleId(int id)
+{
+    if (id == m_styleId && m_style)
+        return;
+    const bool changed = id != m_styleId;
+    m_styleId = id;
+    if (changed)
+        emit styleIdChanged();
+    refresh();
+}
+
+void TileStyle::refresh()
+{
+    m_style = Elementstyle::getStyle(m_styleId);
+    emit styleChanged();
+}
+
+int TileStyle::bgColor() const
+{
+    return m_style ? m_style->bgColor() & 0xFFFFFF : 0;
+}
+
+int TileStyle::lineColor() const
+{
+    return m_style ? m_style->lineColor() & 0xFFFFFF : 0;
+}
+
+bool TileStyle::depth() const
+{
+    return m_style && m_style->depth();
+}
+
+int TileStyle::fillStart() const
+{
+    return TileMetrics::gradientStart(bgColor());
+}
+
+int TileStyle::fillEnd() const
+{
+    return TileMetrics::gradientEnd(bgColor(), depth());
+}
+
+QColor TileStyle::textColor() const
+{
+    return TileMetrics::color(TileMetrics::textColor(bgColor()));
+}

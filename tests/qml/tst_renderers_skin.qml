@@ -1,0 +1,174 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Skarnel
+
+// The paged list skin over a real ListView of five columns, 150 long each in a view 300 long, and
+// the breadcrumb entry's dark field.
+Item {
+    id: root
+    width: 500
+    height: 400
+
+    ListView {
+        id: list
+        width: 300
+        height: 200
+        orientation: ListView.Horizontal
+        boundsBehavior: Flickable.StopAtBounds
+        model: 5
+        delegate: Rectangle { width: 150; height: list.height; color: index % 2 ? "#ddd" : "#bbb" }
+    }
+
+    PagedListSkin {
+        id: skin
+        anchors.fill: list
+        list: list
+    }
+
+    BreadCrumbItemRenderer {
+        id: crumb
+        y: 250
+        width: 200
+        height: 50
+        label: "Sales"
+    }
+
+    TestCase {
+        name: "PagedListSkin"
+        when: windowShown
+
+        function init() {
+            list.model = 5
+            list.contentX = list.originX
+            skin.snapToItems = false
+            skin.redraw()
+        }
+
+        function dots() {
+            const result = []
+            for (let i = 0; i < skin.pageIndicator.children.length; ++i) {
+                const c = skin.pageIndicator.children[i]
+                if (c.lit !== undefined)
+                    result.push(c)
+            }
+            return result
+        }
+
+        function litIndexes() {
+            return dots().filter(d => d.lit).map(d => d.index)
+        }
+
+        function test_litRange_data() {
+            return [
+                { tag: "at 0", scroll: 0, lit: [0, 1] },
+                { tag: "at 225", scroll: 225, lit: [2, 3] },
+                { tag: "at the end", scroll: 450, lit: [3, 4] },
+            ]
+        }
+
+        function test_litRange(data) {
+            compare(skin.contentLength, 750)
+            compare(skin.itemLength, 150)
+            list.contentX = list.originX + data.scroll
+            compare(litIndexes(), data.lit)
+            compare(dots().length, 5)
+        }
+
+        function test_dotGeometry() {
+            const size = Units.dp(24)
+            compare(skin.indicatorSize, size)
+            compare(skin.pageIndicator.width, 5 * size)
+            compare(skin.pageIndicator.x, Math.floor((300 - 5 * size) / 2))
+            compare(skin.pageIndicator.y, Math.floor(size * 0.5))
+            const third = dots()[2]
+            compare(third.x + third.width / 2, 2 * size + size / 2)
+            compare(third.width, size / 2)
+        }
+
+        function test_jump_data() {
+            const size = Units.dp(24)
+            return [
+                { tag: "start of the row", along: 0, target: 0 },
+                { tag: "centre of the third dot", along: 2.5 * size, target: 150 },
+                { tag: "centre of the fifth dot", along: 4.5 * size, target: 450 },
+            ]
+        }
+
+        function test_jump(data) {
+            const indicator = skin.pageIndicator
+            mousePress(indicator, data.along, indicator.height / 2)
+            compare(list.contentX - list.originX, data.target)
+            mouseRelease(indicator, data.along, indicator.height / 2)
+            compare(list.contentX - list.originX, data.target)
+        }
+
+        function test_noJumpWhileDragging() {
+            skin._suspendPageIndicatorShortcut = true
+            skin.jump(skin.pageIndicator.width)
+            compare(list.contentX - list.originX, 0)
+            skin._suspendPageIndicatorShortcut = false
+            skin.jump(skin.pageIndicator.width)
+            compare(list.contentX - list.originX, 450)
+        }
+
+        function test_dragSuspendsAndRedrawsAtTheEnd() {
+            mousePress(list, 250, 150)
+            for (let x = 240; x >= 120; x -= 10)
+                mouseMove(list, x, 150)
+            tryCompare(skin, "_suspendPageIndicatorShortcut", true)
+            const during = litIndexes()
+            mouseRelease(list, 120, 150)
+            tryCompare(skin, "_suspendPageIndicatorShortcut", false)
+            tryCompare(list, "moving", false)
+            const first = PagedListMetrics.firstVisible(list.contentX - list.originX, 150)
+            compare(litIndexes(), [first, first + 1])
+            verify(list.contentX - list.originX > 0, "the drag scrolled the list")
+            compare(during, [0, 1])
+        }
+
+        function test_snapToItems() {
+            skin.snapToItems = true
+            // Centre of the second dot: target 0.2 * 750 - 150 = 0, the first column.
+            skin.jump(1.5 * skin.indicatorSize)
+            compare(list.contentX - list.originX, 0)
+            // Three quarters along the fourth dot: target 300 + a little, snapped to column 2.
+            skin.jump(3.6 * skin.indicatorSize)
+            compare(list.contentX - list.originX, 300)
+        }
+
+        function test_emptyListDrawsNoDot() {
+            list.model = 0
+            compare(dots().length, 0)
+            compare(skin.pageIndicator.width, 0)
+        }
+    }
+
+    TestCase {
+        name: "BreadCrumbItemRenderer"
+        when: windowShown
+
+        function fieldOpacity() {
+            return crumb.children[0].opacity
+        }
+
+        function test_darkFieldWhenPressedOrSelected() {
+            compare(fieldOpacity(), 0)
+            compare(crumb.fieldColor, Qt.rgba(64 / 255, 64 / 255, 64 / 255, 1))
+            mousePress(crumb, 20, 20)
+            compare(fieldOpacity(), 1)
+            mouseRelease(crumb, 20, 20)
+            compare(fieldOpacity(), 0)
+            crumb.selected = true
+            compare(fieldOpacity(), 1)
+            crumb.selected = false
+        }
+
+        function test_clickSignals() {
+            let clicks = 0
+            crumb.clicked.connect(function() { clicks++ })
+            mouseClick(crumb, 20, 20)
+            compare(clicks, 1)
+        }
+    }
+}
