@@ -6,8 +6,11 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <vector>
 
 namespace {
 
@@ -116,28 +119,65 @@ int digitValue(QChar c, int base)
     return v < base ? v : -1;
 }
 
-// Index of the ">" that closes the tag opened at `pos`, or -1. Quoted attribute values may hold ">".
-int tagEnd(const QString &html, int pos)
+// Finds the ">" that closes tags opened by "<". Quoted attribute values may hold ">". A "<" that
+// opens no complete tag is text; remembering which ones failed keeps the scan linear on hostile
+// input such as thousands of unclosed "<a".
+class TagScanner
 {
-    const int n = html.size();
-    for (int i = pos + 1; i < n; ++i) {
-        const QChar c = html.at(i);
-        if (c == u'>')
-            return i;
-        if (c == u'=') {
-            int j = i + 1;
-            while (j < n && html.at(j).isSpace())
-                ++j;
-            if (j < n && (html.at(j) == u'"' || html.at(j) == u'\'')) {
-                const int close = html.indexOf(html.at(j), j + 1);
-                if (close < 0)
-                    return -1;
-                i = close;
+public:
+    explicit TagScanner(const QString &html) : m_html(html), m_lastGt(int(html.lastIndexOf(u'>'))) {}
+
+    // Index of the ">" that closes the tag opened at `pos`, or -1.
+    int tagEnd(int pos)
+    {
+        if (pos >= m_lastGt || (!m_notTag.empty() && m_notTag[size_t(pos)]))
+            return -1;
+        const int n = int(m_html.size());
+        QVarLengthArray<int, 8> opened; // "<" seen unquoted: their scans would fail the same way
+        for (int i = pos + 1; i < n; ++i) {
+            const QChar c = m_html.at(i);
+            if (c == u'>')
+                return i;
+            if (c == u'<') {
+                opened.append(i);
+            } else if (c == u'=') {
+                int j = i + 1;
+                while (j < n && m_html.at(j).isSpace())
+                    ++j;
+                if (j < n && (m_html.at(j) == u'"' || m_html.at(j) == u'\'')) {
+                    const int close = int(m_html.indexOf(m_html.at(j), j + 1));
+                    if (close < 0)
+                        break;
+                    i = close;
+                }
             }
         }
+        if (m_notTag.empty())
+            m_notTag.resize(size_t(n), false);
+        for (int i : opened)
+            m_notTag[size_t(i)] = true;
+        return -1;
     }
-    return -1;
-}
+
+    // Index just past the "-->" that closes the comment opened at `pos`, or -1.
+    int commentEnd(int pos)
+    {
+        if (m_commentsUnclosed)
+            return -1;
+        const int close = int(m_html.indexOf(u"-->", pos + 4));
+        if (close < 0) {
+            m_commentsUnclosed = true;
+            return -1;
+        }
+        return close + 3;
+    }
+
+private:
+    const QString &m_html;
+    const int m_lastGt;
+    std::vector<bool> m_notTag;
+    bool m_commentsUnclosed = false;
+};
 
 bool isLineBreakTag(const QString &html, int start, int end)
 {
@@ -216,20 +256,21 @@ QString HyperText::simpleStripHTML(const QString &html)
 {
     QString out;
     out.reserve(html.size());
+    TagScanner tags(html);
     const int n = int(html.size());
     int i = 0;
     while (i < n) {
         const QChar c = html.at(i);
         if (c == u'<' && i + 1 < n) {
             const QChar next = html.at(i + 1);
-            if (html.mid(i, 4) == u"<!--") {
-                const int close = int(html.indexOf(u"-->", i + 4));
-                if (close >= 0) {
-                    i = close + 3;
+            if (QStringView(html).mid(i, 4) == u"<!--") {
+                const int end = tags.commentEnd(i);
+                if (end >= 0) {
+                    i = end;
                     continue;
                 }
             } else if (isAsciiLetter(next) || next == u'/' || next == u'!' || next == u'?') {
-                const int close = tagEnd(html, i);
+                const int close = tags.tagEnd(i);
                 if (close >= 0) {
                     if (isLineBreakTag(html, i, close))
                         out += u'\n';

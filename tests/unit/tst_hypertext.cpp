@@ -194,6 +194,11 @@ void TestHyperText::simpleStrip_data()
     QTest::newRow("unterminated comment kept") << "a <!-- b" << "a <!-- b";
     QTest::newRow("unterminated quote kept") << "<a title=\"x>y" << "<a title=\"x>y";
     QTest::newRow("lone <") << "<" << "<";
+    QTest::newRow("< inside a tag") << "<a <b>x" << "x";
+    QTest::newRow("many unclosed tags") << "<a <b <c" << "<a <b <c";
+    QTest::newRow("quoted tag inside an unterminated one") << "<a x=\"<b>\" y" << "<a x=\"\" y";
+    QTest::newRow("comment after an unclosed one") << "a<!--b" << "a<!--b";
+    QTest::newRow("two comments") << "<!--a-->b<!--c-->" << "b";
 }
 
 void TestHyperText::simpleStrip()
