@@ -1,0 +1,110 @@
+#include "Sk.h"
+
+#include "services/http/soap/SoapReplyDecoder.h"
+#include "services/valueObjects/Record.h"
+#include "services/valueObjects/Tree.h"
+#include "utils/BlockerHandler.h"
+
+namespace {
+
+// The addresses are the base URL with the paths appended; a base without its trailing "/" still
+// gets its paths below it rather than beside it.
+QString baseWithSlash(const QString &url)
+{
+    return url.endsWith(QLatin1Char('/')) ? url : url + QLatin1Char('/');
+}
+
+SoapReplyDecoder::ResultType resultTypeOf(const OperationInfo *info)
+{
+    SoapReplyDecoder::ResultType t;
+    if (!info)
+        return t;
+    t.hasResult = info->hasResult;
+    t.kind = info->resultKind;
+    t.recordType = info->resultType;
+    t.elementKind = info->elementKind;
+    t.elementType = info->elementType;
+    return t;
+}
+
+} // namespace
+
+Sk::Sk(const QString &url, const QString &username, const QString &password, QObject *parent)
+    : _Super_Sk(parent), m_url(url), m_username(username), m_password(password),
+      m_connection(new SoapConnection(this))
+{
+    static const bool registered = [] {
+        Record::registerMetaTypes();
+        qRegisterMetaType<ServiceFault>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+
+    const QString base = baseWithSlash(m_url);
+    m_connection->setWsdlUrl(QUrl(base + QStringLiteral("sk.wsdl")));
+    m_connection->setEndpoint(QUrl(base + QStringLiteral("classes/Soap/FrontEnd.php")));
+    connect(m_connection, &SoapConnection::invoked, this, [this] { showBlocker(); });
+    connect(m_connection, &SoapConnection::resultDelivered, this, [this] { hideBlocker(); });
+    connect(m_connection, &SoapConnection::faultDelivered, this, [this] { hideBlocker(); });
+    m_connection->loadWsdl();
+}
+
+Sk::~Sk()
+{
+    // Calls still out will never be delivered; their blockers must not stay up.
+    const int dropped = m_connection->abandonAll();
+    for (int i = 0; i < dropped; ++i)
+        hideBlocker();
+}
+
+AsyncToken *Sk::invoke(const QString &operation, const QVariantList &arguments)
+{
+    return invokeOperation(operation, arguments);
+}
+
+AsyncToken *Sk::invokeOperation(const QString &operation, const QVariantList &arguments)
+{
+    const SoapReplyDecoder::ResultType type = resultTypeOf(_Super_Sk::operation(operation));
+    const int maxDepth = m_connection->limits().maxDepth;
+    return m_connection->invoke(
+        operation, arguments,
+        [type, maxDepth](const QByteArray &body, const WsdlDefinition &, const WsdlDefinition::Operation &,
+                         ServiceFault *fault) { return SoapReplyDecoder::decode(body, type, fault, maxDepth); },
+        this);
+}
+
+void Sk::showBlocker(QObject *)
+{
+    ++m_blockers;
+    BlockerHandler::addBlocker();
+}
+
+void Sk::hideBlocker(QObject *)
+{
+    if (m_blockers == 0)
+        return;
+    --m_blockers;
+    BlockerHandler::removeBlocker();
+}
+
+QSharedPointer<Tree> Sk::getCachedTree(int nodeId) const
+{
+    return m_treeCache.value(nodeId);
+}
+
+void Sk::cacheTree(const QSharedPointer<Tree> &tree)
+{
+    if (!tree)
+        return;
+    const RecordType &treeType = tree->recordType();
+    const RecordRef node = tree->fieldValue(treeType.indexOf(u"node")).value<RecordRef>();
+    if (!node)
+        return;
+    const int id = node->fieldValue(node->recordType().indexOf(u"id")).toInt();
+    m_treeCache.insert(id, tree);
+}
+
+void Sk::resetCache()
+{
+    m_treeCache.clear();
+}

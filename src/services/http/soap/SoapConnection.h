@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "services/http/ServiceFault.h"
+#include "services/http/soap/WsdlDefinition.h"
+
+class AsyncToken;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One SOAP 1.1 service over HTTP: loads its WSDL, holds calls until the WSDL is in (or faults
+// them when it can't be loaded), writes each request in the form the WSDL gives, and hands the
+// reply body to the call's decoder. Every accepted call emits invoked() once and later exactly
+// one of resultDelivered() / faultDelivered(), before its token hears of it.
+//
+// Request bodies carry passwords and session ids: they are never logged, nor are URLs with user
+// information or queries. TLS certificate checks are Qt's defaults and are never relaxed.
+class SoapConnection : public QObject
+{
+    Q_OBJECT
+public:
+    struct Limits {
+        qint64 maxReplyBytes = 32 * 1024 * 1024;
+        qint64 maxWsdlBytes = 4 * 1024 * 1024;
+        int maxDepth = 128;
+        int transferTimeoutMs = 60 * 1000;
+    };
+    enum class WsdlState { Idle, Loading, Loaded, Failed };
+    Q_ENUM(WsdlState)
+
+    // Turns a reply body into the call's result; sets *fault (and returns anything) when the
+    // body is a SOAP fault or doesn't decode.
+    using Decoder = std::function<QVariant(const QByteArray &body, const WsdlDefinition &wsdl,
+                                           const WsdlDefinition::Operation &operation, ServiceFault *fault)>;
+
+    explicit SoapConnection(QObject *parent = nullptr);
+    ~SoapConnection() override;
+
+    void setWsdlUrl(const QUrl &url) { m_wsdlUrl = url; }
+    QUrl wsdlUrl() const { return m_wsdlUrl; }
+    // Replaces the address the WSDL gives.
+    void setEndpoint(const QUrl &url) { m_endpoint = url; }
+    QUrl endpoint() const { return m_endpoint; }
+    void setLimits(const Limits &limits) { m_limits = limits; }
+    const Limits &limits() const { return m_limits; }
+
+    // Starts loading unless loaded or loading.
+    void loadWsdl();
+    WsdlState wsdlState() const { return m_state; }
+    const WsdlDefinition *wsdl() const { return m_wsdl ? &*m_wsdl : nullptr; }
+
+    // The token is parented to tokenParent (this if null) and deleted after its delivery.
+    AsyncToken *invoke(const QString &operation, const QVariantList &arguments, Decoder decoder,
+                       QObject *tokenParent = nullptr);
+
+    int outstandingCalls() const { return m_calls.size(); }
+    // Drops every outstanding call without delivering anything; returns how many there were.
+    int abandonAll();
+
+    // Text fit for a log line: no user information, no query.
+    static QString safeUrl(const QUrl &url);
+
+signals:
+    void invoked(AsyncToken *token);
+    void resultDelivered(AsyncToken *token);
+    void faultDelivered(AsyncToken *token);
+    void wsdlLoaded();
+    void wsdlFailed(const ServiceFault &fault);
+
+private:
+    struct Call {
+        QPointer<AsyncToken> token;
+        QString operation;
+        QVariantList arguments;
+        Decoder decoder;
+        QPointer<QNetworkReply> reply;
+        QByteArray body;
+        bool tooLarge = false;
+    };
+    using CallPtr = std::shared_ptr<Call>;
+
+    void send(const CallPtr &call);
+    void onReplyFinished(const CallPtr &call);
+    void onWsdlFinished();
+    void finish(const CallPtr &call, const QVariant &value, const ServiceFault &fault);
+
+    QNetworkAccessManager *m_nam;
+    QUrl m_wsdlUrl;
+    QUrl m_endpoint;
+    Limits m_limits;
+    WsdlState m_state = WsdlState::Idle;
+    std::optional<WsdlDefinition> m_wsdl;
+    QPointer<QNetworkReply> m_wsdlReply;
+    QByteArray m_wsdlBody;
+    bool m_wsdlTooLarge = false;
+    QList<CallPtr> m_calls;   // all outstanding, in order of invocation
+    QList<CallPtr> m_waiting; // held until the WSDL is in
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringView>
+
+namespace SoapNs {
+inline constexpr QStringView Envelope = u"http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr QStringView Encoding = u"http://schemas.xmlsoap.org/soap/encoding/";
+inline constexpr QStringView Xsd = u"http://www.w3.org/2001/XMLSchema";
+inline constexpr QStringView Xsi = u"http://www.w3.org/2001/XMLSchema-instance";
+inline constexpr QStringView Wsdl = u"http://schemas.xmlsoap.org/wsdl/";
+inline constexpr QStringView WsdlSoap = u"http://schemas.xmlsoap.org/wsdl/soap/";
+// The contract's own annotation: sk:items names a list's element type.
+inline constexpr QStringView Contract = u"urn:skarnel:contract";
+}

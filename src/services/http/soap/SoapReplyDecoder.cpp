@@ -1,0 +1,674 @@
+#include "SoapReplyDecoder.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
+
+#include "services/http/soap/SoapNamespaces.h"
+#include "services/http/soap/SoapXmlReader.h"
+#include "services/valueObjects/Record.h"
+#include "services/valueObjects/RecordList.h"
+
+namespace {
+
+using Kind = ServiceFault::Kind;
+
+constexpr QStringView SOAP12_ENVELOPE = u"http://www.w3.org/2003/05/soap-envelope";
+
+// What the decoder needs of an element's attributes, whatever their prefixes. The views stay
+// valid until the cursor moves on.
+struct ElementInfo {
+    QStringView type; // local part of xsi:type
+    QStringView href; // without the leading '#'
+    bool nil = false;
+    bool arrayType = false; // carries SOAP-ENC:arrayType
+};
+
+bool isXsiNamespace(QStringView ns)
+{
+    return ns.endsWith(u"XMLSchema-instance");
+}
+
+QStringView localPart(QStringView qname)
+{
+    const qsizetype colon = qname.indexOf(u':');
+    return colon < 0 ? qname.trimmed() : qname.mid(colon + 1).trimmed();
+}
+
+template<class Attrs>
+ElementInfo infoFrom(const Attrs &attrs)
+{
+    ElementInfo i;
+    for (const QXmlStreamAttribute &a : attrs) {
+        const QStringView n = a.name();
+        if (n == u"type") {
+            if (isXsiNamespace(a.namespaceUri()))
+                i.type = localPart(a.value());
+        } else if (n == u"nil") {
+            if (isXsiNamespace(a.namespaceUri())) {
+                const QStringView v = a.value().trimmed();
+                i.nil = v == u"true" || v == u"1";
+            }
+        } else if (n == u"arrayType") {
+            i.arrayType = true;
+        } else if (n == u"href" && a.namespaceUri().isEmpty()) {
+            QStringView v = a.value();
+            i.href = v.startsWith(u'#') ? v.mid(1) : v;
+        }
+    }
+    return i;
+}
+
+// ---- cursors: one decoding logic walks the stream directly or, when the reply refers to
+// elements by href, a small tree built from the same checked stream.
+//
+// Protocol: enterRoot()/enterNextChild() step into an element; reading it (readText, skip, or
+// enterNextChild until false) leaves it again.
+
+class StreamCursor
+{
+public:
+    StreamCursor(const QByteArray &body, int maxDepth) : m_r(body, maxDepth) { }
+
+    bool enterRoot() { return m_r.next() == QXmlStreamReader::StartElement; }
+    bool enterNextChild() { return m_r.next() == QXmlStreamReader::StartElement; }
+    // Same, collecting the element's own text on the way.
+    bool enterNextChild(QString *text)
+    {
+        for (auto t = m_r.nextToken(); t != QXmlStreamReader::Invalid; t = m_r.nextToken()) {
+            if (t == QXmlStreamReader::StartElement)
+                return true;
+            if (t == QXmlStreamReader::EndElement)
+                return false;
+            if (t == QXmlStreamReader::Characters)
+                *text += m_r.xml().text();
+        }
+        return false;
+    }
+    QStringView name() const { return m_r.name(); }
+    QStringView ns() const { return m_r.namespaceUri(); }
+    ElementInfo info() const { return infoFrom(m_r.xml().attributes()); }
+    QString readText(int *children) { return m_r.readText(children); }
+    void skip() { m_r.skipElement(); }
+    void drain()
+    {
+        while (m_r.next() != QXmlStreamReader::Invalid) { }
+    }
+    bool follow(QStringView) { return false; }
+    int nodeKey() const { return -1; }
+    bool failed() const { return m_r.hasError(); }
+    ServiceFault error() const { return m_r.error(); }
+    void fail(Kind kind, const QString &message) { m_r.fail(kind, message); }
+
+private:
+    SoapXmlReader m_r;
+};
+
+class TreeCursor
+{
+public:
+    TreeCursor(const QByteArray &body, int maxDepth) : m_r(body, maxDepth)
+    {
+        QVector<int> open;
+        for (auto t = m_r.nextToken(); t != QXmlStreamReader::Invalid; t = m_r.nextToken()) {
+            QXmlStreamReader &x = m_r.xml();
+            if (t == QXmlStreamReader::StartElement) {
+                Node n;
+                n.name = x.name().toString();
+                n.ns = x.namespaceUri().toString();
+                n.attributes = x.attributes();
+                const QStringView id = m_r.attribute(QStringView(), u"id");
+                const int index = int(m_nodes.size());
+                if (!id.isEmpty())
+                    m_ids.insert(id.toString(), index);
+                m_nodes.append(std::move(n));
+                if (!open.isEmpty())
+                    m_nodes[open.constLast()].children.append(index);
+                open.append(index);
+            } else if (t == QXmlStreamReader::EndElement) {
+                open.removeLast();
+            } else if (t == QXmlStreamReader::Characters && !open.isEmpty()) {
+                m_nodes[open.constLast()].text += x.text();
+            }
+        }
+    }
+
+    bool enterRoot()
+    {
+        if (m_nodes.isEmpty() || m_r.hasError())
+            return false;
+        m_stack.append({ 0, 0 });
+        return true;
+    }
+    bool enterNextChild()
+    {
+        if (m_stack.isEmpty())
+            return false;
+        Frame &f = m_stack.last();
+        const Node &n = m_nodes.at(f.node);
+        if (f.next < n.children.size()) {
+            const int child = n.children.at(f.next++);
+            m_stack.append({ child, 0 });
+            return true;
+        }
+        m_stack.removeLast();
+        return false;
+    }
+    bool enterNextChild(QString *text)
+    {
+        if (!m_stack.isEmpty() && m_stack.last().next == 0)
+            *text = m_nodes.at(m_stack.last().node).text;
+        return enterNextChild();
+    }
+    QStringView name() const { return m_nodes.at(m_stack.last().node).name; }
+    QStringView ns() const { return m_nodes.at(m_stack.last().node).ns; }
+    ElementInfo info() const { return infoFrom(m_nodes.at(m_stack.last().node).attributes); }
+    QString readText(int *children)
+    {
+        const Node &n = m_nodes.at(m_stack.takeLast().node);
+        *children = int(n.children.size());
+        return n.text.isNull() ? QString(QLatin1String("")) : n.text;
+    }
+    void skip() { m_stack.removeLast(); }
+    void drain() { }
+    // Continues at the element that carries the id, in place of the referring one.
+    bool follow(QStringView id)
+    {
+        const auto it = m_ids.constFind(id.toString());
+        if (it == m_ids.cend())
+            return false;
+        m_stack.last() = { *it, 0 };
+        return true;
+    }
+    int nodeKey() const { return m_stack.isEmpty() ? -1 : m_stack.last().node; }
+    bool failed() const { return m_failed || m_r.hasError(); }
+    ServiceFault error() const { return m_failed ? m_error : m_r.error(); }
+    void fail(Kind kind, const QString &message)
+    {
+        if (!failed()) {
+            m_failed = true;
+            m_error = ServiceFault(kind, QStringLiteral("Decode"), message);
+        }
+    }
+
+private:
+    struct Node {
+        QString name;
+        QString ns;
+        QXmlStreamAttributes attributes;
+        QString text;
+        QVector<int> children;
+    };
+    struct Frame {
+        int node;
+        int next;
+    };
+
+    SoapXmlReader m_r;
+    QVector<Node> m_nodes;
+    QHash<QString, int> m_ids;
+    QVector<Frame> m_stack;
+    bool m_failed = false;
+    ServiceFault m_error;
+};
+
+// ---- the decoding logic
+
+QString quoted(const QString &text)
+{
+    QString t = text.simplified();
+    if (t.size() > 40)
+        t = t.left(40) + QStringLiteral("...");
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+template<class C>
+class Decoder
+{
+public:
+    explicit Decoder(C &c) : c(c) { }
+
+    struct Type {
+        FieldKind kind;
+        const RecordType *recordType;
+        FieldKind elementKind;
+        const RecordType *elementType;
+    };
+
+    // At an element: its value as `type`. *present is false when nothing is to be assigned
+    // (a nil or empty number leaves the field's default).
+    QVariant value(const Type &type, const QString &where, bool *present)
+    {
+        *present = true;
+        ElementInfo info = c.info();
+        int key = -1;
+        if (!info.href.isEmpty()) {
+            if (!c.follow(info.href)) {
+                c.fail(Kind::Decode, QStringLiteral("Reply value of %1 refers to #%2, which the reply does not contain")
+                                         .arg(where, info.href.toString()));
+                c.skip();
+                return {};
+            }
+            key = c.nodeKey() * 8 + int(type.kind);
+            const auto done = m_done.constFind(key);
+            if (done != m_done.cend()) {
+                c.skip();
+                return *done;
+            }
+            if (m_inProgress.contains(key)) {
+                c.fail(Kind::Decode, QStringLiteral("Reply value of %1 refers to itself (a reference cycle)").arg(where));
+                c.skip();
+                return {};
+            }
+            m_inProgress.insert(key);
+            info = c.info();
+        }
+        QVariant v = plainValue(type, info, where, present);
+        if (key >= 0) {
+            m_inProgress.remove(key);
+            m_done.insert(key, v);
+        }
+        return v;
+    }
+
+    QVariant plainValue(const Type &type, const ElementInfo &info, const QString &where, bool *present)
+    {
+        if (info.nil) {
+            c.skip();
+            switch (type.kind) {
+            case FieldKind::String:
+                return QString();
+            case FieldKind::Record:
+            case FieldKind::List:
+            case FieldKind::Untyped:
+                return QVariant();
+            default:
+                *present = false;
+                return {};
+            }
+        }
+        switch (type.kind) {
+        case FieldKind::Record:
+            return QVariant::fromValue(record(type.recordType, where));
+        case FieldKind::List: {
+            PlainArray array = PlainArray::create();
+            list(type, info, where, array.data());
+            return QVariant::fromValue(array);
+        }
+        case FieldKind::Untyped:
+            return untyped(info, where);
+        default:
+            break;
+        }
+        int children = 0;
+        const QString text = c.readText(&children);
+        if (children > 0) {
+            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 holds elements where a simple value belongs").arg(where));
+            return {};
+        }
+        return simple(type.kind, text, where, present);
+    }
+
+    QVariant simple(FieldKind kind, const QString &text, const QString &where, bool *present)
+    {
+        if (kind == FieldKind::String)
+            return text;
+        const QString t = text.trimmed();
+        if (t.isEmpty()) {
+            *present = false;
+            return {};
+        }
+        bool ok = false;
+        switch (kind) {
+        case FieldKind::Int: {
+            const int n = t.toInt(&ok);
+            if (ok)
+                return n;
+            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a 32-bit integer: %2").arg(where, quoted(t)));
+            return {};
+        }
+        case FieldKind::Bool:
+            if (t == u"true" || t == u"1")
+                return true;
+            if (t == u"false" || t == u"0")
+                return false;
+            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a boolean: %2").arg(where, quoted(t)));
+            return {};
+        case FieldKind::Double: {
+            if (t == u"INF")
+                return std::numeric_limits<double>::infinity();
+            if (t == u"-INF")
+                return -std::numeric_limits<double>::infinity();
+            if (t == u"NaN")
+                return std::numeric_limits<double>::quiet_NaN();
+            const double d = t.toDouble(&ok);
+            if (ok)
+                return d;
+            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a number: %2").arg(where, quoted(t)));
+            return {};
+        }
+        default:
+            return text;
+        }
+    }
+
+    // Untyped: the xsi:type hint decides; without one the text is taken.
+    QVariant untyped(const ElementInfo &info, const QString &where)
+    {
+        const QStringView t = info.type;
+        if (!t.isEmpty()) {
+            if (const RecordType *rt = RecordType::byName(t))
+                return QVariant::fromValue(record(rt, where));
+            if (info.arrayType || t == u"Array" || t == u"resargs") {
+                QVariantList items;
+                while (c.enterNextChild()) {
+                    bool present = true;
+                    const QVariant v = value({ FieldKind::Untyped, nullptr, FieldKind::Untyped, nullptr }, where, &present);
+                    if (c.failed())
+                        return {};
+                    items.append(v);
+                }
+                return items;
+            }
+        }
+        FieldKind kind = FieldKind::String;
+        if (t == u"int" || t == u"short" || t == u"byte" || t == u"unsignedShort" || t == u"unsignedByte")
+            kind = FieldKind::Int;
+        else if (t == u"boolean")
+            kind = FieldKind::Bool;
+        else if (t == u"double" || t == u"float" || t == u"decimal")
+            kind = FieldKind::Double;
+        int children = 0;
+        const QString text = c.readText(&children);
+        if (t == u"long" || t == u"integer" || t == u"unsignedInt" || t == u"unsignedLong") {
+            bool ok = false;
+            const qlonglong n = text.trimmed().toLongLong(&ok);
+            if (!ok)
+                return text;
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                return int(n);
+            return n;
+        }
+        bool present = true;
+        const QVariant v = simple(kind, text, where, &present);
+        return present ? v : QVariant();
+    }
+
+    // A record being filled: literal lists (repeated elements) are collected and assigned at the end.
+    struct Building {
+        RecordRef record;
+        const RecordType *type;
+        QVarLengthArray<QPair<int, PlainArray>, 4> collected;
+    };
+
+    RecordRef record(const RecordType *rt, const QString &where)
+    {
+        if (!rt) {
+            c.skip();
+            return {};
+        }
+        Building b{ rt->create(), rt, {} };
+        while (c.enterNextChild()) {
+            if (!field(b))
+                return {};
+        }
+        return finish(b) ? b.record : RecordRef();
+        Q_UNUSED(where);
+    }
+
+    bool finish(Building &b)
+    {
+        for (const auto &entry : b.collected) {
+            if (!assign(b, entry.first, QVariant::fromValue(entry.second)))
+                return false;
+        }
+        return !c.failed();
+    }
+
+    bool assign(Building &b, int index, const QVariant &v)
+    {
+        try {
+            b.record->setFieldValue(index, v);
+        } catch (const RecordError &e) {
+            c.fail(Kind::Decode, QStringLiteral("Reply value of %1.%2 was refused: %3")
+                                     .arg(b.type->name(), b.type->fields().at(index).name, e.message()));
+            return false;
+        }
+        return true;
+    }
+
+    // At a child element of the record being built.
+    bool field(Building &b)
+    {
+        const int index = b.type->indexOf(c.name());
+        if (index < 0) {
+            c.skip();
+            return !c.failed();
+        }
+        const FieldInfo &f = b.type->fields().at(index);
+        const QString where = b.type->name() + QLatin1Char('.') + f.name;
+        if (f.kind == FieldKind::List) {
+            const ElementInfo info = c.info();
+            if (info.href.isEmpty() && !info.nil) {
+                PlainArray *target = nullptr;
+                for (auto &entry : b.collected) {
+                    if (entry.first == index)
+                        target = &entry.second;
+                }
+                PlainArray array = PlainArray::create();
+                const bool literal = list({ f.kind, f.recordType, f.elementKind, f.elementType }, info, where, array.data());
+                if (c.failed())
+                    return false;
+                if (literal || target) {
+                    // One element of a list sent as repeated elements.
+                    if (!target) {
+                        b.collected.append({ index, PlainArray::create() });
+                        target = &b.collected.last().second;
+                    }
+                    (*target)->append(*array);
+                    return true;
+                }
+                return assign(b, index, QVariant::fromValue(array));
+            }
+        }
+        bool present = true;
+        const QVariant v = value({ f.kind, f.recordType, f.elementKind, f.elementType }, where, &present);
+        if (c.failed())
+            return false;
+        return !present || assign(b, index, v);
+    }
+
+    // At a list element: appends its elements to *out. Returns true when the element was not a
+    // container but itself one element of a literal list.
+    bool list(const Type &type, const ElementInfo &info, const QString &where, QVariantList *out)
+    {
+        const bool container = info.arrayType || info.type == u"Array" || info.type == u"resargs"
+                            || info.type.startsWith(u"ArrayOf");
+        const Type element{ type.elementKind, type.elementType, FieldKind::Untyped, nullptr };
+        QString text;
+        bool first = true;
+        std::optional<Building> self;
+        while (container ? c.enterNextChild() : c.enterNextChild(&text)) {
+            if (first) {
+                first = false;
+                if (!container && type.elementKind == FieldKind::Record && type.elementType
+                    && c.name() != u"item" && type.elementType->indexOf(c.name()) >= 0)
+                    self.emplace(Building{ type.elementType->create(), type.elementType, {} });
+            }
+            if (self) {
+                if (!field(*self))
+                    return false;
+                continue;
+            }
+            bool present = true;
+            const QVariant v = value(element, where, &present);
+            if (c.failed())
+                return false;
+            // A nil item carries no element.
+            if (!present || !v.isValid() || (element.kind == FieldKind::Record && !v.value<RecordRef>()))
+                continue;
+            out->append(v);
+        }
+        if (self) {
+            if (!finish(*self))
+                return false;
+            out->append(QVariant::fromValue(self->record));
+            return true;
+        }
+        if (first && !container && type.elementKind != FieldKind::Record && !text.trimmed().isEmpty()) {
+            bool present = true;
+            const QVariant v = simple(type.elementKind, text, where, &present);
+            if (present && v.isValid())
+                out->append(v);
+            return true;
+        }
+        return false;
+    }
+
+    void fault(ServiceFault *out)
+    {
+        QString code, message;
+        int children = 0;
+        while (c.enterNextChild()) {
+            if (c.name() == u"faultcode")
+                code = c.readText(&children).trimmed();
+            else if (c.name() == u"faultstring")
+                message = c.readText(&children).trimmed();
+            else
+                c.skip();
+        }
+        if (message.size() > 2000)
+            message = message.left(2000) + QStringLiteral("...");
+        if (message.isEmpty())
+            message = QStringLiteral("The server reported a fault without a message");
+        *out = ServiceFault(Kind::Soap, code, message);
+    }
+
+    QVariant envelope(const SoapReplyDecoder::ResultType &type, ServiceFault *faultOut)
+    {
+        if (!c.enterRoot()) {
+            if (!c.failed())
+                c.fail(Kind::Malformed, QStringLiteral("Reply holds no XML document"));
+            return {};
+        }
+        if (c.name() != u"Envelope" || c.ns() != SoapNs::Envelope) {
+            c.fail(Kind::Malformed, c.ns() == SOAP12_ENVELOPE
+                                        ? QStringLiteral("Reply is a SOAP 1.2 envelope; only SOAP 1.1 is spoken")
+                                        : QStringLiteral("Reply is not a SOAP envelope (root element %1)").arg(c.name()));
+            return {};
+        }
+        QVariant result;
+        bool sawBody = false;
+        while (c.enterNextChild()) {
+            if (c.name() != u"Body" || c.ns() != SoapNs::Envelope || sawBody) {
+                c.skip();
+                continue;
+            }
+            sawBody = true;
+            bool sawResponse = false;
+            while (c.enterNextChild()) {
+                if (sawResponse) {
+                    c.skip(); // trailing multiRef elements: reached through their ids
+                    continue;
+                }
+                sawResponse = true;
+                if (c.name() == u"Fault" && c.ns() == SoapNs::Envelope)
+                    fault(faultOut);
+                else
+                    result = response(type);
+                if (c.failed())
+                    return {};
+            }
+            if (!sawResponse && !c.failed())
+                c.fail(Kind::Malformed, QStringLiteral("Reply body is empty"));
+        }
+        c.drain();
+        if (!sawBody && !c.failed())
+            c.fail(Kind::Malformed, QStringLiteral("Reply has no SOAP body"));
+        return result;
+    }
+
+    // At the response wrapper: its first child is the result; a list may come as repeated ones.
+    QVariant response(const SoapReplyDecoder::ResultType &rt)
+    {
+        if (!rt.hasResult) {
+            c.skip();
+            return {};
+        }
+        const Type type{ rt.kind, rt.recordType, rt.elementKind, rt.elementType };
+        const QString where = QStringLiteral("the result");
+        QString firstName;
+        QVariant result;
+        PlainArray array;
+        while (c.enterNextChild()) {
+            if (firstName.isNull()) {
+                firstName = c.name().toString();
+            } else if (type.kind != FieldKind::List || c.name() != firstName) {
+                c.skip();
+                continue;
+            }
+            if (type.kind == FieldKind::List) {
+                const ElementInfo info = c.info();
+                if (!array)
+                    array = PlainArray::create();
+                if (info.nil || !info.href.isEmpty()) {
+                    bool present = true;
+                    const PlainArray referred = value(type, where, &present).template value<PlainArray>();
+                    if (referred)
+                        array->append(*referred);
+                } else {
+                    list(type, info, where, array.data());
+                }
+            } else {
+                bool present = true;
+                result = value(type, where, &present);
+                if (!present)
+                    result = QVariant();
+            }
+            if (c.failed())
+                return {};
+        }
+        if (type.kind == FieldKind::List)
+            return array ? QVariant::fromValue(RecordList::wrap(array)) : QVariant();
+        return result;
+    }
+
+private:
+    C &c;
+    QHash<int, QVariant> m_done;
+    QSet<int> m_inProgress;
+};
+
+template<class C>
+QVariant run(C &cursor, const SoapReplyDecoder::ResultType &type, ServiceFault *fault)
+{
+    Decoder<C> decoder(cursor);
+    ServiceFault soapFault;
+    QVariant v = decoder.envelope(type, &soapFault);
+    if (cursor.failed()) {
+        *fault = cursor.error();
+        return {};
+    }
+    if (soapFault.isFault()) {
+        *fault = soapFault;
+        return {};
+    }
+    return v;
+}
+
+} // namespace
+
+QVariant SoapReplyDecoder::decode(const QByteArray &body, const ResultType &type, ServiceFault *fault, int maxDepth)
+{
+    *fault = ServiceFault();
+    // References need random access; everything else decodes straight from the stream.
+    if (body.contains("href")) {
+        TreeCursor cursor(body, maxDepth);
+        return run(cursor, type, fault);
+    }
+    StreamCursor cursor(body, maxDepth);
+    return run(cursor, type, fault);
+}
