@@ -1,0 +1,169 @@
+#include "Record.h"
+
+#include "EntityMetadata.h"
+#include "RecordList.h"
+
+#include <QLoggingCategory>
+#include <QMetaMethod>
+
+Q_LOGGING_CATEGORY(lcRecords, "skarnel.records")
+
+
+Record::Record() = default;
+
+Record::~Record() = default;
+
+Record::Extras &Record::extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+QList<RecordRef> Record::getChangedObjects()
+{
+    Extras &e = extras();
+    ++e.changedObjects;
+    return QList<RecordRef>(e.changedObjects, sharedFromThis());
+}
+
+void Record::clearChangedObjects()
+{
+    if (m_extras)
+        m_extras->changedObjects = 0;
+}
+
+void Record::setManagingService(QObject *service)
+{
+    extras().managingService = service;
+}
+
+EntityMetadata *Record::_model() const
+{
+    if (!m_model)
+        m_model = const_cast<Record *>(this)->createMetadata();
+    return m_model;
+}
+
+void Record::set_model(EntityMetadata *model)
+{
+    EntityMetadata *old = _model();
+    if (old == model)
+        return;
+    m_model = model;
+    if (hasChangeListeners())
+        announce(QStringLiteral("_model"), QVariant::fromValue(old), QVariant::fromValue(model));
+    emit _modelChanged();
+}
+
+void Record::registerMetaTypes()
+{
+    qRegisterMetaType<RecordRef>();
+    qRegisterMetaType<PlainArray>();
+    qRegisterMetaType<QSharedPointer<RecordList>>();
+    qRegisterMetaType<EntityMetadata *>();
+    qRegisterMetaType<RecordList *>();
+}
+
+bool Record::hasChangeListeners() const
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Record::propertyChange);
+    return isSignalConnected(signal);
+}
+
+void Record::announce(const QString &property, const QVariant &oldValue, const QVariant &newValue)
+{
+    emit propertyChange(this, property, oldValue, newValue);
+}
+
+QSharedPointer<RecordList> Record::listValue(const QVariant &value, int index) const
+{
+    if (!value.isValid())
+        return {};
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<QSharedPointer<RecordList>>())
+        return value.value<QSharedPointer<RecordList>>();
+    if (type == QMetaType::fromType<PlainArray>())
+        return RecordList::wrap(value.value<PlainArray>());
+    if (type == QMetaType::fromType<QVariantList>())
+        return RecordList::wrap(PlainArray::create(value.toList()));
+    if (type == QMetaType::fromType<RecordList *>()) {
+        QSharedPointer<RecordList> list;
+        takeShared(value.value<RecordList *>(), list);
+        return list;
+    }
+    throw RecordError(QStringLiteral("value of ") + recordType().fields()[index].name
+                      + QStringLiteral(" must be a collection"));
+}
+
+RecordRef Record::recordRefValue(const QVariant &value, int index) const
+{
+    if (!value.isValid())
+        return {};
+    RecordRef r;
+    if (value.metaType() == QMetaType::fromType<RecordRef>()) {
+        r = value.value<RecordRef>();
+    } else if (value.metaType().flags() & QMetaType::PointerToQObject) {
+        r = sharedRecord(qobject_cast<Record *>(value.value<QObject *>()));
+    } else if (value.canConvert<QObject *>()) {
+        // A typed QSharedPointer<X>: registered smart pointers convert to QObject*.
+        r = sharedRecord(qobject_cast<Record *>(value.value<QObject *>()));
+    } else if (value.isNull()) {
+        return {};
+    }
+    const FieldInfo &f = recordType().fields()[index];
+    if (!r || (f.recordType && &r->recordType() != f.recordType)) {
+        throw RecordError(QStringLiteral("value of ") + f.name
+                          + QStringLiteral(" must be a record of type ")
+                          + (f.recordType ? f.recordType->name() : QString()));
+    }
+    return r;
+}
+
+double Record::doubleValue(const QVariant &value)
+{
+    return value.isValid() ? value.toDouble() : qQNaN();
+}
+
+RecordRef Record::sharedRecord(Record *record)
+{
+    if (!record)
+        return {};
+    RecordRef r = record->sharedFromThis();
+    if (!r)
+        qCWarning(lcRecords) << "ignoring a record that is not held by a shared pointer";
+    return r;
+}
+
+void Record::warnUnshared()
+{
+    qCWarning(lcRecords) << "ignoring an object that no shared pointer holds";
+}
+
+static bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool RecordRules::isChange(const QVariant &stored, const QVariant &value)
+{
+    if (stored.isValid() != value.isValid())
+        return true;
+    if (!stored.isValid())
+        return false;
+    if (isNumber(stored) && isNumber(value))
+        return stored.toDouble() != value.toDouble();
+    if (stored.metaType() != value.metaType())
+        return true;
+    if (stored.typeId() == QMetaType::QString)
+        return isChange(stored.toString(), value.toString());
+    // Objects and shared pointers compare by identity, other values by their own equality.
+    return stored != value;
+}
