@@ -16,8 +16,11 @@ public:
 
     explicit DemoHttpServer(Handler handler, QObject *parent = nullptr);
 
-    // Listens with sockets whose read buffer is bounded, so a huge request cannot exhaust memory.
-    quint16 listenBounded(const QHostAddress &address, quint16 port, qint64 maxBufferBytes, QString *error);
+    // Listens with bounded requests: a body announced larger than maxBodyBytes is read and thrown
+    // away and answered with tooLargeReply (a complete HTTP response); any request must fit the
+    // socket's read buffer, or it stalls until the connection's lifetime ends.
+    quint16 listenBounded(const QHostAddress &address, quint16 port, qint64 maxBodyBytes,
+                          const QByteArray &tooLargeReply, QString *error);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -118,9 +118,14 @@ bool DemoServer::start(QString *error)
 
     m_http = std::make_unique<DemoHttpServer>(
         [this](const QHttpServerRequest &request, QTcpSocket *socket) { handle(request, socket); });
-    // Room for the largest accepted request plus its headers.
-    m_port = m_http->listenBounded(m_options.listenAddress, m_options.port, m_options.maxRequestBytes + 64 * 1024,
-                                   &failure);
+    const QByteArray tooLarge = SoapReplyWriter::fault(
+        QStringLiteral("SOAP-ENV:Client"),
+        QStringLiteral("Bad Request: request larger than %1 bytes").arg(m_options.maxRequestBytes));
+    QByteArray tooLargeReply = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: " + XML_TYPE
+                               + "\r\nContent-Length: " + QByteArray::number(tooLarge.size())
+                               + "\r\nConnection: close\r\n\r\n" + tooLarge;
+    m_port = m_http->listenBounded(m_options.listenAddress, m_options.port, m_options.maxRequestBytes,
+                                   tooLargeReply, &failure);
     if (m_port == 0)
         return fail(QStringLiteral("cannot listen on %1 port %2: %3")
                         .arg(m_options.listenAddress.toString())

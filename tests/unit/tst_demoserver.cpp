@@ -1,0 +1,553 @@
+// The demo server over real HTTP: the file action's checks, fault injection, content loading,
+// session expiry and the handling of bad requests.
+
+#include "DemoContentGenerator.h"
+#include "DemoPassword.h"
+#include "DemoServer.h"
+#include "SoapReplyWriter.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Response
+{
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+QByteArray envelope(const QByteArray &operation, const QByteArray &arguments)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:"
+           + operation + '>' + arguments + "</ns1:" + operation + "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+QByteArray getTreeCall(int node)
+{
+    return envelope("getTree", "<nodeId xsi:type=\"xsd:int\">" + QByteArray::number(node)
+                                   + "</nodeId><recursive xsi:type=\"xsd:boolean\">true</recursive>");
+}
+
+bool wellFormed(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+const QString DEMO_CONTENT = QStringLiteral(SKARNEL_SOURCE_DIR "/server/content/demo.xml");
+
+} // namespace
+
+class TestDemoServer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QNetworkAccessManager m_nam;
+
+    Response wait(QNetworkReply *reply)
+    {
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(10000);
+        Response r;
+        r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        r.body = reply->readAll();
+        r.error = reply->error();
+        reply->deleteLater();
+        return r;
+    }
+
+    Response get(const QUrl &url) { return wait(m_nam.get(QNetworkRequest(url))); }
+
+    Response soap(DemoServer &server, const QByteArray &body)
+    {
+        QNetworkRequest request(server.baseUrl().resolved(QUrl(QStringLiteral("classes/Soap/FrontEnd.php"))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=utf-8"));
+        return wait(m_nam.post(request, body));
+    }
+
+    QString logon(DemoServer &server, const QByteArray &user = "demo", const QByteArray &password = "demo")
+    {
+        const Response r = soap(server, envelope("logon", "<domain>DEMO</domain><username>" + user
+                                                              + "</username><password>" + password + "</password>"));
+        static const QRegularExpression id(QStringLiteral("<sessionId xsi:type=\"xsd:string\">([^<]*)</sessionId>"));
+        return id.match(QString::fromUtf8(r.body)).captured(1);
+    }
+
+    std::unique_ptr<DemoServer> startServer(DemoServerOptions options = {})
+    {
+        if (options.contentFile.isEmpty() && options.syntheticNodes == 0)
+            options.contentFile = DEMO_CONTENT;
+        auto server = std::make_unique<DemoServer>(options);
+        QString error;
+        if (!server->start(&error)) {
+            qWarning("cannot start the demo server: %s", qPrintable(error));
+            return nullptr;
+        }
+        return server;
+    }
+
+    // A SOAP call over a plain socket, without QNetworkAccessManager's resending of requests whose
+    // connection closed: the bytes the server sent before it closed the connection.
+    QByteArray rawSoap(DemoServer &server, const QByteArray &body)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        if (!socket.waitForConnected(5000))
+            return "not connected";
+        socket.write("POST " + server.baseUrl().path().toUtf8() + "classes/Soap/FrontEnd.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     "Content-Type: text/xml; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size())
+                     + "\r\n\r\n" + body);
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+        if (socket.state() == QAbstractSocket::ConnectedState && !closed.wait(10000))
+            return "still connected";
+        return received + socket.readAll();
+    }
+
+    QUrl fileUrl(DemoServer &server, const QString &label, const QString &session, const QString &id)
+    {
+        // Built as the client builds it: label and session inserted verbatim.
+        return QUrl(server.baseUrl().toString() + QStringLiteral("modules/file/action.php/") + label
+                    + QStringLiteral("?SK_SESSION=") + session + QStringLiteral("&id=") + id);
+    }
+
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    void fileAction_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("session"); // "live", "none", "bogus" or "ended"
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+
+        QTest::newRow("pdf") << "Price list 2026.pdf" << "live" << "8002" << 200 << QByteArray("application/pdf");
+        QTest::newRow("text with a non-ASCII label") << "Prüfprotokoll Wareneingang.txt" << "live" << "8019" << 200
+                                                     << QByteArray("text/plain; charset=utf-8");
+        QTest::newRow("percent-encoded label") << "Price%20list%202026.pdf" << "live" << "8002" << 200
+                                               << QByteArray("application/pdf");
+        QTest::newRow("no session") << "Price list 2026.pdf" << "none" << "8002" << 403 << QByteArray();
+        QTest::newRow("unknown session") << "Price list 2026.pdf" << "bogus" << "8002" << 403 << QByteArray();
+        QTest::newRow("ended session") << "Price list 2026.pdf" << "ended" << "8002" << 403 << QByteArray();
+        QTest::newRow("unknown id") << "Price list 2026.pdf" << "live" << "8999" << 404 << QByteArray();
+        QTest::newRow("linked file that is missing") << "Old quality manual 2019.pdf" << "live" << "8099" << 404
+                                                     << QByteArray();
+        QTest::newRow("label of another file") << "Quality manual.pdf" << "live" << "8002" << 404 << QByteArray();
+        QTest::newRow("path in the label") << "../../../../etc/passwd" << "live" << "8002" << 404 << QByteArray();
+        QTest::newRow("id not a number") << "Price list 2026.pdf" << "live" << "abc" << 404 << QByteArray();
+        QTest::newRow("unknown session and unknown id") << "x.pdf" << "bogus" << "1" << 403 << QByteArray();
+    }
+
+    void fileAction()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, session);
+        QFETCH(QString, id);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        auto server = startServer();
+        QVERIFY(server);
+        QString sessionId;
+        if (session == QLatin1String("live") || session == QLatin1String("ended"))
+            sessionId = logon(*server);
+        if (session == QLatin1String("bogus"))
+            sessionId = QStringLiteral("0123456789abcdef0123456789abcdef");
+        if (session == QLatin1String("ended"))
+            soap(*server, envelope("logoff", "<sessionId>" + sessionId.toLatin1() + "</sessionId>"));
+
+        const Response r = get(fileUrl(*server, label, sessionId, id));
+        QCOMPARE(r.status, status);
+        if (status == 200) {
+            QCOMPARE(r.contentType, contentType);
+            if (contentType == "application/pdf") {
+                QVERIFY(r.body.startsWith("%PDF-1."));
+                QVERIFY(r.body.trimmed().endsWith("%%EOF"));
+            } else {
+                QVERIFY(QString::fromUtf8(r.body).contains(QStringLiteral("Prüfprotokoll")));
+            }
+        }
+    }
+
+    void sessionExpiresWhenIdle()
+    {
+        DemoServerOptions options;
+        options.sessionIdleMs = 400;
+        auto server = startServer(options);
+        QVERIFY(server);
+        const QString session = logon(*server);
+        QCOMPARE(session.size(), 32);
+        const QUrl url = fileUrl(*server, QStringLiteral("Quality manual.pdf"), session, QStringLiteral("8004"));
+        // Each use counts as activity: used every 150 ms it outlives the idle time several times.
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(get(url).status, 200);
+            QTest::qWait(150);
+        }
+        QTest::qWait(600);
+        QCOMPARE(get(url).status, 403);
+        // Expired for good: neither a file nor a per-user call revives it.
+        QCOMPARE(get(url).status, 403);
+        QCOMPARE(logon(*server).size(), 32);
+    }
+
+    void sessionIdentifiersAreRandom()
+    {
+        auto server = startServer();
+        QVERIFY(server);
+        const QString a = logon(*server);
+        const QString b = logon(*server);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(a).hasMatch());
+        QVERIFY(a != b);
+        QCOMPARE(logon(*server, "demo", "wrong"), QStringLiteral("0"));
+        QCOMPARE(logon(*server, "nobody", "demo"), QStringLiteral("0"));
+    }
+
+    void faultInjection_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("every");
+        QTest::newRow("fail-every") << "fail" << 3;
+        QTest::newRow("fault-every") << "fault" << 2;
+        QTest::newRow("garbage-every") << "garbage" << 3;
+        QTest::newRow("drop-every") << "drop" << 2;
+    }
+
+    void faultInjection()
+    {
+        QFETCH(QString, flag);
+        QFETCH(int, every);
+        DemoServerOptions options;
+        options.failEvery = flag == QLatin1String("fail") ? every : 0;
+        options.faultEvery = flag == QLatin1String("fault") ? every : 0;
+        options.garbageEvery = flag == QLatin1String("garbage") ? every : 0;
+        options.dropEvery = flag == QLatin1String("drop") ? every : 0;
+        auto server = startServer(options);
+        QVERIFY(server);
+
+        for (int call = 1; call <= 2 * every; ++call) {
+            const bool injected = call % every == 0;
+            if (flag == QLatin1String("drop")) {
+                const QByteArray received = rawSoap(*server, getTreeCall(1000));
+                if (injected)
+                    QCOMPARE(received, QByteArray());
+                else
+                    QVERIFY2(received.startsWith("HTTP/1.1 200 OK\r\n"), received.left(100).constData());
+                continue;
+            }
+            const Response r = soap(*server, getTreeCall(1000));
+            if (!injected) {
+                QCOMPARE(r.status, 200);
+                QVERIFY(r.body.contains("<ns1:getTreeResponse>"));
+            } else if (flag == QLatin1String("fail")) {
+                QCOMPARE(r.status, 500);
+                QVERIFY(!r.body.contains("Fault"));
+            } else if (flag == QLatin1String("fault")) {
+                QCOMPARE(r.status, 500);
+                QVERIFY(r.body.contains("<faultcode>SOAP-ENV:Server</faultcode>"));
+                QVERIFY(wellFormed(r.body));
+            } else if (flag == QLatin1String("garbage")) {
+                QCOMPARE(r.status, 200);
+                QCOMPARE(r.contentType, QByteArray("text/xml; charset=utf-8"));
+                QVERIFY(!wellFormed(r.body));
+            }
+        }
+        QCOMPARE(server->requestCount(QStringLiteral("getTree")), 2 * every);
+    }
+
+    void delay()
+    {
+        DemoServerOptions options;
+        options.delayMs = 300;
+        auto server = startServer(options);
+        QVERIFY(server);
+        QElapsedTimer timer;
+        timer.start();
+        const Response r = soap(*server, getTreeCall(1000));
+        QCOMPARE(r.status, 200);
+        QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void failNextCountsPerOperation()
+    {
+        auto server = startServer();
+        QVERIFY(server);
+        server->setFailNext(QStringLiteral("getTree"), 2, DemoServer::Failure::SoapFault);
+        // Other operations are not affected.
+        QVERIFY(!logon(*server).isEmpty());
+        QCOMPARE(soap(*server, getTreeCall(1000)).status, 500);
+        QCOMPARE(soap(*server, getTreeCall(1000)).status, 500);
+        QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
+        QCOMPARE(server->requestCount(QStringLiteral("getTree")), 3);
+        QCOMPARE(server->requestCount(QStringLiteral("logon")), 1);
+        QCOMPARE(server->requestCount(), 4);
+        QCOMPARE(server->lastRequestArguments(QStringLiteral("getTree")),
+                 QStringList({QStringLiteral("1000"), QStringLiteral("true")}));
+
+        server->setFailNext(QStringLiteral("searchNodes"), 1, DemoServer::Failure::Drop);
+        QCOMPARE(rawSoap(*server, envelope("searchNodes", "<searchText>risk</searchText><searchType>info</searchType>"
+                                                          "<maxResults>0</maxResults>")),
+                 QByteArray());
+        // The arguments are recorded even when the call is made to fail.
+        QCOMPARE(server->lastRequestArguments(QStringLiteral("searchNodes")),
+                 QStringList({QStringLiteral("risk"), QStringLiteral("info"), QStringLiteral("0")}));
+    }
+
+    void badRequests_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("faultstring");
+        QTest::addColumn<int>("status");
+        QTest::newRow("not XML") << QByteArray("hello") << "Bad Request" << 500;
+        QTest::newRow("empty") << QByteArray() << "Bad Request" << 500;
+        QTest::newRow("truncated") << getTreeCall(1000).left(200) << "Bad Request" << 500;
+        QTest::newRow("not an envelope") << QByteArray("<a><b/></a>") << "Bad Request: not a SOAP 1.1 envelope" << 500;
+        QTest::newRow("empty body") << QByteArray("<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                                  "<e:Body/></e:Envelope>")
+                                    << "Bad Request: no operation" << 500;
+        QTest::newRow("entity expansion")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                          "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><getUser>"
+                          "<userId>&b;</userId></getUser></e:Body></e:Envelope>")
+            << "Bad Request: DTDs are not accepted" << 500;
+        QTest::newRow("unknown operation") << envelope("dropTables", "") << "Unknown operation dropTables" << 500;
+        QTest::newRow("integer argument not a number")
+            << envelope("getTree", "<nodeId>abc</nodeId><recursive>true</recursive>") << "nodeId: \"abc\" is not an integer" << 500;
+        QTest::newRow("boolean argument not a boolean")
+            << envelope("registerVisit", "<nodeId>1000</nodeId><mainPage>maybe</mainPage>")
+            << "mainPage: \"maybe\" is not a boolean" << 500;
+        QByteArray deep = "<x>";
+        for (int i = 0; i < 100; ++i)
+            deep += "<y>";
+        QTest::newRow("nested too deeply") << envelope("getUser", deep) << "Bad Request: request too complex" << 500;
+        QTest::newRow("too large") << envelope("getUser", "<userId>1</userId><pad>" + QByteArray(2 * 1024 * 1024, 'x') + "</pad>")
+                                   << "Bad Request: request larger than 1048576 bytes" << 413;
+        QTest::newRow("favourite without a session") << envelope("addFavorite", "<nodeId>1000</nodeId>")
+                                                     << "Not logged on" << 500;
+    }
+
+    void badRequests()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, faultstring);
+        QFETCH(int, status);
+        auto server = startServer();
+        QVERIFY(server);
+        const Response r = soap(*server, body);
+        QCOMPARE(r.status, status);
+        QVERIFY(wellFormed(r.body));
+        QVERIFY2(r.body.contains("<faultcode>SOAP-ENV:Client</faultcode><faultstring>" + faultstring.toUtf8()),
+                 r.body.constData());
+        // The server is still there.
+        QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
+    }
+
+    void otherPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contains");
+        QTest::newRow("WSDL") << "sk.wsdl" << 200 << QByteArray("classes/Soap/FrontEnd.php\"/>");
+        QTest::newRow("WSDL from the endpoint") << "classes/Soap/FrontEnd.php?wsdl" << 200
+                                                << QByteArray("<wsdl:service name=\"sk\">");
+        QTest::newRow("GET on the endpoint") << "classes/Soap/FrontEnd.php" << 405 << QByteArray();
+        QTest::newRow("launch page") << "flex/Skarnel.php" << 200
+                                     << QByteArray("flex/Skarnel.php?domain=DEMO&amp;login=demo&amp;start=1000\"");
+        QTest::newRow("launch page for a link") << "flex/Skarnel.php?domain=D%20X&login=u%26v&start=1210" << 200
+                                                << QByteArray("flex/Skarnel.php?domain=D%20X&amp;login=u%26v&amp;start=1210\"");
+        QTest::newRow("unknown path") << "index.php" << 404 << QByteArray();
+        QTest::newRow("outside the base path") << "../other/sk.wsdl" << 404 << QByteArray();
+    }
+
+    void otherPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contains);
+        auto server = startServer();
+        QVERIFY(server);
+        const Response r = get(QUrl(server->baseUrl().toString() + path));
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.body.contains(contains), r.body.left(400).constData());
+        if (path == QLatin1String("sk.wsdl")) {
+            QVERIFY(!r.body.contains("@ENDPOINT@"));
+            QVERIFY(!r.body.contains("@TARGET_NAMESPACE@"));
+            QVERIFY(r.body.contains(server->baseUrl().toString().toUtf8() + "classes/Soap/FrontEnd.php\"/>"));
+        }
+    }
+
+    void malformedContentIsAClearError_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QByteArray user = "<users><user id=\"1\" username=\"demo\" domain=\"DEMO\" startNode=\"1\" password=\""
+                                + DemoPassword::hash(QStringLiteral("demo"), 10).toLatin1() + "\"/></users>";
+        QTest::newRow("not XML") << QByteArray("<skarnel-content><node id=\"1\">") << "line 1: Premature end of document";
+        QTest::newRow("wrong root") << QByteArray("<content/>") << "the root element must be <skarnel-content>";
+        QTest::newRow("no node") << QByteArray("<skarnel-content/>") << "the content has no <node>";
+        QTest::newRow("duplicate id")
+            << QByteArray("<skarnel-content>\n<node id=\"1\">\n<node id=\"2\"/>\n<node id=\"2\"/></node></skarnel-content>")
+            << "line 4: identifier 2 is used twice";
+        QTest::newRow("bad boolean") << QByteArray("<skarnel-content><node id=\"1\" writeable=\"yes\"/></skarnel-content>")
+                                     << "writeable=\"yes\" is not true or false";
+        QTest::newRow("bad number") << QByteArray("<skarnel-content><node id=\"x1\"/></skarnel-content>")
+                                    << "id=\"x1\" is not a 32-bit integer";
+        QTest::newRow("undefined style") << QByteArray("<skarnel-content><node id=\"1\" style=\"7\"/></skarnel-content>")
+                                         << "element 1: style 7 is not defined";
+        QTest::newRow("password in clear")
+            << QByteArray("<skarnel-content><users><user id=\"1\" username=\"demo\" password=\"demo\" startNode=\"1\"/>"
+                          "</users><node id=\"1\"/></skarnel-content>")
+            << "user demo: password must be a hash";
+        QTest::newRow("start node missing")
+            << QByteArray("<skarnel-content>" + user + "<node id=\"2\"/></skarnel-content>")
+            << "user demo: start node 1 does not exist";
+        QTest::newRow("attached file missing")
+            << QByteArray("<skarnel-content><files><file id=\"5\" label=\"a.pdf\" src=\"nothere.pdf\" "
+                          "contentType=\"application/pdf\"/></files><node id=\"1\"/></skarnel-content>")
+            << "file 5: cannot read nothere.pdf";
+        QTest::newRow("unknown element") << QByteArray("<skarnel-content><nodes/></skarnel-content>")
+                                         << "unexpected element <nodes>";
+    }
+
+    void malformedContentIsAClearError()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("content.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        DemoServerOptions options;
+        options.contentFile = path;
+        DemoServer server(options);
+        QString error;
+        QVERIFY(!server.start(&error));
+        QVERIFY2(error.startsWith(path + QStringLiteral(": ")), qPrintable(error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(!server.isRunning());
+        QCOMPARE(server.port(), quint16(0));
+    }
+
+    void missingContentFile()
+    {
+        DemoServerOptions options;
+        options.contentFile = QStringLiteral("/nonexistent/content.xml");
+        DemoServer server(options);
+        QString error;
+        QVERIFY(!server.start(&error));
+        QVERIFY2(error.startsWith(QStringLiteral("/nonexistent/content.xml: ")), qPrintable(error));
+    }
+
+    void portInUse()
+    {
+        auto first = startServer();
+        QVERIFY(first);
+        DemoServerOptions options;
+        options.contentFile = DEMO_CONTENT;
+        options.port = first->port();
+        DemoServer second(options);
+        QString error;
+        QVERIFY(!second.start(&error));
+        QVERIFY2(error.contains(QStringLiteral("cannot listen on 127.0.0.1 port %1").arg(first->port())), qPrintable(error));
+    }
+
+    void builtInContentWithoutAFile()
+    {
+        DemoServerOptions options;
+        DemoServer server(options);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QCOMPARE(soap(server, getTreeCall(1000)).status, 200);
+    }
+
+    void syntheticTree()
+    {
+        QString error;
+        const auto content = DemoContentGenerator::generate(5000, &error);
+        QVERIFY2(content, qPrintable(error));
+        QCOMPARE(content->nodes.size(), 5000);
+        // Every node hangs below the top; columns sit on process pages and carry bullets.
+        int columns = 0;
+        for (const auto &n : content->nodes) {
+            QCOMPARE(content->pathIds(n.id).first(), content->rootId);
+            if (n.type == QLatin1String("column")) {
+                ++columns;
+                QCOMPARE(content->nodes.value(n.parent).type, QStringLiteral("process"));
+                QCOMPARE(n.bullets.size(), 3);
+            }
+        }
+        QVERIFY(columns > 2000);
+        DemoServerOptions options;
+        options.syntheticNodes = 5000;
+        auto server = startServer(options);
+        QVERIFY(server);
+        QVERIFY(!logon(*server).isEmpty());
+        const Response r = soap(*server, getTreeCall(content->rootId));
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.body.contains("<label xsi:type=\"xsd:string\">Synthetic map</label>"));
+    }
+
+    void passwords()
+    {
+        const QString stored = DemoPassword::hash(QStringLiteral("s3cr&t<pw>"), 100);
+        QVERIFY(!stored.contains(QStringLiteral("s3cr")));
+        QVERIFY(DemoPassword::verify(QStringLiteral("s3cr&t<pw>"), stored));
+        QVERIFY(!DemoPassword::verify(QStringLiteral("s3cr&t<pw"), stored));
+        QVERIFY(!DemoPassword::verify(QString(), stored));
+        // The salt differs each time.
+        QVERIFY(DemoPassword::hash(QStringLiteral("x"), 100) != DemoPassword::hash(QStringLiteral("x"), 100));
+        QVERIFY(!DemoPassword::isValidHash(QStringLiteral("demo")));
+        QVERIFY(!DemoPassword::isValidHash(QStringLiteral("pbkdf2-sha256$0$00$00")));
+    }
+
+    void doubles_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("integer") << 1.0 << QByteArray("1");
+        QTest::newRow("zero") << 0.0 << QByteArray("0");
+        QTest::newRow("half") << 0.5 << QByteArray("0.5");
+        QTest::newRow("third") << 1.0 / 3 << QByteArray("0.33333333333333");
+        QTest::newRow("two thirds") << 2.0 / 3 << QByteArray("0.66666666666667");
+        QTest::newRow("sum with binary noise") << 0.1 + 0.2 << QByteArray("0.3");
+        QTest::newRow("small") << 0.0001 << QByteArray("0.0001");
+        QTest::newRow("smaller") << 0.00001 << QByteArray("1.0E-5");
+        QTest::newRow("small with digits") << 0.000012345 << QByteArray("1.2345E-5");
+        QTest::newRow("hundred") << 100.0 << QByteArray("100");
+        QTest::newRow("14 digits") << 12345678901234.0 << QByteArray("12345678901234");
+        QTest::newRow("large") << 1e15 << QByteArray("1.0E+15");
+        QTest::newRow("negative") << -2.5 << QByteArray("-2.5");
+    }
+
+    void doubles()
+    {
+        QFETCH(double, value);
+        QFETCH(QByteArray, text);
+        QCOMPARE(SoapReplyWriter::formatDouble(value), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoServer)
+#include "tst_demoserver.moc"
