@@ -99,6 +99,7 @@ public:
     }
     bool follow(QStringView) { return false; }
     int nodeKey() const { return -1; }
+    bool hasId() const { return false; }
     bool failed() const { return m_r.hasError(); }
     ServiceFault error() const { return m_r.error(); }
     void fail(Kind kind, const QString &message) { m_r.fail(kind, message); }
@@ -122,8 +123,10 @@ public:
                 n.attributes = x.attributes();
                 const QStringView id = m_r.attribute(QStringView(), u"id");
                 const int index = int(m_nodes.size());
-                if (!id.isEmpty())
+                if (!id.isEmpty()) {
                     m_ids.insert(id.toString(), index);
+                    n.hasId = true;
+                }
                 m_nodes.append(std::move(n));
                 if (!open.isEmpty())
                     m_nodes[open.constLast()].children.append(index);
@@ -184,6 +187,7 @@ public:
         return true;
     }
     int nodeKey() const { return m_stack.isEmpty() ? -1 : m_stack.last().node; }
+    bool hasId() const { return !m_stack.isEmpty() && m_nodes.at(m_stack.last().node).hasId; }
     bool failed() const { return m_failed || m_r.hasError(); }
     ServiceFault error() const { return m_failed ? m_error : m_r.error(); }
     void fail(Kind kind, const QString &message)
@@ -201,6 +205,7 @@ private:
         QXmlStreamAttributes attributes;
         QString text;
         QVector<int> children;
+        bool hasId = false;
     };
     struct Frame {
         int node;
@@ -252,6 +257,10 @@ public:
                 c.skip();
                 return {};
             }
+            info = c.info();
+        }
+        // An element that others may refer to is decoded once, so they all share its value.
+        if (c.hasId()) {
             key = c.nodeKey() * 8 + int(type.kind);
             const auto done = m_done.constFind(key);
             if (done != m_done.cend()) {
@@ -264,7 +273,6 @@ public:
                 return {};
             }
             m_inProgress.insert(key);
-            info = c.info();
         }
         QVariant v = plainValue(type, info, where, present);
         if (key >= 0) {

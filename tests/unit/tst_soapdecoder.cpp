@@ -1,0 +1,436 @@
+// Reply decoding into records: golden replies of PHP's SoapServer, document/literal and
+// multi-reference replies, and hostile ones.
+
+#include <QtTest>
+
+#include "services/http/_Super_Sk.h"
+#include "services/http/soap/SoapReplyDecoder.h"
+#include "services/valueObjects/Browsermap.h"
+#include "services/valueObjects/Bullet.h"
+#include "services/valueObjects/Language.h"
+#include "services/valueObjects/Elementstyle.h"
+#include "services/valueObjects/Link.h"
+#include "services/valueObjects/LogonResponse.h"
+#include "services/valueObjects/Owner.h"
+#include "services/valueObjects/RecordList.h"
+#include "services/valueObjects/SearchElement.h"
+#include "services/valueObjects/Settings.h"
+#include "services/valueObjects/Tree.h"
+#include "services/valueObjects/Treenode.h"
+#include "services/valueObjects/Treepage.h"
+#include "services/valueObjects/User.h"
+#include "tst_soap_support.h"
+
+using namespace SoapTest;
+
+namespace {
+
+SoapReplyDecoder::ResultType resultOf(const QString &operation)
+{
+    const OperationInfo *op = _Super_Sk::operation(operation);
+    if (!op)
+        qFatal("no operation %s", qPrintable(operation));
+    SoapReplyDecoder::ResultType t;
+    t.hasResult = op->hasResult;
+    t.kind = op->resultKind;
+    t.recordType = op->resultType;
+    t.elementKind = op->elementKind;
+    t.elementType = op->elementType;
+    return t;
+}
+
+QVariant decode(const QString &file, const QString &operation, ServiceFault *fault)
+{
+    return SoapReplyDecoder::decode(data(file), resultOf(operation), fault);
+}
+
+template<class T>
+QSharedPointer<T> decodeAs(const QString &file, const QString &operation)
+{
+    ServiceFault fault;
+    const QVariant v = decode(file, operation, &fault);
+    if (fault.isFault())
+        qWarning("%s: %s", qPrintable(file), qPrintable(fault.message()));
+    return qSharedPointerObjectCast<T>(v.value<RecordRef>());
+}
+
+QSharedPointer<RecordList> decodeList(const QString &file, const QString &operation)
+{
+    ServiceFault fault;
+    const QVariant v = decode(file, operation, &fault);
+    if (fault.isFault())
+        qWarning("%s: %s", qPrintable(file), qPrintable(fault.message()));
+    return v.value<QSharedPointer<RecordList>>();
+}
+
+QVariantList elements(const QSharedPointer<RecordList> &list)
+{
+    return list ? *list->array() : QVariantList();
+}
+
+template<class T>
+QList<int> ids(const QSharedPointer<RecordList> &list)
+{
+    QList<int> out;
+    for (int i = 0; list && i < list->size(); ++i)
+        out.append(list->template recordAt<T>(i)->id());
+    return out;
+}
+
+} // namespace
+
+class TestSoapDecoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Record::registerMetaTypes(); }
+    void init()
+    {
+        Elementstyle::resetCache();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    }
+
+    void logon()
+    {
+        const auto r = decodeAs<LogonResponse>(QStringLiteral("php/logon.xml"), QStringLiteral("logon"));
+        QVERIFY(r);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(r->sessionId()).hasMatch());
+        QCOMPARE(r->sessionId(), QStringLiteral("4cf72b76b9a9be5f7f47904434919fd1"));
+        const auto user = r->userDataRef();
+        QVERIFY(user);
+        QCOMPARE(user->ID(), 101);
+        QCOMPARE(user->username(), QStringLiteral("anna"));
+        QCOMPARE(user->firstName(), QStringLiteral("Anna"));
+        QCOMPARE(elements(user->groupRef()), QVariantList({ 10, 20 }));
+        QCOMPARE(user->startNode(), 100);
+        QCOMPARE(user->departmentID(), 2);
+        QCOMPARE(user->editor(), true);
+        QCOMPARE(user->language(), QStringLiteral("en"));
+        const auto settings = r->settingsRef();
+        QVERIFY(settings);
+        QCOMPARE(elements(settings->allowedtypeRef()), QVariantList({ "pdf", "docx", "xlsx", "txt" }));
+        QCOMPARE(settings->languageRef()->size(), 2);
+        QCOMPARE(settings->languageRef()->recordAt<Language>(1)->name(), QStringLiteral("Deutsch"));
+        QCOMPARE(settings->browsermapRef()->size(), 2);
+        QCOMPARE(settings->browsermapRef()->recordAt<Browsermap>(0)->folder(), QStringLiteral("\\\\fs01\\process\\"));
+        QCOMPARE(ids<SearchElement>(settings->favoriteRef()), QList<int>({ 220, 212 }));
+        const auto fav = settings->favoriteRef()->recordAt<SearchElement>(0);
+        QCOMPARE(fav->label(), QStringLiteral("R&amp;D"));
+        QCOMPARE(fav->pos(), 1);
+        QCOMPARE(fav->parent(), 100);
+        QCOMPARE(settings->favoriteRef()->recordAt<SearchElement>(1)->path(),
+                 QStringLiteral("Process Map|<p>Sales</p><p>Europe</p>"));
+        QCOMPARE(settings->hidepath(), false);
+        QCOMPARE(settings->defaultLanguage(), 1);
+    }
+
+    void logonWithUmlauts()
+    {
+        const auto r = decodeAs<LogonResponse>(QStringLiteral("php/logon-jmueller.xml"), QStringLiteral("logon"));
+        QVERIFY(r);
+        QCOMPARE(r->userDataRef()->ID(), 102);
+        QCOMPARE(r->userDataRef()->firstName(), QStringLiteral("Jürgen"));
+        QCOMPARE(r->userDataRef()->lastName(), QStringLiteral("Müller"));
+        QCOMPARE(r->userDataRef()->startNode(), 220);
+        // empty lists are present and empty, not absent
+        QVERIFY(r->settingsRef()->browsermapRef());
+        QCOMPARE(r->settingsRef()->browsermapRef()->size(), 0);
+        QCOMPARE(r->settingsRef()->favoriteRef()->size(), 0);
+    }
+
+    void logonRefused()
+    {
+        const auto r = decodeAs<LogonResponse>(QStringLiteral("php/logon-refused.xml"), QStringLiteral("logon"));
+        QVERIFY(r);
+        QCOMPARE(r->sessionId(), QStringLiteral("0"));
+        const QString name = r->userDataRef()->username();
+        QVERIFY(!name.isNull()); // sent empty, not absent
+        QCOMPARE(name, QString(""));
+        QCOMPARE(r->userDataRef()->ID(), 0);
+        QCOMPARE(r->userDataRef()->groupRef()->size(), 0);
+    }
+
+    void mainPage()
+    {
+        const auto tree = decodeAs<Tree>(QStringLiteral("php/getTree-main.xml"), QStringLiteral("getTree"));
+        QVERIFY(tree);
+        QCOMPARE(tree->path(), QStringLiteral("Process Map"));
+        QCOMPARE(tree->pathids(), QStringLiteral("100"));
+        QCOMPARE(ids<Elementstyle>(tree->styleRef()), QList<int>({ 1, 2, 4 }));
+        const auto node = tree->nodeRef();
+        QCOMPARE(node->id(), 100);
+        QCOMPARE(node->label(), QStringLiteral("Process Map"));
+        QCOMPARE(node->type(), QVariant(QStringLiteral("mainpage")));
+        QCOMPARE(node->childwidthratio(), 0.25);
+        QCOMPARE(ids<Treenode>(node->nodeRef()), QList<int>({ 210, 220, 230, 300 }));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(node->nodeRef()->recordAt<Treenode>(i)->nodeRef()->size(), 0);
+        const auto sales = node->nodeRef()->recordAt<Treenode>(0);
+        QCOMPARE(sales->widthratio(), 0.33333333333333);
+        QCOMPARE(sales->rawLabel(), QStringLiteral("<p>Sales</p><p>Europe</p>"));
+        QCOMPARE(sales->info(), QStringLiteral("Selling to customers in the EU.<br>Offers &amp; contracts included."));
+        QCOMPARE(sales->linkRef()->recordAt<Link>(0)->status(),
+                 QStringLiteral("https://wiki.example.com/sales?team=eu&view=full"));
+        QCOMPARE(node->nodeRef()->recordAt<Treenode>(1)->rawLabel(), QStringLiteral("R&amp;D"));
+        QCOMPARE(node->nodeRef()->recordAt<Treenode>(3)->ownerRef()->email(), QString(""));
+        // the styles registered themselves while the reply was decoded
+        QCOMPARE(Elementstyle::getStyle(4), tree->styleRef()->recordAt<Elementstyle>(2));
+        QCOMPARE(Elementstyle::getStyle(4)->lineColor(), 16777215);
+        QVERIFY(!Elementstyle::getStyle(3));
+    }
+
+    void processPage()
+    {
+        const auto tree = decodeAs<Tree>(QStringLiteral("php/getTree-process.xml"), QStringLiteral("getTree"));
+        QVERIFY(tree);
+        QCOMPARE(tree->pathids(), QStringLiteral("100|210"));
+        const auto node = tree->nodeRef();
+        QCOMPARE(node->id(), 210);
+        QCOMPARE(node->type(), QVariant(QStringLiteral("process")));
+        QCOMPARE(node->widthratio(), 0.33333333333333);
+        QCOMPARE(node->heightratio(), 0.25);
+        QCOMPARE(ids<Treenode>(node->nodeRef()), QList<int>({ 211, 212 }));
+        const auto first = node->nodeRef()->recordAt<Treenode>(0);
+        QCOMPARE(ids<Bullet>(first->bulletRef()), QList<int>({ 5001, 5002, 5003 }));
+        const auto b1 = first->bulletRef()->recordAt<Bullet>(0);
+        QCOMPARE(b1->linkRef()->label(), QStringLiteral("Price list 2024.pdf"));
+        QCOMPARE(b1->linkRef()->id(), 7001);
+        QCOMPARE(b1->linkRef()->type(), QStringLiteral("file"));
+        QCOMPARE(first->bulletRef()->recordAt<Bullet>(1)->linkRef()->status(),
+                 QStringLiteral("https://crm.example.com/leads?owner=me&status=open"));
+        QCOMPARE(first->bulletRef()->recordAt<Bullet>(1)->info(), QString(""));
+        // xsi:nil: an absent record
+        QVERIFY(!first->bulletRef()->recordAt<Bullet>(2)->linkRef());
+        const auto second = node->nodeRef()->recordAt<Treenode>(1);
+        QCOMPARE(second->rawLabel(), QStringLiteral("Offer &#8211; contract"));
+        QCOMPARE(second->bulletRef()->recordAt<Bullet>(0)->linkRef()->label(), QStringLiteral("Prüfliste.txt"));
+        QCOMPARE(second->bulletRef()->recordAt<Bullet>(1)->rawLabel(),
+                 QStringLiteral("<p>Pricing rules</p><p>see R&amp;D</p>"));
+        QCOMPARE(second->writeable(), false);
+        QCOMPARE(Elementstyle::getStyle(5)->bgColor(), 16773836);
+    }
+
+    void stylesOfALaterReplyReplaceEarlierOnes()
+    {
+        const auto main = decodeAs<Tree>(QStringLiteral("php/getTree-main.xml"), QStringLiteral("getTree"));
+        const auto process = decodeAs<Tree>(QStringLiteral("php/getTree-process.xml"), QStringLiteral("getTree"));
+        QCOMPARE(Elementstyle::getStyle(2), process->styleRef()->recordAt<Elementstyle>(0));
+        QCOMPARE(Elementstyle::getStyle(1), main->styleRef()->recordAt<Elementstyle>(0));
+    }
+
+    void searchHits()
+    {
+        const auto hits = decodeList(QStringLiteral("php/searchNodes.xml"), QStringLiteral("searchNodes"));
+        QVERIFY(hits);
+        QCOMPARE(ids<SearchElement>(hits), QList<int>({ 211, 5002, 5003 }));
+        QList<int> pos, parent, page;
+        for (int i = 0; i < hits->size(); ++i) {
+            pos << hits->recordAt<SearchElement>(i)->pos();
+            parent << hits->recordAt<SearchElement>(i)->parent();
+            page << hits->recordAt<SearchElement>(i)->parentPage();
+        }
+        QCOMPARE(pos, QList<int>({ 0, 1, 2 }));
+        QCOMPARE(parent, QList<int>({ 210, 211, 211 }));
+        QCOMPARE(page, QList<int>({ 210, 210, 210 }));
+        QCOMPARE(hits->recordAt<SearchElement>(2)->path(),
+                 QStringLiteral("Process Map|<p>Sales</p><p>Europe</p>|Acquire customers"));
+        QCOMPARE(hits->recordAt<SearchElement>(1)->label(), QStringLiteral("Log the lead in the CRM"));
+    }
+
+    void user()
+    {
+        const auto u = decodeAs<User>(QStringLiteral("php/getUser.xml"), QStringLiteral("getUser"));
+        QVERIFY(u);
+        QCOMPARE(u->ID(), 102);
+        QCOMPARE(u->username(), QStringLiteral("jmueller"));
+        QCOMPARE(u->lastName(), QStringLiteral("Müller"));
+        QCOMPARE(elements(u->groupRef()), QVariantList({ 20, 30 }));
+    }
+
+    void soapFault()
+    {
+        ServiceFault fault;
+        const QVariant v = decode(QStringLiteral("php/getTree-unknown.xml"), QStringLiteral("getTree"), &fault);
+        QVERIFY(!v.isValid());
+        QCOMPARE(fault.kind(), ServiceFault::Kind::Soap);
+        QCOMPARE(fault.code(), QStringLiteral("SOAP-ENV:Client"));
+        QCOMPARE(fault.message(), QStringLiteral("Unknown node 999"));
+    }
+
+    void documentLiteralTree()
+    {
+        const auto tree = decodeAs<Tree>(QStringLiteral("doclit-getTree.xml"), QStringLiteral("getTree"));
+        QVERIFY(tree);
+        QCOMPARE(ids<Elementstyle>(tree->styleRef()), QList<int>({ 2, 3 }));
+        QCOMPARE(Elementstyle::getStyle(3)->shape(), QStringLiteral("chevron"));
+        const auto node = tree->nodeRef();
+        QCOMPARE(node->id(), 210);
+        QCOMPARE(node->info(), QString(""));
+        QCOMPARE(node->searchable(), true);
+        QCOMPARE(node->ownerRef()->owner(), 101);
+        QCOMPARE(ids<Treenode>(node->nodeRef()), QList<int>({ 211, 212 }));
+        const auto first = node->nodeRef()->recordAt<Treenode>(0);
+        QCOMPARE(ids<Bullet>(first->bulletRef()), QList<int>({ 5001, 5003 }));
+        QCOMPARE(first->bulletRef()->recordAt<Bullet>(0)->linkRef()->id(), 7001);
+        QVERIFY(!first->bulletRef()->recordAt<Bullet>(1)->linkRef());
+        QCOMPARE(first->widthratio(), 0.5);
+        QVERIFY(std::isnan(first->heightratio())); // not sent: stays as a new record has it
+        QVERIFY(!node->nodeRef()->recordAt<Treenode>(1)->bulletRef());
+        QCOMPARE(tree->pathids(), QStringLiteral("100|210"));
+    }
+
+    void documentLiteralLogon()
+    {
+        const auto r = decodeAs<LogonResponse>(QStringLiteral("doclit-logon.xml"), QStringLiteral("logon"));
+        QVERIFY(r);
+        QCOMPARE(r->sessionId(), QStringLiteral("4cf72b76b9a9be5f7f47904434919fd1"));
+        QCOMPARE(elements(r->userDataRef()->groupRef()), QVariantList({ 10, 20 }));
+        QCOMPARE(r->userDataRef()->startNode(), 100);
+        QCOMPARE(elements(r->settingsRef()->allowedtypeRef()), QVariantList({ "pdf" }));
+        QCOMPARE(ids<SearchElement>(r->settingsRef()->favoriteRef()), QList<int>({ 220, 212 }));
+    }
+
+    void documentLiteralRepeatedResults()
+    {
+        const auto hits = decodeList(QStringLiteral("doclit-searchNodes.xml"), QStringLiteral("searchNodes"));
+        QVERIFY(hits);
+        QCOMPARE(ids<SearchElement>(hits), QList<int>({ 211, 5002 }));
+        QCOMPARE(hits->recordAt<SearchElement>(1)->parent(), 211);
+    }
+
+    void multiReferences()
+    {
+        const auto r = decodeAs<LogonResponse>(QStringLiteral("multiref-logon.xml"), QStringLiteral("logon"));
+        QVERIFY(r);
+        QCOMPARE(r->sessionId(), QStringLiteral("4cf72b76b9a9be5f7f47904434919fd1"));
+        QCOMPARE(r->userDataRef()->ID(), 101);
+        QCOMPARE(r->userDataRef()->username(), QStringLiteral("anna"));
+        QCOMPARE(elements(r->userDataRef()->groupRef()), QVariantList({ 10, 20 }));
+        const auto favorites = r->settingsRef()->favoriteRef();
+        QCOMPARE(ids<SearchElement>(favorites), QList<int>({ 220, 220, 212 }));
+        // one element referred to twice is one record
+        QCOMPARE(favorites->recordAt<SearchElement>(0), favorites->recordAt<SearchElement>(1));
+    }
+
+    void inlineReferences()
+    {
+        const auto tree = decodeAs<Tree>(QStringLiteral("inline-ref-getTree.xml"), QStringLiteral("getTree"));
+        QVERIFY(tree);
+        const auto node = tree->nodeRef();
+        QCOMPARE(ids<Treenode>(node->nodeRef()), QList<int>({ 211, 212 }));
+        QCOMPARE(node->nodeRef()->recordAt<Treenode>(0)->ownerRef(), node->ownerRef());
+        QCOMPARE(node->nodeRef()->recordAt<Treenode>(1)->ownerRef()->owner(), 101);
+    }
+
+    void hostile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<ServiceFault::Kind>("kind");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("truncated") << "hostile-truncated.xml" << "getTree" << ServiceFault::Kind::Malformed
+                                   << "truncated";
+        QTest::newRow("not an int") << "hostile-wrong-int.xml" << "getTree" << ServiceFault::Kind::Decode
+                                    << "Bullet.id is not a 32-bit integer: \"5002abc\"";
+        QTest::newRow("int overflow") << "hostile-int-overflow.xml" << "getTree" << ServiceFault::Kind::Decode
+                                      << "Treenode.id is not a 32-bit integer";
+        QTest::newRow("not a bool") << "hostile-wrong-bool.xml" << "getTree" << ServiceFault::Kind::Decode
+                                    << "Elementstyle.depth is not a boolean";
+        QTest::newRow("record for int") << "hostile-record-for-int.xml" << "getTree" << ServiceFault::Kind::Decode
+                                        << "Treenode.style holds elements";
+        QTest::newRow("deeply nested") << "hostile-deep.xml" << "getTree" << ServiceFault::Kind::Refused
+                                       << "deeper than 128 levels";
+        QTest::newRow("entity expansion") << "hostile-entities.xml" << "getUser" << ServiceFault::Kind::Refused
+                                          << "DTD";
+        QTest::newRow("external entity") << "hostile-external-entity.xml" << "getUser" << ServiceFault::Kind::Refused
+                                         << "DTD";
+        QTest::newRow("reference cycle") << "multiref-cycle.xml" << "getPages" << ServiceFault::Kind::Decode
+                                         << "reference cycle";
+        QTest::newRow("missing reference") << "multiref-missing.xml" << "getUser" << ServiceFault::Kind::Decode
+                                           << "refers to #nowhere";
+        QTest::newRow("a request, not a reply") << "php/request-logon.xml" << "getUser" << ServiceFault::Kind::None
+                                                << "";
+    }
+
+    void hostile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, operation);
+        QFETCH(ServiceFault::Kind, kind);
+        QFETCH(QString, messagePart);
+        ServiceFault fault;
+        decode(file, operation, &fault);
+        QCOMPARE(fault.kind(), kind);
+        QVERIFY2(fault.message().contains(messagePart), qPrintable(fault.message()));
+    }
+
+    void notSoap_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("html") << QByteArray("<html><body>Bad gateway</body></html>") << "not a SOAP envelope";
+        QTest::newRow("text") << QByteArray("Fatal error: out of memory") << "not well-formed";
+        QTest::newRow("empty body") << QByteArray("<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                                  "<e:Body/></e:Envelope>")
+                                    << "body is empty";
+        QTest::newRow("no body") << QByteArray("<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"/>")
+                                 << "no SOAP body";
+        QTest::newRow("soap 1.2") << QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
+                                                "<e:Body/></e:Envelope>")
+                                  << "SOAP 1.2";
+        QTest::newRow("garbage after") << QByteArray("<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                                     "<e:Body><r><return>1</return></r></e:Body></e:Envelope><x>")
+                                       << "not well-formed";
+    }
+
+    void notSoap()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, messagePart);
+        ServiceFault fault;
+        SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getUser")), &fault);
+        QCOMPARE(fault.kind(), ServiceFault::Kind::Malformed);
+        QVERIFY2(fault.message().contains(messagePart), qPrintable(fault.message()));
+    }
+
+    void simpleResults_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("boolean") << "logoff" << QByteArray("<return xsi:type=\"xsd:boolean\">true</return>")
+                                 << QVariant(true);
+        QTest::newRow("absent") << "logoff" << QByteArray() << QVariant();
+        QTest::newRow("int list") << "getGroupMembers"
+                                  << QByteArray("<return SOAP-ENC:arrayType=\"xsd:int[2]\" xsi:type=\"ns1:resargs\">"
+                                                "<item xsi:type=\"xsd:int\">7</item><item xsi:nil=\"true\"/>"
+                                                "<item xsi:type=\"xsd:int\">-9</item></return>")
+                                  << QVariant(QVariantList{ 7, -9 });
+        QTest::newRow("string list") << "getFileList"
+                                     << QByteArray("<return SOAP-ENC:arrayType=\"xsd:string[2]\" xsi:type=\"ns1:resargs\">"
+                                                   "<item xsi:type=\"xsd:string\">a.pdf</item><item>b &amp; c.txt</item></return>")
+                                     << QVariant(QVariantList{ "a.pdf", "b & c.txt" });
+    }
+
+    void simpleResults()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, result);
+        QFETCH(QVariant, expected);
+        const QByteArray body =
+            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:x>"
+            + result + "</ns1:x></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        ServiceFault fault;
+        QVariant v = SoapReplyDecoder::decode(body, resultOf(operation), &fault);
+        QVERIFY2(!fault.isFault(), qPrintable(fault.message()));
+        if (auto list = v.value<QSharedPointer<RecordList>>())
+            v = *list->array();
+        QCOMPARE(v, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSoapDecoder)
+#include "tst_soapdecoder.moc"
