@@ -9,6 +9,13 @@
 Q_LOGGING_CATEGORY(lcRecords, "skarnel.records")
 
 
+// Every record's QVariants must convert before the first record exists.
+static void registerRecordMetaTypes()
+{
+    Record::registerMetaTypes();
+}
+Q_CONSTRUCTOR_FUNCTION(registerRecordMetaTypes)
+
 Record::Record() = default;
 
 Record::~Record() = default;
