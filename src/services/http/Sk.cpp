@@ -75,15 +75,11 @@ AsyncToken *Sk::invokeOperation(const QString &operation, const QVariantList &ar
 
 void Sk::showBlocker(QObject *)
 {
-    ++m_blockers;
     BlockerHandler::addBlocker();
 }
 
 void Sk::hideBlocker(QObject *)
 {
-    if (m_blockers == 0)
-        return;
-    --m_blockers;
     BlockerHandler::removeBlocker();
 }
 

@@ -50,8 +50,6 @@ public:
     int cachedTreeCount() const { return int(m_treeCache.size()); }
 
     SoapConnection *connection() const { return m_connection; }
-    // How many blockers this client holds right now.
-    int blockersShown() const { return m_blockers; }
 
 private:
     QString m_url;
@@ -59,5 +57,4 @@ private:
     QString m_password;
     QHash<int, QSharedPointer<Tree>> m_treeCache;
     SoapConnection *m_connection;
-    int m_blockers = 0;
 };
