@@ -1,17 +1,267 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Skarnel
 
-// Minimal page view: shows the node it was given until the page browsing screens land.
+// One node of the documentation tree: a main page as a grid of tiles, or a process page as a row
+// of columns paged one by one, with the breadcrumb in the action bar and the page's title above.
 Page {
     id: view
-    property int viewData: 0
+    objectName: "pageView"
+
+    // The node identifier (0: the user's start node) and the column to bring into view.
+    property var viewData
     property var navigationContext
-    readonly property int nodeId: viewData === 0 ? Preferences.startNode : viewData
-    title: " " + nodeId
-    function pageReload() {}
-    Label {
-        anchors.centerIn: parent
-        text: "Node " + view.nodeId
+
+    readonly property alias controller: controller
+    readonly property alias tree: controller.tree
+    readonly property alias processTitle: controller.processTitle
+    readonly property alias columnWidth: controller.columnWidth
+    readonly property alias errorCount: controller.errorCount
+    readonly property alias lastId: controller.lastId
+    readonly property alias currentPage: controller.currentPage
+    readonly property alias breadCrumbList: breadCrumbList
+    readonly property alias processList: processList
+    readonly property alias mainPageList: mainPageList
+    readonly property alias titleLabel: titleLabel
+
+    // Styles of the page.
+    readonly property real minimumDisplayWidth: Units.dp(420)
+    readonly property real processGap: Units.dp(12)
+    readonly property real minimumTileWidth: Units.dp(300)
+    readonly property real tileSpacing: Units.dp(16)
+    readonly property real sideMargin: Units.dp(18)
+    readonly property color selectionColor: Material.accent
+
+    state: controller.pageState
+    states: [
+        State { name: "processView" },
+        State { name: "mainPageView" }
+    ]
+
+    focus: true
+
+    // Reached from a headline tile's bubbling item-click.
+    function handleItemClick(node) {
+        controller.handleItemClick(node)
+    }
+
+    function pageReload() {
+        controller.pageReload()
+    }
+
+    function showCorrectChild() {
+        if (breadCrumbList.count > 0 && Preferences.path.length > 0)
+            breadCrumbList.positionViewAtEnd()
+        const context = view.navigationContext
+        if (typeof context === "number" && Number.isInteger(context) && processList.count > 0)
+            processList.positionViewAtIndex(Math.max(0, Math.min(context, processList.count - 1)), ListView.Beginning)
+    }
+
+    function shell() {
+        return ApplicationWindow.window
+    }
+
+    PageViewController {
+        id: controller
+        minimumDisplayWidth: view.minimumDisplayWidth
+        gap: view.processGap
+
+        onShowNodeRequested: (id, index, transition) => {
+            const app = view.shell()
+            if (!app || typeof app.showNode !== "function")
+                return
+            if (transition === "pop")
+                app.showNode(id, index, app.popTransition)
+            else if (transition === "reload")
+                app.showNode(id, index, app.reloadTransition)
+            else
+                app.showNode(id, index)
+        }
+        onPushRequested: (id) => {
+            if (view.StackView.view)
+                view.StackView.view.push(Qt.resolvedUrl("PageView.qml"), { viewData: id })
+        }
+        onShowCorrectChildRequested: Qt.callLater(view.showCorrectChild)
+        onRelayoutRequested: processList.forceLayout()
+    }
+
+    onViewDataChanged: if (viewReady) controller.viewData = viewData
+    onNavigationContextChanged: controller.navigationContext = navigationContext
+    property bool viewReady: false
+    Component.onCompleted: {
+        viewReady = true
+        controller.navigationContext = navigationContext
+        controller.viewData = viewData
+    }
+
+    Keys.onMenuPressed: {
+        const app = shell()
+        if (app && app.tabBar)
+            app.tabBar.visible = !app.tabBar.visible
+    }
+
+    // Listeners on the page tab learn of the activation too.
+    StackView.onActivated: {
+        const stack = StackView.view
+        if (stack && typeof stack.viewActivated === "function")
+            stack.viewActivated(view)
+    }
+
+    header: ToolBar {
+        id: actionBar
+        height: Units.dp(84)
+        Material.background: Material.primary
+        Material.foreground: "#ffffff"
+
+        ListView {
+            id: breadCrumbList
+            objectName: "breadCrumbList"
+            anchors.fill: parent
+            // Room for the shell's refresh button in the top-right corner.
+            anchors.rightMargin: Units.dp(72)
+            orientation: ListView.Horizontal
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            currentIndex: -1
+            model: controller.breadcrumb
+            delegate: BreadCrumbItemRenderer {
+                required property var modelData
+                required property int index
+                height: breadCrumbList.height
+                label: modelData.label
+                selected: ListView.isCurrentItem
+                showSeparator: true
+                onClicked: {
+                    breadCrumbList.currentIndex = index
+                    controller.selectBreadcrumb(index)
+                }
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                x: Units.dp(18)
+                visible: breadCrumbList.count === 0
+                text: "Skarnel"
+                color: "#ffffff"
+                font.pixelSize: Units.dp(26)
+                font.bold: true
+            }
+        }
+    }
+
+    background: Rectangle { color: "#f4f6f9" }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Label {
+            id: titleLabel
+            objectName: "titleLabel"
+            Layout.fillWidth: true
+            Layout.leftMargin: view.sideMargin - Units.dp(6)
+            Layout.rightMargin: view.sideMargin
+            Layout.topMargin: Units.dp(14)
+            Layout.bottomMargin: Units.dp(10)
+            text: controller.processTitle
+            textFormat: Text.PlainText
+            font.pixelSize: Units.dp(32)
+            font.bold: true
+            color: "#1d2430"
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        Rectangle {
+            id: separator
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(1, Units.dp(2))
+            color: "#d5dbe3"
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ListView {
+                id: processList
+                objectName: "processList"
+                anchors.fill: parent
+                anchors.leftMargin: view.sideMargin / 2
+                anchors.rightMargin: view.sideMargin / 2
+                visible: view.state === "processView"
+                orientation: ListView.Horizontal
+                snapMode: ListView.SnapOneItem
+                boundsBehavior: Flickable.StopAtBounds
+                highlightRangeMode: ListView.NoHighlightRange
+                spacing: controller.gap
+                clip: true
+                cacheBuffer: Math.max(0, width * 2)
+                model: view.state === "processView" ? controller.children : null
+                ScrollBar.horizontal: PagedListScrollerSkin {}
+                onWidthChanged: controller.resize(width)
+                Component.onCompleted: controller.resize(width)
+                delegate: ProcessItemRenderer {
+                    required property var modelData
+                    width: controller.columnWidth
+                    height: processList.height
+                    Component.onCompleted: setData(modelData)
+                    onModelDataChanged: setData(modelData)
+                }
+            }
+
+            PagedListSkin {
+                id: pagedListSkin
+                objectName: "pagedListSkin"
+                anchors.fill: processList
+                list: processList
+                visible: processList.visible
+                selectionColor: view.selectionColor
+                snapToItems: true
+            }
+
+            GridView {
+                id: mainPageList
+                objectName: "mainPageList"
+                readonly property int columns: PageLayout.tileColumns(width, view.minimumTileWidth, 2)
+                anchors.fill: parent
+                anchors.leftMargin: view.sideMargin - view.tileSpacing / 2
+                anchors.rightMargin: view.sideMargin - view.tileSpacing / 2
+                topMargin: view.tileSpacing
+                bottomMargin: view.tileSpacing
+                visible: view.state === "mainPageView"
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                cellWidth: Math.floor(width / columns)
+                // Below each tile: the gap, and room for the half of the marker that hangs out.
+                cellHeight: Units.dp(170) + view.tileSpacing + Units.dp(22)
+                model: view.state === "mainPageView" ? controller.children : null
+                delegate: Item {
+                    required property var modelData
+                    width: mainPageList.cellWidth
+                    height: mainPageList.cellHeight
+                    HeadlineItemRenderer {
+                        anchors.fill: parent
+                        anchors.leftMargin: view.tileSpacing / 2
+                        anchors.rightMargin: view.tileSpacing / 2
+                        anchors.bottomMargin: view.tileSpacing + Units.dp(22)
+                        item: modelData
+                        iconPosition: "bottom"
+                    }
+                }
+            }
+
+            Label {
+                anchors.centerIn: parent
+                width: parent.width - 2 * view.sideMargin
+                visible: controller.message !== ""
+                text: controller.message
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: "#5a6575"
+                font.pixelSize: Units.dp(24)
+            }
+        }
     }
 }

@@ -1,0 +1,57 @@
+import QtQuick
+import Skarnel
+
+// A node tile: the tiles of a main page and the headline of a process column. A node with
+// children wears the HasChildren marker and opens its page when tapped.
+NodeItemRenderer {
+    id: headline
+
+    readonly property bool isTreenode: TileMetrics.isRecord(item, "Treenode")
+    readonly property bool hasChildren: isTreenode && item.node !== null && item.node !== undefined
+                                        && item.node.count > 0
+    property real iconWidth: Units.dp(44)
+    property real iconHeight: Units.dp(44)
+    property string iconPosition: "bottom"
+    readonly property alias hasChildrenIcon: hasChildrenIcon
+    // Sent when a node with children is tapped; travels up to the nearest item that handles it.
+    signal itemClick(string label, var index, QtObject node)
+
+    paddingBottom: hasChildren && iconPosition === "bottom" ? Units.dp(14) + iconHeight / 2 : Units.dp(14)
+    paddingRight: hasChildren && iconPosition === "right" ? Units.dp(18) + iconWidth / 2 : Units.dp(18)
+
+    Accessible.role: hasChildren ? Accessible.Button : Accessible.StaticText
+    Accessible.name: label
+
+    // Bubbles the item-click to the first ancestor with an itemClick handler (the page view).
+    function bubbleItemClick() {
+        itemClick(item.label, item.index, item)
+        for (let p = parent; p; p = p.parent) {
+            if (typeof p.handleItemClick === "function") {
+                p.handleItemClick(item)
+                return
+            }
+        }
+    }
+
+    HasChildren {
+        id: hasChildrenIcon
+        readonly property var placement: TileMetrics.iconPlacement(headline.iconPosition, headline.width,
+                                                                   headline.height, width, height)
+        visible: headline.hasChildren
+        width: headline.iconWidth
+        height: headline.iconHeight
+        transformOrigin: Item.TopLeft
+        x: placement.moved ? placement.x : 0
+        y: placement.moved ? placement.y : 0
+        rotation: placement.rotation
+        color: headline.tileStyle.valid ? TileMetrics.color(headline.tileStyle.lineColor) : "#4a4a4a"
+        chevronColor: "#ffffff"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        // Without children the tap travels on to whatever lies below.
+        onPressed: (mouse) => { mouse.accepted = headline.hasChildren }
+        onClicked: headline.bubbleItemClick()
+    }
+}

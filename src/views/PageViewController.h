@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "PathElement.h"
+#include "services/http/CallResponder.h"
+#include "services/valueObjects/RecordList.h"
+#include "services/valueObjects/Tree.h"
+
+// What a page view does, apart from drawing: takes its node identifier, finds the page in the
+// page-tree cache or asks the service for it (retrying a failed request three times), turns the
+// page's path into breadcrumb and title, records the position in the preferences, chooses the main
+// page or process page form, and answers taps, breadcrumb selections, reloads and resizes.
+// Navigation goes out as signals that PageView.qml hands to the shell and its stack.
+class PageViewController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant viewData READ viewData WRITE setViewData NOTIFY viewDataChanged)
+    Q_PROPERTY(QVariant navigationContext READ navigationContext WRITE setNavigationContext NOTIFY
+                   navigationContextChanged)
+    Q_PROPERTY(Tree *tree READ tree NOTIFY treeChanged)
+    Q_PROPERTY(RecordList *children READ children NOTIFY treeChanged)
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY treeChanged)
+    Q_PROPERTY(QString processTitle READ processTitle NOTIFY processTitleChanged)
+    Q_PROPERTY(QVariantList breadcrumb READ breadcrumb NOTIFY breadcrumbChanged)
+    Q_PROPERTY(QString pageState READ pageState NOTIFY pageStateChanged)
+    Q_PROPERTY(int columnWidth READ columnWidth NOTIFY columnWidthChanged)
+    Q_PROPERTY(QVariant minimumDisplayWidth READ minimumDisplayWidth WRITE setMinimumDisplayWidth NOTIFY
+                   layoutStyleChanged)
+    Q_PROPERTY(qreal gap READ gap WRITE setGap NOTIFY layoutStyleChanged)
+    Q_PROPERTY(int errorCount READ errorCount NOTIFY errorCountChanged)
+    Q_PROPERTY(int lastId READ lastId NOTIFY lastIdChanged)
+    Q_PROPERTY(double oldMaxProcessChildHeight READ oldMaxProcessChildHeight NOTIFY oldMaxProcessChildHeightChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(CallResponder *getTree READ responder CONSTANT)
+
+public:
+    static constexpr int MAX_RETRIES = 3;
+    static constexpr const char *PROCESS_VIEW = "processView";
+    static constexpr const char *MAIN_PAGE_VIEW = "mainPageView";
+
+    explicit PageViewController(QObject *parent = nullptr);
+    ~PageViewController() override;
+
+    QVariant viewData() const { return m_viewData; }
+    // A whole number different from the current data; anything else is ignored.
+    void setViewData(const QVariant &data);
+    QVariant navigationContext() const { return m_navigationContext; }
+    void setNavigationContext(const QVariant &context);
+
+    Tree *tree() const;
+    QSharedPointer<Tree> treeRef() const { return m_tree; }
+    RecordList *children() const;
+    // The shown page's node identifier; -1 while no page has arrived.
+    int currentPage() const;
+    QString processTitle() const { return m_processTitle; }
+    QVariantList breadcrumb() const;
+    QList<PathElement> breadcrumbEntries() const { return m_breadcrumb; }
+    QString pageState() const { return m_pageState; }
+    int columnWidth() const { return m_columnWidth; }
+    QVariant minimumDisplayWidth() const { return m_minimumDisplayWidth; }
+    void setMinimumDisplayWidth(const QVariant &width);
+    qreal gap() const { return m_gap; }
+    void setGap(qreal gap);
+    int errorCount() const { return m_errorCount; }
+    int lastId() const { return m_lastId; }
+    double oldMaxProcessChildHeight() const { return m_oldMaxProcessChildHeight; }
+    QString message() const { return m_message; }
+    CallResponder *responder() const { return m_responder; }
+
+    // A node with children was tapped: its page goes on the stack.
+    Q_INVOKABLE void handleItemClick(QObject *node);
+    // The breadcrumb entry at index of the preferences' path was selected.
+    Q_INVOKABLE void selectBreadcrumb(int index);
+    // Empties the page-tree cache and the element-style registry and shows this node again.
+    Q_INVOKABLE void pageReload();
+    // The process list's width changed.
+    Q_INVOKABLE void resize(qreal listWidth);
+    // The process list completed an update: true when the shared headline maximum has grown since
+    // the last layout and the list must be laid out again.
+    Q_INVOKABLE bool processListUpdated();
+
+    // Pages left because they were process pages without columns, since a page was last shown.
+    static QSet<int> &pagesLeftByFallback();
+
+signals:
+    void viewDataChanged();
+    void navigationContextChanged();
+    void treeChanged();
+    void processTitleChanged();
+    void breadcrumbChanged();
+    void pageStateChanged();
+    void columnWidthChanged();
+    void layoutStyleChanged();
+    void errorCountChanged();
+    void lastIdChanged();
+    void oldMaxProcessChildHeightChanged();
+    void messageChanged();
+
+    // transition: "" (the stack's default push), "pop" or "reload".
+    void showNodeRequested(int id, int index, const QString &transition);
+    void pushRequested(int id);
+    // After the pending layout pass: scroll the breadcrumb to its end and the process list to the
+    // column of the navigation context.
+    void showCorrectChildRequested();
+    void relayoutRequested();
+
+private:
+    void requestTree(int id);
+    void getTree_resultHandler(const QVariant &result);
+    void getTree_faultHandler(const ServiceFault &fault);
+    void configurePage();
+    void setPageState(const QString &state);
+    void setErrorCount(int count);
+    void setLastId(int id);
+    void setMessage(const QString &message);
+    void updateColumnWidth();
+    void onMaxProcessChildHeightChanged();
+
+    QVariant m_viewData;
+    QVariant m_navigationContext;
+    QSharedPointer<Tree> m_tree;
+    QString m_processTitle;
+    QList<PathElement> m_breadcrumb;
+    QString m_pageState = QLatin1String(PROCESS_VIEW);
+    int m_columnWidth = 0;
+    qreal m_listWidth = 0;
+    QVariant m_minimumDisplayWidth;
+    qreal m_gap = 0;
+    int m_errorCount = 0;
+    int m_lastId = 0;
+    double m_oldMaxProcessChildHeight = 0;
+    QString m_message;
+    CallResponder *m_responder = nullptr;
+};

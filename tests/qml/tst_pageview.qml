@@ -1,0 +1,296 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Skarnel
+import SkarnelTest
+
+// The page view against the demo server: logged on as DEMO / demo (start node 1000, the process
+// map). The window stands in for the shell: it records every showNode and shows the node as the
+// shell does, with one page view on an emptied stack.
+Item {
+    id: root
+    width: 540
+    height: 960
+
+    TestServer { id: server }
+
+    Component {
+        id: pageComponent
+        PageView {}
+    }
+
+    Component {
+        id: windowComponent
+        ApplicationWindow {
+            id: window
+            width: 360
+            height: 640
+            visible: true
+            property var calls: []
+            readonly property QtObject pushTransition: QtObject { readonly property string kind: "slide" }
+            readonly property QtObject popTransition: QtObject { readonly property string kind: "slideBack" }
+            readonly property QtObject reloadTransition: QtObject { readonly property string kind: "crossFade" }
+            property alias processNavigator: stack
+            property alias tabBar: bar
+            function showNode(id, index, transition) {
+                calls.push({ id: id, index: index === undefined ? 0 : index, transition: transition })
+                stack.replace(null, pageComponent, { viewData: id, navigationContext: index === undefined ? 0 : index },
+                              StackView.Immediate)
+            }
+            StackView { id: stack; anchors.fill: parent }
+            footer: TabBar { id: bar; TabButton { text: "Pages" } }
+        }
+    }
+
+    CallResponder { id: logonResponder }
+    SignalSpy { id: resultSpy; target: logonResponder; signalName: "result" }
+
+    TestCase {
+        id: test
+        name: "PageView"
+        when: windowShown
+
+        property var window: null
+        readonly property int startNode: 1000
+
+        function initTestCase() {
+            verify(TestPrefs.install("memory", "/nonexistent/login.xml"))
+            verify(server.running, server.lastError)
+            Preferences.url = server.baseUrl.toString()
+            Preferences.reset()
+            logonResponder.token = Preferences.sk.invoke("logon", ["DEMO", "demo", "demo"])
+            resultSpy.wait(10000)
+            Preferences.logonResponse(logonResponder.lastResult)
+            compare(Preferences.startNode, startNode)
+        }
+
+        function init() {
+            Preferences.sk.resetCache()
+            server.resetCounters()
+            window = windowComponent.createObject(root)
+            verify(window)
+            waitForRendering(window.contentItem)
+        }
+
+        function cleanup() {
+            // A page shown by the test's last step may still be on its way.
+            tryCompare(BlockerHandler, "count", 0, 10000)
+            window.destroy()
+            window = null
+        }
+
+        function push(data, context) {
+            const props = { viewData: data }
+            if (context !== undefined)
+                props.navigationContext = context
+            return window.processNavigator.push(pageComponent, props, StackView.Immediate)
+        }
+
+        function waitForPage(view, id) {
+            tryCompare(view, "currentPage", id, 10000)
+            tryCompare(BlockerHandler, "count", 0)
+        }
+
+        function test_startNode() {
+            const view = push(0)
+            waitForPage(view, startNode)
+            compare(Preferences.currentPage, startNode)
+            compare(view.state, "mainPageView")
+            verify(view.mainPageList.visible)
+            verify(!view.processList.visible)
+            compare(view.mainPageList.count, view.tree.node.node.count)
+            verify(view.mainPageList.count > 3)
+            compare(server.requestCount("getTree"), 1)
+            compare(server.lastRequestArguments("getTree"), ["1000", "true"])
+            // The same data again does nothing.
+            view.viewData = 0
+            view.controller.viewData = 0
+            compare(server.requestCount("getTree"), 1)
+        }
+
+        function test_cachedPageWithoutRequestOrBlocker() {
+            waitForPage(push(1100), 1100)
+            compare(server.requestCount("getTree"), 1)
+            let maxBlockers = 0
+            const watch = function() { maxBlockers = Math.max(maxBlockers, BlockerHandler.count) }
+            BlockerHandler.countChanged.connect(watch)
+            const again = push(1100)
+            BlockerHandler.countChanged.disconnect(watch)
+            // Shown at once, from the cache.
+            compare(again.currentPage, 1100)
+            compare(again.state, "processView")
+            compare(maxBlockers, 0)
+            compare(server.requestCount("getTree"), 1)
+        }
+
+        function test_retries_data() {
+            return [
+                { tag: "three faults, then the page", faults: 3, shown: true },
+                { tag: "four faults: given up", faults: 4, shown: false },
+            ]
+        }
+
+        function test_retries(data) {
+            server.failNext("getTree", data.faults, "fault")
+            const view = push(1200)
+            const responder = view.controller.getTree
+            const faults = createTemporaryObject(signalSpyComponent, test, { target: responder, signalName: "fault" })
+            if (data.shown) {
+                waitForPage(view, 1200)
+                compare(view.errorCount, 0)
+                compare(view.lastId, 0)
+                compare(faults.count, 3)
+                compare(server.requestCount("getTree"), 4)
+            } else {
+                tryCompare(faults, "count", 4, 10000)
+                tryCompare(BlockerHandler, "count", 0)
+                compare(view.errorCount, 3)
+                compare(view.currentPage, -1)
+                // No fifth call went out: the responder holds no further call.
+                verify(responder.token === null || responder.token.done)
+                compare(server.requestCount("getTree"), 4)
+                compare(view.processTitle, "")
+            }
+        }
+
+        Component {
+            id: signalSpyComponent
+            SignalSpy {}
+        }
+
+        function test_paths_data() {
+            return [
+                { tag: "one entry", id: 1000, crumbs: [] },
+                { tag: "three entries", id: 1210, crumbs: [[1000, "Nordhavn Components Process map"], [1200, null]] },
+            ]
+        }
+
+        function test_paths(data) {
+            const view = push(data.id)
+            waitForPage(view, data.id)
+            const path = Preferences.path
+            compare(path.length, data.crumbs.length)
+            compare(view.breadCrumbList.count, data.crumbs.length)
+            const ids = view.tree.pathids.split("|")
+            for (let i = 0; i < data.crumbs.length; ++i) {
+                compare(path[i].id, data.crumbs[i][0])
+                if (data.crumbs[i][1] !== null)
+                    compare(path[i].label, data.crumbs[i][1])
+                compare(String(path[i].id), ids[i])
+            }
+            // The title is a space and the page's own plain label, paragraphs joined by a space.
+            const expected = " " + view.tree.node.label.replace(/\n/g, " ")
+            compare(view.processTitle, expected)
+            compare(view.titleLabel.text, expected)
+            compare(Preferences.currentPage, data.id)
+        }
+
+        function test_processPageWithoutColumnsShowsParent() {
+            const view = push(1240)
+            tryVerify(() => window.calls.length === 1, 10000)
+            compare(window.calls[0].id, 1200)
+            compare(window.calls[0].index, 0)
+            compare(window.calls[0].transition, undefined)
+            tryCompare(window.processNavigator, "depth", 1)
+            waitForPage(window.processNavigator.currentItem, 1200)
+        }
+
+        function test_navigationContextScrollsToColumn() {
+            const view = push(1100, 3)
+            waitForPage(view, 1100)
+            const list = view.processList
+            tryVerify(() => list.count === 6 && view.columnWidth > 0)
+            // On a phone one column fills the list; the fourth is the one in view.
+            compare(view.columnWidth, list.width)
+            tryCompare(list, "contentX", list.originX + 3 * (view.columnWidth + list.spacing))
+            compare(list.indexAt(list.contentX + list.width / 2, 10), 3)
+            // The breadcrumb shows its last entry.
+            compare(view.breadCrumbList.count, 1)
+        }
+
+        function test_tappingANodePushes() {
+            const view = push(0)
+            waitForPage(view, startNode)
+            const grid = view.mainPageList
+            tryVerify(() => grid.itemAtIndex(1) !== null)
+            // A tile whose node came without children: no marker, and a tap does nothing.
+            const plain = grid.itemAtIndex(1).children[0]
+            verify(!plain.hasChildren)
+            verify(!plain.hasChildrenIcon.visible)
+            mouseClick(plain, plain.width / 2, plain.height / 3)
+            compare(window.processNavigator.depth, 1)
+            // The demo server sends the tiles' own children only one level down; give the first
+            // tile a child list so that it opens like a node with children.
+            const tile = grid.itemAtIndex(0).children[0]
+            tile.item.node = view.tree.node.node
+            verify(tile.hasChildren)
+            verify(tile.hasChildrenIcon.visible)
+            mouseClick(tile, tile.width / 2, tile.height / 3)
+            tryCompare(window.processNavigator, "depth", 2)
+            const next = window.processNavigator.currentItem
+            compare(next.viewData, tile.item.id)
+            compare(next.navigationContext, undefined)
+            waitForPage(next, next.viewData)
+        }
+
+        function test_breadcrumbShowsNodeWithPop() {
+            const view = push(1210)
+            waitForPage(view, 1210)
+            const list = view.breadCrumbList
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            const crumb = list.itemAtIndex(0)
+            tryVerify(() => crumb.width > 0 && crumb.x === 0)
+            waitForRendering(list)
+            // The list has scrolled to its last entry, the parent; tap the visible end of the first.
+            mouseClick(crumb, crumb.width - Units.dp(20), list.height / 2)
+            compare(window.calls.length, 1)
+            compare(window.calls[0].id, 1000)
+            compare(window.calls[0].index, 0)
+            compare(window.calls[0].transition, window.popTransition)
+            compare(window.processNavigator.depth, 1)
+        }
+
+        function test_reloadAsksAgain() {
+            const view = push(0)
+            waitForPage(view, startNode)
+            compare(server.requestCount("getTree"), 1)
+            view.pageReload()
+            compare(window.calls.length, 1)
+            compare(window.calls[0].id, 0)
+            compare(window.calls[0].index, 0)
+            compare(window.calls[0].transition, window.reloadTransition)
+            const next = window.processNavigator.currentItem
+            verify(next !== view)
+            waitForPage(next, startNode)
+            compare(server.requestCount("getTree"), 2)
+        }
+
+        function test_columnWidths_data() {
+            return [
+                { tag: "phone", width: 360, columns: 1 },
+                { tag: "tablet", width: 1280, columns: 4 },
+            ]
+        }
+
+        function test_columnWidths(data) {
+            window.width = data.width
+            const view = push(1100)
+            waitForPage(view, 1100)
+            const list = view.processList
+            tryVerify(() => list.width > 0)
+            compare(view.columnWidth, PageLayout.columnWidth(list.width, view.minimumDisplayWidth, view.processGap))
+            compare(PageLayout.columnCount(list.width, view.minimumDisplayWidth), data.columns)
+        }
+
+        function test_menuKeyTogglesTabBar() {
+            const view = push(0)
+            waitForPage(view, startNode)
+            view.forceActiveFocus()
+            verify(window.tabBar.visible)
+            keyClick(Qt.Key_Menu)
+            compare(window.tabBar.visible, false)
+            keyClick(Qt.Key_Menu)
+            compare(window.tabBar.visible, true)
+        }
+    }
+}
