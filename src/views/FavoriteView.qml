@@ -1,11 +1,59 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Skarnel
 
-// Minimal favourites screen until the list lands.
+// The favourites tab: the favourites the server sent with the settings of the last logon. The
+// shell builds this screen anew each time its tab is shown; it keeps no data of its own.
 Page {
+    id: view
+    objectName: "favoriteView"
     title: qsTrId("MS_FAVORITES")
+
+    property alias results: results
+
+    // Qt 6.4's StackView leaves a view that an immediate replace brought in at the first opacity of
+    // the replace transition, which is how the shell brings this screen in.
+    StackView.onActivated: opacity = 1
+
     header: ToolBar {
-        Label { anchors.centerIn: parent; text: parent.parent.title; color: "white"; font.bold: true }
+        Label {
+            anchors.centerIn: parent
+            text: view.title
+            color: "white"
+            font.bold: true
+            font.pixelSize: Units.dp(28)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListView {
+            id: results
+            objectName: "results"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            // Follows each new settings record (every logon) and each change of its favourites.
+            model: Preferences.settings ? Preferences.settings.favorite : null
+            delegate: SearchElementItemRenderer {}
+            ScrollIndicator.vertical: ScrollIndicator {}
+
+            Label {
+                objectName: "emptyHint"
+                anchors.fill: parent
+                anchors.margins: Units.dp(36)
+                visible: results.count === 0
+                text: qsTrId("FAVORITES_NONE")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignTop
+                wrapMode: Text.Wrap
+                color: "#6b7280"
+                font.pixelSize: Units.dp(24)
+            }
+        }
     }
 }

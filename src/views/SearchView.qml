@@ -1,11 +1,218 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Skarnel
 
-// Minimal search screen until the search form lands.
+// The search tab: a search text, what to search in, and the hits of the last completed search.
+// The tab's stack keeps this screen for the whole run, so text, type and hits survive tab changes.
 Page {
+    id: view
+    objectName: "searchView"
     title: qsTrId("SEARCH")
-    header: ToolBar {
-        Label { anchors.centerIn: parent; text: parent.parent.title; color: "white"; font.bold: true }
+
+    // The search types the service knows.
+    readonly property var searchTypes: ({ TEXT: "text", INFO: "info", BOTH: "both" })
+
+    // What the next search sends.
+    property string selectedSearchType: searchTypes.TEXT
+    // False until the first search completes; picks the hint shown over an empty list.
+    property bool searched: false
+
+    property alias searchText: searchText
+    property alias calloutButton: calloutButton
+    property alias searchTypePopup: searchTypePopup
+    property alias searchType: searchType
+    property alias textRadioButton: textRadioButton
+    property alias infoRadioButton: infoRadioButton
+    property alias fileRadioButton: fileRadioButton
+    property alias searchButton: searchButton
+    property alias searchResponder: searchResponder
+    property alias results: results
+
+    // A pick by the user; marking the default option at creation does not come through here.
+    function pick(option) {
+        calloutButton.text = option.text
+        selectedSearchType = option.value
+        searchTypePopup.close()
     }
+
+    // The text goes out as typed: untrimmed, and empty too.
+    function search() {
+        if (Preferences.sk)
+            searchResponder.token = Preferences.sk.invoke("searchNodes", [searchText.text, selectedSearchType, 0])
+    }
+
+    function remeasure() {
+        results.forceLayout()
+    }
+
+    header: ToolBar {
+        Label {
+            anchors.centerIn: parent
+            text: view.title
+            color: "white"
+            font.bold: true
+            font.pixelSize: Units.dp(28)
+        }
+    }
+
+    CallResponder {
+        id: searchResponder
+        onResult: {
+            view.searched = true
+            // Measure once the list has made its rows for the new hits.
+            Qt.callLater(view.remeasure)
+        }
+    }
+
+    ButtonGroup {
+        id: searchType
+        onClicked: function(button) { view.pick(button) }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        GridLayout {
+            id: form
+            // Phones put the text on a line of its own; wider screens keep everything on one line.
+            readonly property bool wide: view.width >= Units.dp(900)
+            Layout.fillWidth: true
+            Layout.leftMargin: Units.dp(24)
+            Layout.rightMargin: Units.dp(24)
+            Layout.topMargin: Units.dp(12)
+            Layout.bottomMargin: Units.dp(12)
+            columns: wide ? 3 : 2
+            columnSpacing: Units.dp(12)
+            rowSpacing: Units.dp(6)
+
+            TextField {
+                id: searchText
+                objectName: "searchText"
+                Layout.fillWidth: true
+                Layout.columnSpan: form.wide ? 1 : 2
+                placeholderText: qsTrId("SEARCH_PLACEHOLDER")
+                font.pixelSize: Units.dp(26)
+                inputMethodHints: Qt.ImhNoPredictiveText
+                selectByMouse: true
+                onAccepted: view.search()
+            }
+
+            Button {
+                id: calloutButton
+                objectName: "calloutButton"
+                Layout.fillWidth: !form.wide
+                Layout.preferredWidth: form.wide ? Units.dp(300) : -1
+                text: qsTrId("SEARCH_TYPE_TEXT")
+                flat: true
+                font.capitalization: Font.MixedCase
+                font.pixelSize: Units.dp(22)
+                leftPadding: Units.dp(12)
+                rightPadding: Units.dp(12)
+                Accessible.role: Accessible.ComboBox
+                contentItem: RowLayout {
+                    spacing: Units.dp(8)
+                    Label {
+                        Layout.fillWidth: true
+                        text: calloutButton.text
+                        font: calloutButton.font
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    Label {
+                        text: "\u25BE"
+                        font.pixelSize: Units.dp(22)
+                        color: Material.accentColor
+                    }
+                }
+                onClicked: searchTypePopup.opened ? searchTypePopup.close() : searchTypePopup.open()
+
+                Popup {
+                    id: searchTypePopup
+                    objectName: "searchTypePopup"
+                    y: calloutButton.height
+                    width: Math.max(calloutButton.width, implicitWidth)
+                    padding: Units.dp(6)
+                    modal: false
+                    focus: true
+                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+
+                    contentItem: ColumnLayout {
+                        spacing: 0
+                        RadioButton {
+                            id: textRadioButton
+                            objectName: "textRadioButton"
+                            readonly property string value: view.searchTypes.TEXT
+                            Layout.fillWidth: true
+                            text: qsTrId("SEARCH_TYPE_TEXT")
+                            font.pixelSize: Units.dp(24)
+                            ButtonGroup.group: searchType
+                        }
+                        RadioButton {
+                            id: infoRadioButton
+                            objectName: "infoRadioButton"
+                            readonly property string value: view.searchTypes.INFO
+                            Layout.fillWidth: true
+                            text: qsTrId("SEARCH_TYPE_INFO")
+                            font.pixelSize: Units.dp(24)
+                            ButtonGroup.group: searchType
+                        }
+                        RadioButton {
+                            id: fileRadioButton
+                            objectName: "fileRadioButton"
+                            readonly property string value: view.searchTypes.BOTH
+                            Layout.fillWidth: true
+                            text: qsTrId("SEARCH_TYPE_BOTH")
+                            font.pixelSize: Units.dp(24)
+                            ButtonGroup.group: searchType
+                        }
+                    }
+                }
+            }
+
+            Button {
+                id: searchButton
+                objectName: "searchButton"
+                Layout.preferredWidth: Math.max(implicitWidth, Units.dp(180))
+                text: qsTrId("SEARCH_BUTTON")
+                highlighted: true
+                font.pixelSize: Units.dp(22)
+                onClicked: view.search()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: "#e5e7eb"
+        }
+
+        ListView {
+            id: results
+            objectName: "results"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: searchResponder.lastResult
+            delegate: SearchElementItemRenderer {}
+            ScrollIndicator.vertical: ScrollIndicator {}
+
+            Label {
+                objectName: "emptyHint"
+                anchors.fill: parent
+                anchors.margins: Units.dp(36)
+                visible: results.count === 0
+                text: view.searched ? qsTrId("SEARCH_NO_HITS") : qsTrId("SEARCH_NOTHING_YET")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignTop
+                wrapMode: Text.Wrap
+                color: "#6b7280"
+                font.pixelSize: Units.dp(24)
+            }
+        }
+    }
+
+    Component.onCompleted: textRadioButton.checked = true
 }

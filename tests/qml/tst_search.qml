@@ -1,0 +1,319 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Skarnel
+import SkarnelTest
+
+// The search screen inside the real shell, against the demo server serving a small process map
+// (tests/data/search/content.xml): "supplier" is in the labels of 201 and 302 and in the info texts
+// of 200, 6001, 202 and 300.
+TestCase {
+    id: testCase
+    name: "Search"
+    when: windowShown
+
+    property var shell
+    property var view
+
+    TestServer {
+        id: server
+        contentFile: String(Qt.resolvedUrl("../data/search/content.xml")).replace(/^file:\/\//, "")
+    }
+
+    CallResponder { id: logonResponder }
+    SignalSpy { id: logonSpy; target: logonResponder; signalName: "result" }
+    SignalSpy { id: resultSpy; signalName: "result" }
+    SignalSpy { id: faultSpy; signalName: "fault" }
+
+    function initTestCase() {
+        verify(TestPrefs.install("memory", ""))
+        verify(server.running, server.lastError)
+        const component = Qt.createComponent("qrc:/qt/qml/Skarnel/Skarnel.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        shell = component.createObject(null)
+        verify(shell)
+        waitForRendering(shell.contentItem)
+        shell.tabBar.currentIndex = shell.searchTab
+        view = shell.searchNavigator.currentItem
+        verify(view)
+        compare(view.objectName, "searchView")
+        resultSpy.target = view.searchResponder
+        faultSpy.target = view.searchResponder
+    }
+
+    function cleanupTestCase() {
+        shell.destroy()
+    }
+
+    function init() {
+        failOnWarning(/SearchView\.qml|SearchElementItemRenderer\.qml/)
+        shell.tabBar.currentIndex = shell.searchTab
+        tryCompare(BlockerHandler, "count", 0)
+    }
+
+    // The login screen's road: a fresh client, logon, and the reply handed to the preferences.
+    function logOn(user, password) {
+        Preferences.url = String(server.baseUrl)
+        Preferences.domain = "SRCH"
+        Preferences.username = user
+        Preferences.password = password
+        Preferences.reset()
+        logonSpy.clear()
+        logonResponder.token = Preferences.sk.invoke("logon", ["SRCH", user, password])
+        logonSpy.wait(10000)
+        Preferences.logonResponse(logonResponder.lastResult)
+        compare(Preferences.sessionID !== "0" && Preferences.sessionID !== "", true, "logged on as " + user)
+        tryCompare(BlockerHandler, "count", 0)
+    }
+
+    function ensureLoggedOn() {
+        if (Preferences.userData === null || Preferences.username !== "anna")
+            logOn("anna", "Anemone-7")
+    }
+
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c)
+    }
+
+    function pickOption(button) {
+        mouseClick(view.calloutButton)
+        tryCompare(view.searchTypePopup, "opened", true)
+        mouseClick(button)
+        tryCompare(view.searchTypePopup, "visible", false)
+    }
+
+    // Taps the search button and waits for the call to complete one way or the other.
+    function tapSearch(text) {
+        if (text !== undefined)
+            view.searchText.text = text
+        resultSpy.clear()
+        faultSpy.clear()
+        mouseClick(view.searchButton)
+        tryVerify(function() { return resultSpy.count + faultSpy.count > 0 }, 10000)
+        tryCompare(BlockerHandler, "count", 0)
+    }
+
+    function labels() {
+        const out = []
+        for (let i = 0; i < view.results.count; ++i) {
+            view.results.positionViewAtIndex(i, ListView.Contain)
+            const row = view.results.itemAtIndex(i)
+            out.push(row ? row.labelText : null)
+        }
+        return out
+    }
+
+    function emptyHint() {
+        return findChild(view.results, "emptyHint")
+    }
+
+    function test_1_emptyBeforeTheFirstSearch() {
+        compare(view.results.count, 0)
+        verify(emptyHint().visible)
+        compare(emptyHint().text, qsTrId("SEARCH_NOTHING_YET"))
+        compare(view.selectedSearchType, "text")
+        compare(view.calloutButton.text, qsTrId("SEARCH_TYPE_TEXT"))
+        // The default option is marked as selected without counting as a pick.
+        verify(view.textRadioButton.checked)
+        compare(view.searchType.checkedButton, view.textRadioButton)
+        compare(server.requestCount("searchNodes"), 0)
+    }
+
+    function test_2_searchBeforeAnyPickSendsText() {
+        ensureLoggedOn()
+        mouseClick(view.searchText)
+        typeText("supplier")
+        compare(view.searchText.text, "supplier")
+        tapSearch()
+        compare(resultSpy.count, 1)
+        compare(server.lastRequestArguments("searchNodes"), ["supplier", "text", "0"])
+        compare(view.results.count, 2)
+        compare(labels(), ["Choose a supplier", "Audit a supplier"])
+        verify(!emptyHint().visible)
+    }
+
+    function test_3_rowShowsLabelAndReadablePath() {
+        ensureLoggedOn()
+        tapSearch("supplier")
+        const first = view.results.itemAtIndex(0)
+        verify(first)
+        compare(first.width, view.results.width)
+        compare(findChild(first, "labelText").text, "Choose a supplier")
+        compare(findChild(first, "pathText").text, "Process map \u203A Purchasing")
+        const second = view.results.itemAtIndex(1)
+        compare(findChild(second, "pathText").text, "Process map \u203A Quality & audits")
+        verify(second.y >= first.y + first.height, "rows do not overlap")
+    }
+
+    function test_4_enterInTheFieldSearches() {
+        ensureLoggedOn()
+        view.searchText.text = ""
+        view.searchText.forceActiveFocus()
+        typeText("audit")
+        resultSpy.clear()
+        const before = server.requestCount("searchNodes")
+        keyClick(Qt.Key_Return)
+        resultSpy.wait(10000)
+        compare(server.requestCount("searchNodes"), before + 1)
+        compare(server.lastRequestArguments("searchNodes"), ["audit", "text", "0"])
+        compare(labels(), ["Quality & audits", "Plan the audit", "Audit a supplier"])
+    }
+
+    function test_5_pickedOptionIsSentAndShown_data() {
+        return [
+            { tag: "third option", button: "fileRadioButton", type: "both", label: qsTrId("SEARCH_TYPE_BOTH"),
+              hits: ["Purchasing", "Choose a supplier", "Check the approved list", "Order goods",
+                     "Quality & audits", "Audit a supplier"] },
+            { tag: "second option", button: "infoRadioButton", type: "info", label: qsTrId("SEARCH_TYPE_INFO"),
+              hits: ["Purchasing", "Check the approved list", "Order goods", "Quality & audits"] },
+            { tag: "first option again", button: "textRadioButton", type: "text", label: qsTrId("SEARCH_TYPE_TEXT"),
+              hits: ["Choose a supplier", "Audit a supplier"] },
+        ]
+    }
+
+    function test_5_pickedOptionIsSentAndShown(data) {
+        ensureLoggedOn()
+        pickOption(view[data.button])
+        compare(view.calloutButton.text, data.label)
+        compare(view.selectedSearchType, data.type)
+        verify(view[data.button].checked)
+        tapSearch("supplier")
+        compare(server.lastRequestArguments("searchNodes"), ["supplier", data.type, "0"])
+        compare(labels(), data.hits)
+    }
+
+    function test_6_textGoesOutAsTyped_data() {
+        return [
+            { tag: "empty", text: "", hits: 0 },
+            { tag: "spaces around", text: "  supplier ", hits: 2 },
+            { tag: "markup characters", text: "R&D <b>", hits: 0 },
+        ]
+    }
+
+    function test_6_textGoesOutAsTyped(data) {
+        ensureLoggedOn()
+        tapSearch(data.text)
+        compare(resultSpy.count, 1)
+        compare(server.lastRequestArguments("searchNodes"), [data.text, "text", "0"])
+        compare(view.results.count, data.hits)
+        compare(emptyHint().visible, data.hits === 0)
+        if (data.hits === 0)
+            compare(emptyHint().text, qsTrId("SEARCH_NO_HITS"))
+    }
+
+    function test_7_failedSearchKeepsTheHits_data() {
+        return [
+            { tag: "HTTP 500", kind: "http" },
+            { tag: "SOAP fault", kind: "fault" },
+            { tag: "malformed reply", kind: "garbage" },
+            // The network stack sends a request again once when a kept-alive connection closes
+            // without an answer, so the connection has to drop twice for the call to fail.
+            { tag: "connection dropped", kind: "drop", times: 2 },
+        ]
+    }
+
+    function test_7_failedSearchKeepsTheHits(data) {
+        ensureLoggedOn()
+        tapSearch("supplier")
+        const before = labels()
+        compare(before, ["Choose a supplier", "Audit a supplier"])
+        const hits = view.searchResponder.lastResult
+
+        server.failNext("searchNodes", data.times || 1, data.kind)
+        tapSearch("audit")
+        compare(faultSpy.count, 1)
+        compare(resultSpy.count, 0)
+        compare(server.lastRequestArguments("searchNodes"), ["audit", "text", "0"])
+        compare(view.searchResponder.lastResult, hits)
+        compare(labels(), before)
+        verify(!emptyHint().visible)
+
+        // The next search works again and replaces the hits.
+        tapSearch("audit")
+        compare(labels(), ["Quality & audits", "Plan the audit", "Audit a supplier"])
+    }
+
+    function test_8_leavingTheTabKeepsTextTypeAndHits() {
+        ensureLoggedOn()
+        pickOption(view.fileRadioButton)
+        tapSearch(" invoice")
+        const hits = labels()
+        compare(hits, ["Pay the invoice"])
+
+        for (const tab of [shell.favoritesTab, shell.settingsTab, shell.processTab]) {
+            shell.tabBar.currentIndex = tab
+            waitForRendering(shell.contentItem)
+        }
+        shell.tabBar.currentIndex = shell.searchTab
+        compare(shell.searchNavigator.currentItem, view)
+        compare(shell.searchNavigator.depth, 1)
+        compare(view.searchText.text, " invoice")
+        compare(view.selectedSearchType, "both")
+        compare(view.calloutButton.text, qsTrId("SEARCH_TYPE_BOTH"))
+        verify(view.fileRadioButton.checked)
+        compare(labels(), hits)
+
+        // The search after the return still uses the kept type.
+        tapSearch()
+        compare(server.lastRequestArguments("searchNodes"), [" invoice", "both", "0"])
+        pickOption(view.textRadioButton)
+    }
+
+    function test_9_tappedHitShowsItsPageAndColumn_data() {
+        return [
+            { tag: "first column", row: 0, parent: 200, pos: 0 },
+            { tag: "second column", row: 1, parent: 300, pos: 1 },
+        ]
+    }
+
+    function test_9_tappedHitShowsItsPageAndColumn(data) {
+        ensureLoggedOn()
+        tapSearch("supplier")
+        compare(view.results.count, 2)
+        shell.processNavigator.push(shell.pageViewComponent, { viewData: 999 })
+        tryCompare(shell.processNavigator, "busy", false)
+
+        const row = view.results.itemAtIndex(data.row)
+        verify(row)
+        mouseClick(row)
+        compare(shell.tabBar.currentIndex, shell.processTab)
+        tryCompare(shell.processNavigator, "busy", false)
+        compare(shell.processNavigator.depth, 1)
+        compare(shell.processNavigator.currentItem.viewData, data.parent)
+        compare(shell.processNavigator.currentItem.navigationContext, data.pos)
+
+        // The search tab still shows its hits.
+        shell.tabBar.currentIndex = shell.searchTab
+        compare(shell.searchNavigator.currentItem, view)
+        compare(labels(), ["Choose a supplier", "Audit a supplier"])
+    }
+
+    function test_rowTexts_data() {
+        return [
+            { tag: "plain label", label: "Order goods", expected: "Order goods" },
+            { tag: "markup and references", label: "<p>Quality &amp; <b>audits</b></p>", expected: "Quality & audits" },
+            { tag: "paragraphs on one line", label: "<p>Sales</p><p>Europe</p>", expected: "Sales Europe" },
+            { tag: "line break", label: "Two<br>lines", expected: "Two lines" },
+            { tag: "empty", label: "", expected: "" },
+        ]
+    }
+
+    function test_rowTexts(data) {
+        compare(SearchElementText.label(data.label), data.expected)
+    }
+
+    function test_rowPaths_data() {
+        return [
+            { tag: "entries with markup", path: "<p>Process <b>map</b></p>|<p>Purchasing</p>|Choose a supplier",
+              expected: "Process map \u203A Purchasing \u203A Choose a supplier" },
+            { tag: "one entry", path: "Quality &amp; audits", expected: "Quality & audits" },
+            { tag: "empty", path: "", expected: "" },
+            { tag: "empty entries left out", path: "A||<p></p>|B|", expected: "A \u203A B" },
+        ]
+    }
+
+    function test_rowPaths(data) {
+        compare(SearchElementText.path(data.path), data.expected)
+    }
+}
