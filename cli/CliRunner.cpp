@@ -1,0 +1,250 @@
+#include "CliRunner.h"
+
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QFile>
+#include <QUrl>
+
+#include "services/http/AsyncToken.h"
+#include "services/http/RecordJson.h"
+#include "services/http/Sk.h"
+#include "services/valueObjects/LogonResponse.h"
+#include "services/valueObjects/Settings.h"
+#include "services/valueObjects/User.h"
+
+namespace {
+
+const QStringList COMMANDS = { "logon", "tree", "search", "favorites", "filelink", "call" };
+
+} // namespace
+
+QString CliRunner::usage()
+{
+    return QStringLiteral(
+        "Usage: skarnel-cli --url BASE [--domain D] --user U (--password-stdin | --password-env VAR)\n"
+        "                   COMMAND [ARGS]\n"
+        "Commands:\n"
+        "  logon                      print the logon response\n"
+        "  tree ID                    print the page of node ID (0: the user's start node)\n"
+        "  search TEXT [text|info|both]\n"
+        "  favorites                  print the user's favourites\n"
+        "  filelink ID LABEL          print the URL of an attached document\n"
+        "  call OPERATION [ARG...]    call any operation; arguments as its WSDL types say\n"
+        "Exit status: 0 ok, 2 fault, 3 logon refused, 64 bad usage.\n");
+}
+
+bool CliRunner::parse(const QStringList &argv, Options *o, QString *error)
+{
+    QCommandLineParser p;
+    p.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption url(QStringLiteral("url"), QString(), QStringLiteral("BASE"));
+    const QCommandLineOption domain(QStringLiteral("domain"), QString(), QStringLiteral("D"));
+    const QCommandLineOption user(QStringLiteral("user"), QString(), QStringLiteral("U"));
+    const QCommandLineOption stdinPw(QStringLiteral("password-stdin"));
+    const QCommandLineOption envPw(QStringLiteral("password-env"), QString(), QStringLiteral("VAR"));
+    p.addOptions({ url, domain, user, stdinPw, envPw });
+    if (!p.parse(argv)) {
+        *error = p.errorText();
+        return false;
+    }
+    o->url = p.value(url);
+    o->domain = p.isSet(domain) ? p.value(domain) : QString(QLatin1String(""));
+    o->user = p.value(user);
+    const QStringList pos = p.positionalArguments();
+    if (o->url.isEmpty() || o->user.isEmpty()) {
+        *error = QStringLiteral("--url and --user are required");
+        return false;
+    }
+    const QUrl parsed(o->url, QUrl::StrictMode);
+    if (!parsed.isValid() || (parsed.scheme() != u"http" && parsed.scheme() != u"https") || parsed.host().isEmpty()) {
+        *error = QStringLiteral("--url must be an http or https URL");
+        return false;
+    }
+    if (!o->url.endsWith(QLatin1Char('/')))
+        o->url += QLatin1Char('/');
+    if (p.isSet(stdinPw) == p.isSet(envPw)) {
+        *error = QStringLiteral("give exactly one of --password-stdin and --password-env");
+        return false;
+    }
+    if (pos.isEmpty() || !COMMANDS.contains(pos.first())) {
+        *error = pos.isEmpty() ? QStringLiteral("no command given") : QStringLiteral("unknown command %1").arg(pos.first());
+        return false;
+    }
+    o->command = pos.first();
+    o->arguments = pos.mid(1);
+    const int n = int(o->arguments.size());
+    const bool countOk = o->command == u"logon" || o->command == u"favorites" ? n == 0
+                       : o->command == u"tree"                                 ? n == 1
+                       : o->command == u"search"                               ? n == 1 || n == 2
+                       : o->command == u"filelink"                             ? n == 2
+                                                                               : n >= 1;
+    if (!countOk) {
+        *error = QStringLiteral("wrong number of arguments for %1").arg(o->command);
+        return false;
+    }
+    bool ok = true;
+    if (o->command == u"tree" || o->command == u"filelink")
+        o->arguments.first().toInt(&ok);
+    if (!ok) {
+        *error = QStringLiteral("ID must be an integer");
+        return false;
+    }
+    if (o->command == u"search" && n == 2 && !QStringList({ "text", "info", "both" }).contains(o->arguments.at(1))) {
+        *error = QStringLiteral("search type must be text, info or both");
+        return false;
+    }
+
+    if (p.isSet(envPw)) {
+        const QByteArray var = p.value(envPw).toLocal8Bit();
+        if (!qEnvironmentVariableIsSet(var.constData())) {
+            *error = QStringLiteral("environment variable %1 is not set").arg(p.value(envPw));
+            return false;
+        }
+        o->password = qEnvironmentVariable(var.constData());
+    } else {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the password from standard input");
+            return false;
+        }
+        QByteArray line = in.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        o->password = QString::fromUtf8(line);
+    }
+    return true;
+}
+
+bool CliRunner::wait(AsyncToken *token, QVariant *result)
+{
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(token, &AsyncToken::result, &loop, [&](const QVariant &v) {
+        *result = v;
+        ok = true;
+        loop.quit();
+    });
+    QObject::connect(token, &AsyncToken::fault, &loop, [&](const ServiceFault &f) {
+        m_fault = f;
+        loop.quit();
+    });
+    loop.exec();
+    if (!ok)
+        m_err << "skarnel-cli: " << m_fault.message() << Qt::endl;
+    return ok;
+}
+
+void CliRunner::print(const QVariant &value)
+{
+    m_out << QString::fromUtf8(RecordJson::write(value)) << Qt::endl;
+}
+
+int CliRunner::run(const Options &o)
+{
+    Sk sk(o.url, o.user, o.password);
+    QVariant logonResult;
+    if (!wait(sk.logon(o.domain, o.user, o.password), &logonResult))
+        return Fault;
+    const auto response = qSharedPointerObjectCast<LogonResponse>(logonResult.value<RecordRef>());
+    if (!response) {
+        m_err << "skarnel-cli: the logon reply holds no LogonResponse" << Qt::endl;
+        return Fault;
+    }
+    if (response->sessionId() == u"0" || response->sessionId().isEmpty()) {
+        print(logonResult);
+        m_err << "skarnel-cli: logon refused" << Qt::endl;
+        return Refused;
+    }
+
+    const QString &cmd = o.command;
+    QVariant result;
+    if (cmd == u"logon") {
+        print(logonResult);
+        return Ok;
+    }
+    if (cmd == u"favorites") {
+        const auto settings = response->settingsRef();
+        const auto favorites = settings ? settings->favoriteRef() : QSharedPointer<RecordList>();
+        print(favorites ? QVariant::fromValue(favorites) : QVariant(QVariantList()));
+        return Ok;
+    }
+    if (cmd == u"filelink") {
+        // Label and session are encoded, so that neither can change the resource or the parameters.
+        const QString label = QString::fromUtf8(QUrl::toPercentEncoding(o.arguments.at(1)));
+        const QString session = QString::fromUtf8(QUrl::toPercentEncoding(response->sessionId()));
+        m_out << o.url << "modules/file/action.php/" << label << "?SK_SESSION=" << session
+              << "&id=" << o.arguments.at(0).toInt() << Qt::endl;
+        return Ok;
+    }
+    if (cmd == u"tree") {
+        int id = o.arguments.at(0).toInt();
+        if (id == 0 && response->userDataRef())
+            id = response->userDataRef()->startNode();
+        if (!wait(sk.getTree(id, true), &result))
+            return Fault;
+        print(result);
+        return Ok;
+    }
+    if (cmd == u"search") {
+        const QString type = o.arguments.size() > 1 ? o.arguments.at(1) : QStringLiteral("text");
+        if (!wait(sk.searchNodes(o.arguments.at(0), type, 0), &result))
+            return Fault;
+        print(result);
+        return Ok;
+    }
+    return call(sk, o.arguments.at(0), o.arguments.mid(1));
+}
+
+int CliRunner::call(Sk &sk, const QString &operation, const QStringList &arguments)
+{
+    const WsdlDefinition *wsdl = sk.connection()->wsdl();
+    const WsdlDefinition::Operation *op = wsdl ? wsdl->operation(operation) : nullptr;
+    if (!op) {
+        m_err << "skarnel-cli: the service has no operation " << operation << Qt::endl;
+        return Usage;
+    }
+    if (arguments.size() != op->inputs.size()) {
+        m_err << "skarnel-cli: " << operation << " takes " << op->inputs.size() << " argument(s):";
+        for (const auto &part : op->inputs)
+            m_err << ' ' << part.name << ':' << part.type.name;
+        m_err << Qt::endl;
+        return Usage;
+    }
+    QVariantList values;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &text = arguments.at(i);
+        const QString type = op->inputs.at(i).type.name;
+        bool ok = true;
+        QVariant v;
+        if (type == u"int" || type == u"short" || type == u"long") {
+            v = text.toInt(&ok);
+        } else if (type == u"boolean") {
+            ok = text == u"true" || text == u"false" || text == u"1" || text == u"0";
+            v = text == u"true" || text == u"1";
+        } else if (type == u"double" || type == u"float") {
+            v = text.toDouble(&ok);
+        } else if (op->inputs.at(i).type.ns != u"http://www.w3.org/2001/XMLSchema") {
+            // a list: comma-separated, numbers sent as integers
+            QVariantList items;
+            for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                bool isInt = false;
+                const int n = item.trimmed().toInt(&isInt);
+                items.append(isInt ? QVariant(n) : QVariant(item.trimmed()));
+            }
+            v = items;
+        } else {
+            v = text;
+        }
+        if (!ok) {
+            m_err << "skarnel-cli: argument " << i + 1 << " (" << op->inputs.at(i).name << ") must be of type "
+                  << type << Qt::endl;
+            return Usage;
+        }
+        values.append(v);
+    }
+    QVariant result;
+    if (!wait(sk.invoke(operation, values), &result))
+        return m_fault.kind() == ServiceFault::Kind::Usage ? Usage : Fault;
+    print(result);
+    return Ok;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariant>
+
+// Decoded values as JSON text: records as objects with their fields under the service's names in
+// declared order (absent fields left out), lists as arrays, plain values as they are. A record
+// whose label getter shows plain text (Treenode, Bullet) gives both "label" (as sent) and
+// "displayLabel" (as shown).
+class RecordJson
+{
+public:
+    static QByteArray write(const QVariant &value, int indent = 2);
+};
