@@ -15,25 +15,11 @@
 #include "core/LogScrubber.h"
 #include "core/SecretStore.h"
 
-#if __has_include("services/http/Sk.h") && __has_include("services/valueObjects/LogonResponse.h")
-#define SKARNEL_HAVE_SESSION 1
 #include "services/http/Sk.h"
 #include "services/valueObjects/Link.h"
 #include "services/valueObjects/LogonResponse.h"
 #include "services/valueObjects/Settings.h"
 #include "services/valueObjects/User.h"
-#else
-#define SKARNEL_HAVE_SESSION 0
-class Sk : public QObject
-{
-};
-class Settings : public QObject
-{
-};
-class User : public QObject
-{
-};
-#endif
 
 Q_LOGGING_CATEGORY(lcPrefs, "skarnel.prefs", QtInfoMsg)
 
@@ -468,7 +454,6 @@ QObject *Preferences::skObject() const
     return m_sk.get();
 }
 
-#if SKARNEL_HAVE_SESSION
 
 void Preferences::reset()
 {
@@ -535,31 +520,6 @@ QString Preferences::getFileLink(QObject *object) const
         + QLatin1String(sessionName) + QLatin1Char('=') + session + QStringLiteral("&id=") + QString::number(link->id());
 }
 
-#else
-
-void Preferences::reset()
-{
-    m_settings.reset();
-    m_userData.reset();
-    m_sessionID = QString();
-}
-
-void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &) { }
-void Preferences::logonResponse(QObject *) { }
-QObject *Preferences::settingsObject() const
-{
-    return nullptr;
-}
-QObject *Preferences::userDataObject() const
-{
-    return nullptr;
-}
-QString Preferences::getFileLink(QObject *) const
-{
-    return QString();
-}
-
-#endif
 
 void Preferences::loggedOff()
 {
