@@ -24,6 +24,7 @@ Item {
     property real fontSize: Units.dp(24)
     property bool fontBold: true
     property bool underline: false
+    property int textFormat: Text.PlainText
     // Text colour of a line that draws no tile, and of a tile without a registered style.
     property color plainTextColor: "#1d2430"
     property alias horizontalAlignment: labelDisplay.horizontalAlignment
@@ -124,7 +125,7 @@ Item {
         height: availableWidth > 0 ? implicitHeight : 0
         visible: availableWidth > 0
         text: renderer.label
-        textFormat: Text.PlainText
+        textFormat: renderer.textFormat
         wrapMode: renderer.isMultiline ? Text.Wrap : Text.NoWrap
         maximumLineCount: renderer.isMultiline ? 1000 : 1
         elide: renderer.isMultiline ? Text.ElideNone : Text.ElideRight

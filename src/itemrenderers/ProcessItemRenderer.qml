@@ -58,8 +58,6 @@ Item {
         function onLinkChanged() { column.refresh() }
     }
 
-    layer.enabled: true
-
     HeadlineItemRenderer {
         id: headline
         y: column.indicatorStrip
@@ -95,6 +93,8 @@ Item {
                 visible: false
                 height: visible ? implicitHeight : 0
                 plainTextColor: "#3b4656"
+                // The raw info text keeps its simple formatting on screen instead of showing tags.
+                textFormat: Text.StyledText
             }
             BulletItemRenderer {
                 id: linkDisplay

@@ -112,8 +112,8 @@ Page {
     header: ToolBar {
         id: actionBar
         height: Units.dp(84)
-        Material.background: Material.primary
         Material.foreground: "#ffffff"
+        background: Rectangle { color: "#1f3a5f" }
 
         ListView {
             id: breadCrumbList
@@ -125,16 +125,17 @@ Page {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             currentIndex: -1
+            property int selectedIndex: -1
             model: controller.breadcrumb
             delegate: BreadCrumbItemRenderer {
                 required property var modelData
                 required property int index
                 height: breadCrumbList.height
                 label: modelData.label
-                selected: ListView.isCurrentItem
+                selected: index === breadCrumbList.selectedIndex
                 showSeparator: true
                 onClicked: {
-                    breadCrumbList.currentIndex = index
+                    breadCrumbList.selectedIndex = index
                     controller.selectBreadcrumb(index)
                 }
             }
