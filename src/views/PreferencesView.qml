@@ -1,11 +1,318 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Skarnel
 
-// Minimal login screen until the form lands.
+// The login tab's screen: server, domain, user name and password, remember-me, log on and log off.
+// Created with the login tab; asks the preferences whether to log on by itself.
 Page {
+    id: view
+    objectName: "preferencesView"
     title: qsTrId("LOGIN_LOGIN")
+
+    // True while a logon runs that this screen started by itself at creation; a success then goes
+    // to the saved position instead of the start node. A refusal leaves it set.
+    property bool loadingState: false
+    property alias logonResult: logonResult
+
+    property alias urlTextInput: urlTextInput
+    property alias domainTextInput: domainTextInput
+    property alias userNameTextInput: userNameTextInput
+    property alias passwordTextInput: passwordTextInput
+    property alias rememberMe: rememberMe
+    property alias logonButton: logonButton
+    property alias logoffButton: logoffButton
+    property alias errorText: errorText
+
+    readonly property var shell: ApplicationWindow.window
+
+    state: "Normal"
+    states: [
+        State { name: "Normal"; PropertyChanges { target: errorBox; visible: false } },
+        State { name: "ErrorState"; PropertyChanges { target: errorBox; visible: true } }
+    ]
+
+    function logon() {
+        state = "Normal"
+        Preferences.reset()
+        logonResult.token = Preferences.sk.logon(Preferences.domain, Preferences.username, Preferences.password)
+    }
+
+    function logoff() {
+        // The answer is neither awaited nor read: the session ends here whatever the server says.
+        Preferences.sk.logoff(Preferences.sessionID)
+        Preferences.loggedOff()
+    }
+
+    function showError(message) {
+        errorText.text = message
+        state = "ErrorState"
+    }
+
+    function logonSucceeded(response) {
+        // Taken before the logon is handed over: a new start node makes the shell put up a page
+        // view for it at once, and that view records itself as the current page.
+        const savedPage = Preferences.currentPage
+        const savedElement = Preferences.activeElement
+        logoffButton.enabled = true
+        if (shell)
+            shell.tabBar.visible = true
+        Preferences.logonResponse(response)
+        if (!loadingState) {
+            Preferences.savePreferences()
+            if (shell)
+                shell.showNode(Preferences.startNode)
+        } else {
+            loadingState = false
+            if (shell)
+                shell.showNode(savedPage, savedElement)
+        }
+    }
+
+    // Enter moves on to the next input and never logs on; in the last input it only drops the focus.
+    function nextField(field) {
+        field.focus = false
+        const order = [urlTextInput, domainTextInput, userNameTextInput, passwordTextInput]
+        const i = order.indexOf(field)
+        if (i >= 0 && i + 1 < order.length)
+            order[i + 1].forceActiveFocus()
+        else
+            Qt.inputMethod.hide()
+    }
+
+    CallResponder {
+        id: logonResult
+        onResult: function(response) {
+            // A reply without a session identifier is no logon either.
+            const session = response ? response.sessionId : undefined
+            if (typeof session === "string" && session !== "" && session !== "0")
+                view.logonSucceeded(response)
+            else
+                view.showError(qsTrId("LOGIN_ERROR"))
+        }
+        onFault: function(fault) {
+            view.loadingState = false
+            view.showError(qsTrId("LOGIN_ERROR"))
+        }
+    }
+
+    Connections {
+        target: Preferences
+        // A session that came about elsewhere (a launch link handled by another screen, a test)
+        // gives the tabs back too.
+        function onSessionIDChanged() {
+            if (view.shell && Preferences.sessionID !== "0" && Preferences.sessionID !== "")
+                view.shell.tabBar.visible = true
+        }
+    }
+
     header: ToolBar {
-        Label { anchors.centerIn: parent; text: parent.parent.title; color: "white"; font.bold: true }
+        Material.foreground: "#ffffff"
+        Label {
+            anchors.centerIn: parent
+            width: parent.width - Units.dp(48)
+            horizontalAlignment: Text.AlignHCenter
+            text: view.title
+            elide: Text.ElideRight
+            font.pixelSize: Units.dp(30)
+            font.bold: true
+            color: "#ffffff"
+        }
+    }
+
+    background: Rectangle { color: "#eef1f5" }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 2 * column.margin)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: column
+            readonly property real margin: Units.dp(view.width < Units.dp(900) ? 18 : 48)
+            width: Math.min(flick.width - 2 * margin, Units.dp(780))
+            x: (flick.width - width) / 2
+            // Centred on tall screens, from the top when the form needs scrolling.
+            y: Math.max(margin, (flick.height - implicitHeight) / 2)
+            spacing: Units.dp(18)
+
+            SkarnelLogo {
+                id: logo
+                // A phone held sideways needs the room for the form.
+                visible: flick.height >= Units.dp(720)
+                Layout.alignment: Qt.AlignHCenter
+                readonly property real side: Units.dp(flick.height < Units.dp(1100) ? 120 : 180)
+                Layout.preferredWidth: side
+                Layout.preferredHeight: side
+                color: "#1f3a5f"
+                Accessible.ignored: true
+            }
+
+            Pane {
+                id: card
+                Layout.fillWidth: true
+                Material.elevation: 2
+                Material.background: "#ffffff"
+                padding: Units.dp(view.width < Units.dp(900) ? 24 : 36)
+
+                GridLayout {
+                    id: form
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    columns: 2
+                    columnSpacing: Units.dp(24)
+                    rowSpacing: Units.dp(6)
+
+                    Label {
+                        text: qsTrId("LOGIN_URL")
+                        Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
+                    }
+                    TextField {
+                        id: urlTextInput
+                        objectName: "urlTextInput"
+                        Layout.fillWidth: true
+                        text: Preferences.url
+                        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                        selectByMouse: true
+                        Accessible.name: qsTrId("LOGIN_URL")
+                        onTextEdited: Preferences.url = text
+                        onAccepted: view.nextField(urlTextInput)
+                        // Show where the address begins unless the user is in it.
+                        onTextChanged: if (!activeFocus) cursorPosition = 0
+                        onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
+                    }
+
+                    Label {
+                        text: qsTrId("LOGIN_DOMAIN")
+                        Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
+                    }
+                    TextField {
+                        id: domainTextInput
+                        objectName: "domainTextInput"
+                        Layout.fillWidth: true
+                        text: Preferences.domain
+                        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                        selectByMouse: true
+                        Accessible.name: qsTrId("LOGIN_DOMAIN")
+                        onTextEdited: Preferences.domain = text
+                        onAccepted: view.nextField(domainTextInput)
+                    }
+
+                    Label {
+                        text: qsTrId("LOGIN_USERNAME")
+                        Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
+                    }
+                    TextField {
+                        id: userNameTextInput
+                        objectName: "userNameTextInput"
+                        Layout.fillWidth: true
+                        text: Preferences.username
+                        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                        selectByMouse: true
+                        Accessible.name: qsTrId("LOGIN_USERNAME")
+                        onTextEdited: Preferences.username = text
+                        onAccepted: view.nextField(userNameTextInput)
+                    }
+
+                    Label {
+                        text: qsTrId("LOGIN_PASSWORD")
+                        Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
+                    }
+                    TextField {
+                        id: passwordTextInput
+                        objectName: "passwordTextInput"
+                        Layout.fillWidth: true
+                        text: Preferences.password
+                        echoMode: TextInput.Password
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        Accessible.name: qsTrId("LOGIN_PASSWORD")
+                        onTextEdited: Preferences.password = text
+                        onAccepted: view.nextField(passwordTextInput)
+                    }
+
+                    Label {
+                        text: qsTrId("LOGIN_REMEMBER")
+                        Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
+                    }
+                    Switch {
+                        id: rememberMe
+                        objectName: "rememberMe"
+                        Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
+                        Layout.leftMargin: -leftPadding
+                        checked: Preferences.rememberMe
+                        Accessible.name: qsTrId("LOGIN_REMEMBER")
+                        onToggled: Preferences.rememberMe = checked
+                    }
+
+                    RowLayout {
+                        Layout.columnSpan: 2
+                        Layout.fillWidth: true
+                        Layout.topMargin: Units.dp(12)
+                        spacing: Units.dp(12)
+
+                        Item { Layout.fillWidth: true }
+                        Button {
+                            id: logoffButton
+                            objectName: "logoffButton"
+                            text: qsTrId("LOGIN_LOGOFF")
+                            flat: true
+                            enabled: false
+                            Accessible.name: text
+                            onClicked: view.logoff()
+                        }
+                        Button {
+                            id: logonButton
+                            objectName: "logonButton"
+                            text: qsTrId("LOGIN_LOGON")
+                            highlighted: true
+                            Accessible.name: text
+                            onClicked: view.logon()
+                        }
+                    }
+
+                    Rectangle {
+                        id: errorBox
+                        objectName: "errorBox"
+                        Layout.columnSpan: 2
+                        Layout.fillWidth: true
+                        Layout.topMargin: Units.dp(6)
+                        implicitHeight: errorText.implicitHeight + Units.dp(24)
+                        radius: Units.dp(6)
+                        color: "#fdecea"
+                        border.color: "#f5c2bd"
+
+                        Label {
+                            id: errorText
+                            objectName: "errorText"
+                            anchors.fill: parent
+                            anchors.margins: Units.dp(12)
+                            verticalAlignment: Text.AlignVCenter
+                            wrapMode: Text.Wrap
+                            color: "#b3261e"
+                            Accessible.role: Accessible.AlertMessage
+                            Accessible.name: text
+                        }
+                        TapHandler {
+                            onTapped: view.state = "Normal"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        // Before the first logon there is nothing behind the other tabs.
+        if (shell && (Preferences.sessionID === "0" || Preferences.sessionID === ""))
+            shell.tabBar.visible = false
+        if (Preferences.loadAndCheckPreferences()) {
+            loadingState = true
+            logon()
+        }
     }
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class SecretStore;
+
+// Sets up the one Preferences instance of a Qt Quick Test process and looks into the persistent
+// store and the protected storage behind it. install() must run before anything touches the
+// Preferences singleton (in initTestCase, before the shell is created).
+class TestPrefs : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // The provisioning file that ships with the program.
+    Q_PROPERTY(QString shippedProvisioningFile READ shippedProvisioningFile CONSTANT)
+    Q_PROPERTY(QString secretsKind READ secretsKind CONSTANT)
+
+public:
+    explicit TestPrefs(QObject *parent = nullptr);
+    ~TestPrefs() override;
+
+    QString shippedProvisioningFile() const;
+    QString secretsKind() const { return m_kind; }
+
+    // secrets: "memory" (a store in this process) or "keychain" (the real Secret Service).
+    // False with a warning when the instance exists already or the kind is unknown.
+    Q_INVOKABLE bool install(const QString &secrets, const QString &provisioningFile);
+
+    // Writes a saved record the way an earlier run would have left it: the keys url, username,
+    // domain, activeElement and currentPage go to the persistent store, "password" to protected storage.
+    Q_INVOKABLE void writeSavedRecord(const QVariantMap &values);
+    Q_INVOKABLE void clearStore();
+    Q_INVOKABLE bool storeIsEmpty() const;
+    Q_INVOKABLE QStringList storedKeys() const;
+    Q_INVOKABLE QVariant storedValue(const QString &key) const;
+    // The protected-storage entry under key, or undefined when there is none.
+    Q_INVOKABLE QVariant secret(const QString &key) const;
+
+private:
+    SecretStore *secrets() const;
+
+    QString m_kind;
+    SecretStore *m_memory = nullptr;                // owned by Preferences
+    std::unique_ptr<SecretStore> m_keychain;        // a second handle on the same keychain service
+};

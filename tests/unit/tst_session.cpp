@@ -1,0 +1,319 @@
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "Preferences.h"
+#include "core/LogScrubber.h"
+#include "core/MemorySecretStore.h"
+#include "services/http/Sk.h"
+#include "services/valueObjects/Link.h"
+#include "services/valueObjects/LogonResponse.h"
+#include "services/valueObjects/Settings.h"
+#include "services/valueObjects/User.h"
+
+namespace {
+
+// Nothing listens here: a client made by reset() must not reach any real server.
+const QString UNREACHABLE = QStringLiteral("http://127.0.0.1:1/sk2/");
+
+QSettings store()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"), QStringLiteral("Skarnel mobile"));
+}
+
+QSharedPointer<LogonResponse> response(const QString &session, int startNode)
+{
+    auto user = User::create();
+    user->setStartNode(startNode);
+    user->setUsername(QStringLiteral("demo"));
+    auto r = LogonResponse::create();
+    r->setSessionId(session);
+    r->setUserData(user);
+    r->setSettings(Settings::create());
+    return r;
+}
+
+// Names of the propertyChange events a spy caught, in order.
+QStringList announced(const QSignalSpy &spy)
+{
+    QStringList names;
+    for (const auto &args : spy)
+        names.append(args.at(1).toString());
+    return names;
+}
+
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+    Preferences *prefs = nullptr;
+    MemorySecretStore *secrets = nullptr;
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        auto s = store();
+        s.clear();
+        s.sync();
+        Preferences::destroyInstanceForTests();
+        auto memory = std::make_unique<MemorySecretStore>();
+        secrets = memory.get();
+        prefs = Preferences::createInstance(std::move(memory), QStringLiteral(SKARNEL_SOURCE_DIR "/src/config/login.xml"));
+        prefs->setUrl(UNREACHABLE);
+    }
+
+    void cleanupTestCase() { Preferences::destroyInstanceForTests(); }
+
+    void constants()
+    {
+        QCOMPARE(QLatin1String(Preferences::fileAction), QLatin1String("modules/file/action.php"));
+        QCOMPARE(QLatin1String(Preferences::sessionName), QLatin1String("SK_SESSION"));
+        QCOMPARE(prefs->sessionID(), QStringLiteral("0"));
+        QVERIFY(!prefs->sk());
+        QVERIFY(!prefs->settings());
+        QVERIFY(!prefs->userData());
+    }
+
+    void getFileLink_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("expected");
+
+        const QString web = QStringLiteral("https://www.example.org/a b?x=1&SK_SESSION=no#top");
+        QTest::newRow("http: status unchanged")
+            << "http://127.0.0.1:1/sk2/" << "http" << "Guide" << 5 << web << web;
+        QTest::newRow("http: empty status") << "http://127.0.0.1:1/sk2/" << "http" << "Guide" << 5 << "" << "";
+        QTest::newRow("file")
+            << "http://127.0.0.1:1/sk2/" << "file" << "report.pdf" << 17 << ""
+            << "http://127.0.0.1:1/sk2/modules/file/action.php/report.pdf?SK_SESSION=s3cr3t&id=17";
+        QTest::newRow("file: url without final slash")
+            << "http://127.0.0.1:1/sk2" << "file" << "report.pdf" << 17 << ""
+            << "http://127.0.0.1:1/sk2/modules/file/action.php/report.pdf?SK_SESSION=s3cr3t&id=17";
+        QTest::newRow("file: negative id")
+            << "http://127.0.0.1:1/sk2/" << "file" << "a.pdf" << -3 << ""
+            << "http://127.0.0.1:1/sk2/modules/file/action.php/a.pdf?SK_SESSION=s3cr3t&id=-3";
+        // A label must stay one path segment: it can neither climb out of the file action nor add
+        // or replace query parameters.
+        QTest::newRow("file: slash in label")
+            << "http://127.0.0.1:1/sk2/" << "file" << "../../etc/passwd" << 1 << ""
+            << "http://127.0.0.1:1/sk2/modules/file/action.php/..%2F..%2Fetc%2Fpasswd?SK_SESSION=s3cr3t&id=1";
+        QTest::newRow("file: query characters in label")
+            << "http://127.0.0.1:1/sk2/" << "file" << "x.pdf?SK_SESSION=evil&id=9#f" << 2 << ""
+            << "http://127.0.0.1:1/sk2/modules/file/action.php/x.pdf%3FSK_SESSION%3Devil%26id%3D9%23f?SK_SESSION=s3cr3t&id=2";
+        QTest::newRow("file: space and non-ASCII")
+            << "http://127.0.0.1:1/sk2/" << "file" << "Kvalitet æø.pdf" << 4 << ""
+            << "http://127.0.0.1:1/sk2/modules/file/action.php/Kvalitet%20%C3%A6%C3%B8.pdf?SK_SESSION=s3cr3t&id=4";
+        QTest::newRow("other type is a file")
+            << "http://127.0.0.1:1/sk2/" << "doc" << "n.txt" << 8 << "http://ignored.example/"
+            << "http://127.0.0.1:1/sk2/modules/file/action.php/n.txt?SK_SESSION=s3cr3t&id=8";
+    }
+
+    void getFileLink()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, type);
+        QFETCH(QString, label);
+        QFETCH(int, id);
+        QFETCH(QString, status);
+        QFETCH(QString, expected);
+
+        prefs->setUrl(url);
+        prefs->setLogonResponse(response(QStringLiteral("s3cr3t"), 1000));
+        auto link = Link::create();
+        link->setType(type);
+        link->setLabel(label);
+        link->setId(id);
+        link->setStatus(status);
+        QCOMPARE(prefs->getFileLink(link.data()), expected);
+        if (type != QLatin1String("http")) {
+            // Every character the server sent ends up percent-encoded in the one path segment.
+            const QUrl parsed(expected, QUrl::StrictMode);
+            QVERIFY(parsed.isValid());
+            const QString path = parsed.path(QUrl::FullyEncoded);
+            QCOMPARE(path.section(QLatin1Char('/'), 0, -2), QStringLiteral("/sk2/modules/file/action.php"));
+            QCOMPARE(QUrl::fromPercentEncoding(path.section(QLatin1Char('/'), -1).toUtf8()), label);
+            QCOMPARE(QUrlQuery(parsed).queryItemValue(QStringLiteral("id")), QString::number(id));
+        }
+    }
+
+    void getFileLinkCarriesTheCurrentSession()
+    {
+        auto link = Link::create();
+        link->setType(QStringLiteral("file"));
+        link->setLabel(QStringLiteral("r.pdf"));
+        link->setId(1);
+        QCOMPARE(prefs->getFileLink(link.data()), UNREACHABLE + "modules/file/action.php/r.pdf?SK_SESSION=0&id=1");
+        prefs->setLogonResponse(response(QStringLiteral("a+b/c="), 1000));
+        const QUrl parsed(prefs->getFileLink(link.data()));
+        QCOMPARE(QUrlQuery(parsed).queryItemValue(QStringLiteral("SK_SESSION"), QUrl::FullyDecoded), QStringLiteral("a+b/c="));
+        QCOMPARE(QUrlQuery(parsed).queryItemValue(QStringLiteral("id")), QStringLiteral("1"));
+        // Not a link: nothing to open.
+        QCOMPARE(prefs->getFileLink(nullptr), QString());
+        QCOMPARE(prefs->getFileLink(prefs), QString());
+    }
+
+    void logonAnnouncesEveryTimeButStartNodeOnChange()
+    {
+        QSignalSpy changes(prefs, &Preferences::propertyChange);
+        QSignalSpy startNodeNotify(prefs, &Preferences::startNodeChanged);
+        QSignalSpy sessionNotify(prefs, &Preferences::sessionIDChanged);
+
+        const auto first = response(QStringLiteral("one"), 1000);
+        prefs->reset();
+        prefs->setLogonResponse(first);
+        QCOMPARE(announced(changes),
+                 QStringList({"settings", "userData", "sessionID", "startNode"}));
+        QCOMPARE(prefs->settings(), first->settings());
+        QCOMPARE(prefs->userData(), first->userData());
+        QCOMPARE(prefs->sessionID(), QStringLiteral("one"));
+        QCOMPARE(prefs->startNode(), 1000);
+        // Each event carries the preferences, the old and the new value.
+        QCOMPARE(changes.at(2).at(0).value<QObject *>(), prefs);
+        QVERIFY(changes.at(2).at(2).toString().isEmpty());
+        QCOMPARE(changes.at(2).at(3).toString(), QStringLiteral("one"));
+        QCOMPARE(changes.at(3).at(2).toInt(), 0);
+        QCOMPARE(changes.at(3).at(3).toInt(), 1000);
+
+        changes.clear();
+        const auto second = response(QStringLiteral("two"), 1000);
+        prefs->reset();
+        prefs->setLogonResponse(second);
+        QCOMPARE(announced(changes), QStringList({"settings", "userData", "sessionID"}));
+        QCOMPARE(prefs->userData(), second->userData());
+        QCOMPARE(startNodeNotify.count(), 1);
+        QCOMPARE(sessionNotify.count(), 2);
+
+        // The very same response again still announces the first three.
+        changes.clear();
+        prefs->setLogonResponse(second);
+        QCOMPARE(announced(changes), QStringList({"settings", "userData", "sessionID"}));
+        QCOMPARE(changes.at(0).at(2).value<QObject *>(), changes.at(0).at(3).value<QObject *>());
+
+        // Another start node is announced.
+        changes.clear();
+        prefs->setLogonResponse(response(QStringLiteral("three"), 1300));
+        QCOMPARE(announced(changes), QStringList({"settings", "userData", "sessionID", "startNode"}));
+        QCOMPARE(prefs->startNode(), 1300);
+    }
+
+    void logonResponseFromQml()
+    {
+        // QML hands the response over as the raw record; the preferences keep it alive themselves.
+        auto r = response(QStringLiteral("q"), 1100);
+        QPointer<User> user = r->userData();
+        prefs->logonResponse(r.data());
+        QCOMPARE(prefs->sessionID(), QStringLiteral("q"));
+        QCOMPARE(prefs->startNode(), 1100);
+        r.reset();
+        QVERIFY(user);
+        QCOMPARE(prefs->userData(), user.data());
+
+        // Anything that is not a response is ignored.
+        QSignalSpy changes(prefs, &Preferences::propertyChange);
+        prefs->logonResponse(nullptr);
+        prefs->logonResponse(prefs);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(prefs->sessionID(), QStringLiteral("q"));
+    }
+
+    void resetMakesANewClientAndForgetsTheLogon()
+    {
+        prefs->setUrl(QStringLiteral("http://127.0.0.1:1/other"));
+        prefs->reset();
+        QPointer<Sk> first = prefs->sk();
+        QVERIFY(first);
+        QCOMPARE(first->url(), QStringLiteral("http://127.0.0.1:1/other/"));
+        QVERIFY(first->username().isNull());
+        QVERIFY(first->password().isNull());
+
+        prefs->setLogonResponse(response(QStringLiteral("live"), 1000));
+        QVERIFY(prefs->settings());
+
+        QSignalSpy changes(prefs, &Preferences::propertyChange);
+        QSignalSpy sessionNotify(prefs, &Preferences::sessionIDChanged);
+        prefs->reset();
+        QVERIFY(!first);
+        QVERIFY(prefs->sk());
+        QVERIFY(!prefs->settings());
+        QVERIFY(!prefs->userData());
+        QVERIFY(prefs->sessionID().isNull());
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(sessionNotify.count(), 0);
+        // The start node belongs to the last logon's user until the next one.
+        QCOMPARE(prefs->startNode(), 1000);
+    }
+
+    void loggedOffEndsTheSession()
+    {
+        prefs->setDomain(QStringLiteral("DEMO"));
+        prefs->setUsername(QStringLiteral("demo"));
+        prefs->setPassword(QStringLiteral("demo"));
+        prefs->setCurrentPage(1220);
+        prefs->setActiveElement(2);
+        prefs->reset();
+        Sk *client = prefs->sk();
+        const auto r = response(QStringLiteral("sess"), 1000);
+        prefs->setLogonResponse(r);
+        prefs->savePreferences();
+        QVERIFY(store().contains(QStringLiteral("url")));
+        QVERIFY(secrets->secrets.contains(QStringLiteral("password")));
+
+        QSignalSpy changes(prefs, &Preferences::propertyChange);
+        prefs->loggedOff();
+
+        QCOMPARE(prefs->sessionID(), QStringLiteral("0"));
+        QCOMPARE(prefs->currentPage(), 0);
+        QCOMPARE(prefs->activeElement(), 0);
+        QCOMPARE(prefs->startNode(), 0);
+        QCOMPARE(store().allKeys(), QStringList());
+        QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
+        QCOMPARE(announced(changes), QStringList({"activeElement", "startNode", "sessionID"}));
+        QCOMPARE(changes.last().at(2).toString(), QStringLiteral("sess"));
+        QCOMPARE(changes.last().at(3).toString(), QStringLiteral("0"));
+
+        // What the form shows, the client and the last logon's records stay.
+        QCOMPARE(prefs->url(), UNREACHABLE);
+        QCOMPARE(prefs->domain(), QStringLiteral("DEMO"));
+        QCOMPARE(prefs->username(), QStringLiteral("demo"));
+        QCOMPARE(prefs->password(), QStringLiteral("demo"));
+        QVERIFY(prefs->rememberMe());
+        QCOMPARE(prefs->sk(), client);
+        QCOMPARE(prefs->settings(), r->settings());
+        QCOMPARE(prefs->userData(), r->userData());
+    }
+
+    void loggedOffLeavesNoRecordForTheNextStart()
+    {
+        prefs->setDomain(QStringLiteral("DEMO"));
+        prefs->setUsername(QStringLiteral("demo"));
+        prefs->setLogonResponse(response(QStringLiteral("sess"), 1000));
+        prefs->savePreferences();
+        prefs->loggedOff();
+
+        // Next start: no saved record, so the shipped provisioning file answers (and does not log on).
+        Preferences::destroyInstanceForTests();
+        prefs = Preferences::createInstance(std::make_unique<MemorySecretStore>(),
+                                            QStringLiteral(SKARNEL_SOURCE_DIR "/src/config/login.xml"));
+        QVERIFY(!prefs->loadAndCheckPreferences());
+        QCOMPARE(prefs->url(), QString::fromUtf8(Preferences::DEFAULT_URL));
+        QCOMPARE(prefs->currentPage(), 0);
+    }
+
+    void sessionNeverReachesTheLog()
+    {
+        prefs->setLogonResponse(response(QStringLiteral("Zq81sessionXy"), 1000));
+        QVERIFY(!LogScrubber::scrub(QStringLiteral("id Zq81sessionXy in a line")).contains(QStringLiteral("Zq81sessionXy")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
