@@ -282,6 +282,26 @@ Item {
             compare(PageLayout.columnCount(list.width, view.minimumDisplayWidth), data.columns)
         }
 
+        function test_equalHeadlineHeights() {
+            // Narrow enough that "Technical clarification" (the second column) takes two lines.
+            window.width = 200
+            const view = push(1100)
+            waitForPage(view, 1100)
+            const list = view.processList
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(1) !== null)
+            const first = list.itemAtIndex(0).headline
+            const second = list.itemAtIndex(1).headline
+            verify(second.implicitHeight > first.implicitHeight)
+            tryCompare(PageViewShared, "maxProcessChildHeight", second.implicitHeight)
+            compare(first.height, second.height)
+            compare(first.height, second.implicitHeight)
+            compare(view.controller.oldMaxProcessChildHeight, PageViewShared.maxProcessChildHeight)
+            // The next page starts the shared maximum again.
+            const next = push(1000)
+            waitForPage(next, 1000)
+            compare(PageViewShared.maxProcessChildHeight, 0)
+        }
+
         function test_menuKeyTogglesTabBar() {
             const view = push(0)
             waitForPage(view, startNode)
