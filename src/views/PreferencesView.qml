@@ -36,12 +36,12 @@ Page {
     function logon() {
         state = "Normal"
         Preferences.reset()
-        logonResult.token = Preferences.sk.logon(Preferences.domain, Preferences.username, Preferences.password)
+        logonResult.token = Preferences.sk.invoke("logon", [Preferences.domain, Preferences.username, Preferences.password])
     }
 
     function logoff() {
         // The answer is neither awaited nor read: the session ends here whatever the server says.
-        Preferences.sk.logoff(Preferences.sessionID)
+        Preferences.sk.invoke("logoff", [Preferences.sessionID])
         Preferences.loggedOff()
     }
 
