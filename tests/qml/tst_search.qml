@@ -98,10 +98,21 @@ TestCase {
         const out = []
         for (let i = 0; i < view.results.count; ++i) {
             view.results.positionViewAtIndex(i, ListView.Contain)
-            const row = view.results.itemAtIndex(i)
-            out.push(row ? row.labelText : null)
+            tryVerify(function() { return view.results.itemAtIndex(i) !== null }, 2000, "row " + i + " is made")
+            out.push(view.results.itemAtIndex(i).labelText)
         }
         return out
+    }
+
+    // The page view of a process page has its columns in, and the one at pos is wholly in view.
+    function verifyColumnInView(page, pos) {
+        tryCompare(page, "state", "processView", 10000)
+        const list = page.processList
+        tryVerify(function() { return list.count > pos && list.itemAtIndex(pos) !== null }, 5000)
+        tryVerify(function() {
+            const column = list.itemAtIndex(pos)
+            return column.x >= list.contentX - 1 && column.x + column.width <= list.contentX + list.width + 1
+        }, 5000, "column " + pos + " is in view")
     }
 
     function emptyHint() {
@@ -278,10 +289,13 @@ TestCase {
         verify(row)
         mouseClick(row)
         compare(shell.tabBar.currentIndex, shell.processTab)
-        tryCompare(shell.processNavigator, "busy", false)
         compare(shell.processNavigator.depth, 1)
-        compare(shell.processNavigator.currentItem.viewData, data.parent)
-        compare(shell.processNavigator.currentItem.navigationContext, data.pos)
+        const page = shell.processNavigator.currentItem
+        compare(page.viewData, data.parent)
+        compare(page.navigationContext, data.pos)
+        tryCompare(shell.processNavigator, "busy", false)
+        verifyColumnInView(page, data.pos)
+        tryCompare(BlockerHandler, "count", 0)
 
         // The search tab still shows its hits.
         shell.tabBar.currentIndex = shell.searchTab
