@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -134,6 +135,11 @@ bool DemoServer::start(QString *error)
 
     const QString endpoint = baseUrl().toString() + SOAP_PATH;
     m_wsdl = wsdlTemplate;
+    // The contract's comments speak of the placeholders, which the published copy no longer has.
+    m_wsdl = QString::fromUtf8(m_wsdl)
+                 .remove(QRegularExpression(QStringLiteral("<!--.*?-->\\n?"),
+                                            QRegularExpression::DotMatchesEverythingOption))
+                 .toUtf8();
     m_wsdl.replace("@TARGET_NAMESPACE@", SoapReplyWriter::escape(m_options.targetNamespace).replace('"', "&quot;"));
     m_wsdl.replace("@ENDPOINT@", SoapReplyWriter::escape(endpoint).replace('"', "&quot;"));
     m_schema = std::make_unique<WsdlSchema>();
@@ -264,7 +270,9 @@ void DemoServer::handle(const QHttpServerRequest &request, QTcpSocket *socket)
                     socket->abort();
                 else
                     send(socket, reply);
-                emit callHandled(operation);
+                // Queued: a listener may stop the server, which must not happen inside its handler.
+                QMetaObject::invokeMethod(
+                    this, [this, operation] { emit callHandled(operation); }, Qt::QueuedConnection);
             };
             if (m_options.delayMs > 0)
                 QTimer::singleShot(m_options.delayMs, socket, finish);
