@@ -1,0 +1,216 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Skarnel
+import SkarnelTest
+
+// A first start with the provisioning file that ships: no logon by itself; then the user works the
+// form: the enter key, a refused logon and its error label, logons by the button with and without
+// remember-me.
+TestCase {
+    id: testCase
+    name: "LoginForm"
+    when: windowShown
+
+    TestServer { id: server }
+
+    property var shell
+    property var view
+    // The page views the page tab got from showNode, with the store as it was at that moment.
+    property var shown: []
+
+    Connections {
+        target: testCase.shell ? testCase.shell.processNavigator : null
+        function onCurrentItemChanged() {
+            const item = testCase.shell.processNavigator.currentItem
+            if (item && item.navigationContext !== undefined)
+                testCase.shown.push({ viewData: item.viewData, context: item.navigationContext,
+                                      url: TestPrefs.storedValue("url"), secret: TestPrefs.secret("password"),
+                                      empty: TestPrefs.storeIsEmpty() })
+        }
+    }
+
+    function initTestCase() {
+        failOnWarning(/PreferencesView\.qml/)
+        verify(server.running, server.lastError)
+        verify(TestPrefs.install("memory", TestPrefs.shippedProvisioningFile))
+        verify(TestPrefs.storeIsEmpty())
+        const component = Qt.createComponent("qrc:/qt/qml/Skarnel/Skarnel.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        shell = component.createObject(null, { width: 800, height: 1000 })
+        verify(shell)
+        view = shell.settingsNavigator.currentItem
+        verify(view)
+        waitForRendering(view)
+    }
+
+    function cleanupTestCase() {
+        if (shell)
+            shell.destroy()
+    }
+
+    function settle() {
+        tryCompare(BlockerHandler, "visible", false, 15000)
+        tryCompare(shell.processNavigator, "busy", false)
+    }
+
+    // Replaces an input's text the way a user does, key by key.
+    function typeInto(input, text) {
+        input.forceActiveFocus()
+        input.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (const c of text)
+            keyClick(c)
+        compare(input.text, text)
+    }
+
+    function test_1_shippedFileDoesNotLogOn() {
+        compare(view.loadingState, false)
+        // No logon was started: a logon begins by making a client.
+        compare(Preferences.sk, null)
+        compare(view.logonResult.token, null)
+        compare(server.requestCount(), 0)
+        compare(view.state, "Normal")
+        verify(!view.errorText.visible)
+        verify(!view.logoffButton.enabled)
+        compare(shell.tabBar.currentIndex, 3)
+        verify(!shell.tabBar.visible, "nothing behind the other tabs before the first logon")
+        compare(shell.processNavigator.depth, 0)
+
+        compare(view.urlTextInput.text, Preferences.url)
+        verify(view.urlTextInput.text.endsWith("sk2/"))
+        compare(view.domainTextInput.text, "DEMO")
+        compare(view.userNameTextInput.text, "demo")
+        compare(view.passwordTextInput.text, "demo")
+        compare(view.passwordTextInput.echoMode, TextInput.Password)
+        verify(view.rememberMe.checked)
+        compare(view.title, qsTrId("LOGIN_LOGIN"))
+    }
+
+    function test_2_editsReachThePreferencesAtOnce() {
+        typeInto(view.urlTextInput, String(server.baseUrl))
+        compare(Preferences.url, String(server.baseUrl))
+        typeInto(view.domainTextInput, "dem")
+        compare(Preferences.domain, "dem")
+        keyClick("O")
+        compare(Preferences.domain, "demO")
+        typeInto(view.domainTextInput, "DEMO")
+        typeInto(view.userNameTextInput, "demo")
+        typeInto(view.passwordTextInput, "nope")
+        compare(Preferences.password, "nope")
+
+        mouseClick(view.rememberMe)
+        compare(Preferences.rememberMe, false)
+        mouseClick(view.rememberMe)
+        compare(Preferences.rememberMe, true)
+
+        // And the inputs follow the preferences.
+        Preferences.username = "someone"
+        compare(view.userNameTextInput.text, "someone")
+        Preferences.username = "demo"
+        // Editing saves nothing.
+        verify(TestPrefs.storeIsEmpty())
+    }
+
+    function test_3_enterMovesThroughTheInputsAndNeverLogsOn_data() {
+        return [
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Enter", key: Qt.Key_Enter }
+        ]
+    }
+
+    function test_3_enterMovesThroughTheInputsAndNeverLogsOn(data) {
+        view.urlTextInput.forceActiveFocus()
+        keyClick(data.key)
+        verify(!view.urlTextInput.activeFocus)
+        verify(view.domainTextInput.activeFocus)
+        keyClick(data.key)
+        verify(view.userNameTextInput.activeFocus)
+        keyClick(data.key)
+        verify(view.passwordTextInput.activeFocus)
+        keyClick(data.key)
+        verify(!view.passwordTextInput.activeFocus)
+        verify(!view.urlTextInput.activeFocus && !view.domainTextInput.activeFocus && !view.userNameTextInput.activeFocus)
+        // A logon would have made a client and handed its call to logonResult at once.
+        compare(Preferences.sk, null)
+        compare(view.logonResult.token, null)
+        compare(view.state, "Normal")
+    }
+
+    function test_4_refusedLogonShowsTheErrorAndTapHidesIt() {
+        compare(Preferences.password, "nope")
+        mouseClick(view.logonButton)
+        verify(Preferences.sk)
+        compare(Preferences.sk.url, String(server.baseUrl))
+        verify(view.logonResult.token)
+        tryCompare(view, "state", "ErrorState", 15000)
+        verify(view.errorText.visible)
+        compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
+        compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "nope"])
+        // A refusal is no logon.
+        verify(!view.logoffButton.enabled)
+        compare(Preferences.sessionID, "")
+        compare(shell.tabBar.currentIndex, 3)
+        compare(shell.processNavigator.depth, 0)
+        verify(TestPrefs.storeIsEmpty())
+
+        settle()
+        mouseClick(view.errorText)
+        compare(view.state, "Normal")
+        verify(!view.errorText.visible)
+
+        // Starting the next logon hides it too, before the answer.
+        mouseClick(view.logonButton)
+        tryCompare(view, "state", "ErrorState", 15000)
+        settle()
+        mouseClick(view.logonButton)
+        compare(view.state, "Normal")
+        verify(!view.errorText.visible)
+        tryCompare(view, "state", "ErrorState", 15000)
+        settle()
+    }
+
+    function test_5_buttonLogonSavesThenShowsTheStartNode() {
+        typeInto(view.passwordTextInput, "demo")
+        shown = []
+        mouseClick(view.logonButton)
+        compare(view.state, "Normal")
+        tryCompare(shell.tabBar, "currentIndex", 0, 15000)
+
+        compare(shown.length, 1)
+        compare(shown[0].viewData, 1000)
+        compare(shown[0].context, 0)
+        // Saved before the start node was shown.
+        compare(shown[0].url, String(server.baseUrl))
+        compare(shown[0].secret, "demo")
+        compare(TestPrefs.storedValue("username"), "demo")
+        compare(TestPrefs.storedValue("domain"), "DEMO")
+
+        compare(shell.processNavigator.depth, 1)
+        compare(shell.processNavigator.currentItem.viewData, 1000)
+        compare(Preferences.startNode, 1000)
+        verify(shell.tabBar.visible)
+        verify(view.logoffButton.enabled)
+        compare(view.loadingState, false)
+        settle()
+    }
+
+    function test_6_rememberMeOffClearsTheStore() {
+        shell.tabBar.currentIndex = 3
+        tryCompare(view, "visible", true)
+        verify(!TestPrefs.storeIsEmpty())
+        mouseClick(view.rememberMe)
+        compare(Preferences.rememberMe, false)
+        verify(!TestPrefs.storeIsEmpty(), "the switch alone saves nothing")
+
+        shown = []
+        mouseClick(view.logonButton)
+        tryCompare(shell.tabBar, "currentIndex", 0, 15000)
+        compare(shown.length, 1)
+        compare(shown[0].viewData, 1000)
+        verify(shown[0].empty)
+        compare(shown[0].secret, undefined)
+        settle()
+        verify(TestPrefs.storeIsEmpty())
+    }
+}
