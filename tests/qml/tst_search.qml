@@ -245,6 +245,25 @@ TestCase {
         compare(labels(), ["Quality & audits", "Plan the audit", "Audit a supplier"])
     }
 
+    function test_7_laterSearchReplacesAnEarlierOneStillRunning() {
+        ensureLoggedOn()
+        tapSearch("invoice")
+        compare(labels(), ["Pay the invoice"])
+        const before = server.requestCount("searchNodes")
+        server.delayMs = 300
+        resultSpy.clear()
+        // The blocker keeps the user from doing this; the screen must cope all the same.
+        view.searchText.text = "supplier"
+        view.search()
+        view.searchText.text = "audit"
+        view.search()
+        tryCompare(BlockerHandler, "count", 0, 10000)
+        server.delayMs = 0
+        compare(server.requestCount("searchNodes"), before + 2)
+        compare(resultSpy.count, 1)
+        compare(labels(), ["Quality & audits", "Plan the audit", "Audit a supplier"])
+    }
+
     function test_8_leavingTheTabKeepsTextTypeAndHits() {
         ensureLoggedOn()
         pickOption(view.fileRadioButton)
