@@ -5,6 +5,7 @@
 #include "DemoPassword.h"
 #include "DemoServer.h"
 #include "SoapReplyWriter.h"
+#include "WsdlSchema.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -12,7 +13,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -520,6 +523,97 @@ private slots:
         QVERIFY(DemoPassword::hash(QStringLiteral("x"), 100) != DemoPassword::hash(QStringLiteral("x"), 100));
         QVERIFY(!DemoPassword::isValidHash(QStringLiteral("demo")));
         QVERIFY(!DemoPassword::isValidHash(QStringLiteral("pbkdf2-sha256$0$00$00")));
+    }
+
+    // Every document link of the shipped demo opens, every internal link leads to a page, and the
+    // pages have the shapes the app is shown with.
+    void shippedContentIsConsistent()
+    {
+        QString error;
+        const auto content = DemoContent::load(DEMO_CONTENT, &error);
+        QVERIFY2(content, qPrintable(error));
+        const auto *top = content->node(content->rootId);
+        QVERIFY(top);
+        QCOMPARE(top->type, QStringLiteral("mainpage"));
+        QVERIFY(top->children.size() >= 8 && top->children.size() <= 12);
+        QCOMPARE(content->findUser(QStringLiteral("DEMO"), QStringLiteral("demo"))->startNode, content->rootId);
+        QVERIFY(DemoPassword::verify(QStringLiteral("demo"),
+                                     content->findUser(QStringLiteral("DEMO"), QStringLiteral("demo"))->passwordHash));
+
+        QSet<QString> linkTypes;
+        int processPagesWithoutColumns = 0;
+        auto checkLink = [&](const DemoContent::Link &l, int where) {
+            linkTypes.insert(l.type);
+            if (l.type == QLatin1String("file") || l.type == QLatin1String("linkfile")) {
+                const bool present = content->files.contains(l.id);
+                QVERIFY2(present || l.status == QLatin1String("missing"), qPrintable(QString::number(where)));
+                if (present)
+                    QCOMPARE(l.label, content->files.value(l.id).label);
+            } else if (l.status.startsWith(QLatin1String("@BASE@"))) {
+                const QString start = QUrlQuery(QUrl(l.status.mid(6))).queryItemValue(QStringLiteral("start"));
+                QVERIFY2(content->node(start.toInt()), qPrintable(l.status));
+            }
+        };
+        for (const auto &n : content->nodes) {
+            for (const auto &l : n.links)
+                checkLink(l, n.id);
+            for (const auto &b : n.bullets) {
+                if (b.link)
+                    checkLink(*b.link, b.id);
+            }
+            if (n.type == QLatin1String("process")) {
+                if (n.children.isEmpty())
+                    ++processPagesWithoutColumns;
+                else
+                    QVERIFY2(n.children.size() >= 3 && n.children.size() <= 8, qPrintable(QString::number(n.id)));
+            }
+        }
+        for (const char *type : {"file", "linkfile", "http", "transaction"})
+            QVERIFY2(linkTypes.contains(QLatin1String(type)), type);
+        QVERIFY(processPagesWithoutColumns >= 1);
+        bool flat = false, gradient = false, dark = false, light = false;
+        for (const auto &s : content->styles) {
+            (s.depth ? gradient : flat) = true;
+            const int r = (s.bgColor >> 16) & 0xFF, g = (s.bgColor >> 8) & 0xFF, b = s.bgColor & 0xFF;
+            (0.299 * r + 0.587 * g + 0.114 * b < 128 ? dark : light) = true;
+        }
+        QVERIFY(flat && gradient && dark && light);
+    }
+
+    void writerRejectsWhatTheContractLacks_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("field not in the type") << "getUser" << QVariant(QVariantMap{{QStringLiteral("nickname"), 1}})
+                                               << "field nickname is not in type User";
+        QTest::newRow("text for an integer") << "getUser" << QVariant(QVariantMap{{QStringLiteral("ID"), QStringLiteral("x")}})
+                                             << "ID: x is not a 32-bit integer";
+        QTest::newRow("integer out of range") << "getUser" << QVariant(QVariantMap{{QStringLiteral("ID"), qlonglong(1) << 40}})
+                                              << "is not a 32-bit integer";
+        QTest::newRow("record for a list") << "searchNodes" << QVariant(QVariantMap()) << "a list must be a QVariantList";
+        QTest::newRow("list for a record") << "getTree" << QVariant(QVariantList()) << "a Tree must be a record";
+        QTest::newRow("text for a boolean") << "logoff" << QVariant(QStringLiteral("yes")) << "not a boolean";
+        QTest::newRow("unknown operation") << "getEverything" << QVariant(true) << "not in the WSDL";
+    }
+
+    void writerRejectsWhatTheContractLacks()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QVariant, value);
+        QFETCH(QString, error);
+        QFile contract(QStringLiteral(SKARNEL_SOURCE_DIR "/contract/sk.wsdl"));
+        QVERIFY(contract.open(QIODevice::ReadOnly));
+        QByteArray wsdl = contract.readAll();
+        wsdl.replace("@TARGET_NAMESPACE@", "urn:test").replace("@ENDPOINT@", "http://127.0.0.1/");
+        WsdlSchema schema;
+        QString failure;
+        QVERIFY2(schema.parse(wsdl, &failure), qPrintable(failure));
+        QCOMPARE(schema.operationNames().size(), 19);
+        const SoapReplyWriter writer(schema, QStringLiteral("urn:test"));
+        QString message;
+        QCOMPARE(writer.response(operation, value, &message), QByteArray());
+        QVERIFY2(message.contains(error), qPrintable(message));
     }
 
     void doubles_data()
