@@ -59,6 +59,16 @@ Page {
             processList.positionViewAtIndex(Math.max(0, Math.min(context, processList.count - 1)), ListView.Beginning)
     }
 
+    function relayoutColumns() {
+        if (processList.count === 0)
+            return
+        const first = Math.max(0, processList.indexAt(processList.contentX + 1, 1))
+        const model = processList.model
+        processList.model = null
+        processList.model = model
+        processList.positionViewAtIndex(first, ListView.Beginning)
+    }
+
     function shell() {
         return ApplicationWindow.window
     }
@@ -85,6 +95,9 @@ Page {
         }
         onShowCorrectChildRequested: Qt.callLater(view.showCorrectChild)
         onRelayoutRequested: processList.forceLayout()
+        // Columns that change width can keep their old places in the list: lay the columns out
+        // anew, keeping the first one in view.
+        onColumnWidthChanged: view.relayoutColumns()
     }
 
     onViewDataChanged: if (viewReady) controller.viewData = viewData
