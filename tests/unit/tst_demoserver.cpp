@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -360,6 +361,39 @@ private slots:
         QVERIFY2(r.body.contains("<faultcode>SOAP-ENV:Client</faultcode><faultstring>" + faultstring.toUtf8()),
                  r.body.constData());
         // The server is still there.
+        QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
+    }
+
+    // Damaged requests, reproducibly: each is answered (a result or a fault), none stops the server.
+    void mutatedRequestsAreAnswered()
+    {
+        auto server = startServer();
+        QVERIFY(server);
+        const QList<QByteArray> originals = {
+            getTreeCall(1100),
+            envelope("searchNodes", "<searchText>lead</searchText><searchType>both</searchType><maxResults>0</maxResults>"),
+            envelope("getLastFault", "<codes><item>400</item><item>500</item></codes>"),
+        };
+        QRandomGenerator random(4711);
+        for (int i = 0; i < 150; ++i) {
+            QByteArray body = originals.at(i % originals.size());
+            for (int n = 1 + random.bounded(4); n > 0; --n) {
+                const int at = random.bounded(int(body.size()));
+                switch (random.bounded(3)) {
+                case 0:
+                    body[at] = char(random.bounded(256));
+                    break;
+                case 1:
+                    body.remove(at, 1 + random.bounded(8));
+                    break;
+                default:
+                    body.insert(at, body.mid(random.bounded(int(body.size())), 12));
+                }
+            }
+            const Response r = soap(*server, body);
+            QVERIFY2(r.status == 200 || r.status == 500, qPrintable(QString::number(r.status)));
+            QVERIFY(r.status == 200 || r.body.contains("<faultcode>"));
+        }
         QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
     }
 
