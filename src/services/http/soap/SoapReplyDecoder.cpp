@@ -90,8 +90,22 @@ public:
     }
     QStringView name() const { return m_r.name(); }
     QStringView ns() const { return m_r.namespaceUri(); }
-    ElementInfo info() const { return infoFrom(m_r.xml().attributes()); }
+    ElementInfo info()
+    {
+        ElementInfo i = infoFrom(m_r.xml().attributes());
+        if (!i.href.isEmpty() && !m_needsTree) {
+            // References need random access: stop here and let the tree cursor start over.
+            m_needsTree = true;
+            m_r.fail(Kind::Decode, QStringLiteral("reference"));
+        }
+        return i;
+    }
+    bool needsTree() const { return m_needsTree; }
     QString readText(int *children) { return m_r.readText(children); }
+    QStringView readShortText(QVarLengthArray<char16_t, 64> &buffer, int *children)
+    {
+        return m_r.readShortText(buffer, children);
+    }
     void skip() { m_r.skipElement(); }
     void drain()
     {
@@ -106,6 +120,7 @@ public:
 
 private:
     SoapXmlReader m_r;
+    bool m_needsTree = false;
 };
 
 class TreeCursor
@@ -165,6 +180,14 @@ public:
         if (!m_stack.isEmpty() && m_stack.last().next == 0)
             *text = m_nodes.at(m_stack.last().node).text;
         return enterNextChild();
+    }
+    bool needsTree() const { return false; }
+    QStringView readShortText(QVarLengthArray<char16_t, 64> &buffer, int *children)
+    {
+        const QString t = readText(children);
+        buffer.clear();
+        buffer.append(reinterpret_cast<const char16_t *>(t.constData()), t.size());
+        return QStringView(buffer.constData(), buffer.size());
     }
     QStringView name() const { return m_nodes.at(m_stack.last().node).name; }
     QStringView ns() const { return m_nodes.at(m_stack.last().node).ns; }
@@ -230,6 +253,18 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
+// Where a value sits, for messages; only turned into text when something goes wrong.
+struct Where {
+    const RecordType *type = nullptr;
+    const QString *field = nullptr;
+    QString text() const
+    {
+        if (!type || !field)
+            return QStringLiteral("the result");
+        return type->name() + QLatin1Char('.') + *field;
+    }
+};
+
 template<class C>
 class Decoder
 {
@@ -245,7 +280,7 @@ public:
 
     // At an element: its value as `type`. *present is false when nothing is to be assigned
     // (a nil or empty number leaves the field's default).
-    QVariant value(const Type &type, const QString &where, bool *present)
+    QVariant value(const Type &type, const Where &where, bool *present)
     {
         *present = true;
         ElementInfo info = c.info();
@@ -253,7 +288,7 @@ public:
         if (!info.href.isEmpty()) {
             if (!c.follow(info.href)) {
                 c.fail(Kind::Decode, QStringLiteral("Reply value of %1 refers to #%2, which the reply does not contain")
-                                         .arg(where, info.href.toString()));
+                                         .arg(where.text(), info.href.toString()));
                 c.skip();
                 return {};
             }
@@ -268,7 +303,7 @@ public:
                 return *done;
             }
             if (m_inProgress.contains(key)) {
-                c.fail(Kind::Decode, QStringLiteral("Reply value of %1 refers to itself (a reference cycle)").arg(where));
+                c.fail(Kind::Decode, QStringLiteral("Reply value of %1 refers to itself (a reference cycle)").arg(where.text()));
                 c.skip();
                 return {};
             }
@@ -282,7 +317,7 @@ public:
         return v;
     }
 
-    QVariant plainValue(const Type &type, const ElementInfo &info, const QString &where, bool *present)
+    QVariant plainValue(const Type &type, const ElementInfo &info, const Where &where, bool *present)
     {
         if (info.nil) {
             c.skip();
@@ -312,19 +347,30 @@ public:
             break;
         }
         int children = 0;
-        const QString text = c.readText(&children);
-        if (children > 0) {
-            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 holds elements where a simple value belongs").arg(where));
-            return {};
+        if (type.kind == FieldKind::String) {
+            const QString text = c.readText(&children);
+            if (children > 0)
+                return wrongShape(where);
+            return text;
         }
+        QVarLengthArray<char16_t, 64> buffer;
+        const QStringView text = c.readShortText(buffer, &children);
+        if (children > 0)
+            return wrongShape(where);
         return simple(type.kind, text, where, present);
     }
 
-    QVariant simple(FieldKind kind, const QString &text, const QString &where, bool *present)
+    QVariant wrongShape(const Where &where)
+    {
+        c.fail(Kind::Decode, QStringLiteral("Reply value of %1 holds elements where a simple value belongs").arg(where.text()));
+        return {};
+    }
+
+    QVariant simple(FieldKind kind, QStringView text, const Where &where, bool *present)
     {
         if (kind == FieldKind::String)
-            return text;
-        const QString t = text.trimmed();
+            return text.toString();
+        const QStringView t = text.trimmed();
         if (t.isEmpty()) {
             *present = false;
             return {};
@@ -335,7 +381,7 @@ public:
             const int n = t.toInt(&ok);
             if (ok)
                 return n;
-            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a 32-bit integer: %2").arg(where, quoted(t)));
+            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a 32-bit integer: %2").arg(where.text(), quoted(t.toString())));
             return {};
         }
         case FieldKind::Bool:
@@ -343,7 +389,7 @@ public:
                 return true;
             if (t == u"false" || t == u"0")
                 return false;
-            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a boolean: %2").arg(where, quoted(t)));
+            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a boolean: %2").arg(where.text(), quoted(t.toString())));
             return {};
         case FieldKind::Double: {
             if (t == u"INF")
@@ -355,16 +401,16 @@ public:
             const double d = t.toDouble(&ok);
             if (ok)
                 return d;
-            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a number: %2").arg(where, quoted(t)));
+            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a number: %2").arg(where.text(), quoted(t.toString())));
             return {};
         }
         default:
-            return text;
+            return text.toString();
         }
     }
 
     // Untyped: the xsi:type hint decides; without one the text is taken.
-    QVariant untyped(const ElementInfo &info, const QString &where)
+    QVariant untyped(const ElementInfo &info, const Where &where)
     {
         const QStringView t = info.type;
         if (!t.isEmpty()) {
@@ -410,9 +456,10 @@ public:
         RecordRef record;
         const RecordType *type;
         QVarLengthArray<QPair<int, PlainArray>, 4> collected;
+        int next = 0; // the field expected next
     };
 
-    RecordRef record(const RecordType *rt, const QString &where)
+    RecordRef record(const RecordType *rt, const Where &where)
     {
         if (!rt) {
             c.skip();
@@ -451,13 +498,16 @@ public:
     // At a child element of the record being built.
     bool field(Building &b)
     {
-        const int index = b.type->indexOf(c.name());
+        const QVector<FieldInfo> &fields = b.type->fields();
+        int index = b.next < fields.size() && fields.at(b.next).name == c.name() ? b.next : b.type->indexOf(c.name());
+        if (index >= 0)
+            b.next = index + 1;
         if (index < 0) {
             c.skip();
             return !c.failed();
         }
         const FieldInfo &f = b.type->fields().at(index);
-        const QString where = b.type->name() + QLatin1Char('.') + f.name;
+        const Where where{ b.type, &f.name };
         if (f.kind == FieldKind::List) {
             const ElementInfo info = c.info();
             if (info.href.isEmpty() && !info.nil) {
@@ -491,7 +541,7 @@ public:
 
     // At a list element: appends its elements to *out. Returns true when the element was not a
     // container but itself one element of a literal list.
-    bool list(const Type &type, const ElementInfo &info, const QString &where, QVariantList *out)
+    bool list(const Type &type, const ElementInfo &info, const Where &where, QVariantList *out)
     {
         const bool container = info.arrayType || info.type == u"Array" || info.type == u"resargs"
                             || info.type.startsWith(u"ArrayOf");
@@ -607,7 +657,7 @@ public:
             return {};
         }
         const Type type{ rt.kind, rt.recordType, rt.elementKind, rt.elementType };
-        const QString where = QStringLiteral("the result");
+        const Where where;
         QString firstName;
         QVariant result;
         PlainArray array;
@@ -672,11 +722,14 @@ QVariant run(C &cursor, const SoapReplyDecoder::ResultType &type, ServiceFault *
 QVariant SoapReplyDecoder::decode(const QByteArray &body, const ResultType &type, ServiceFault *fault, int maxDepth)
 {
     *fault = ServiceFault();
-    // References need random access; everything else decodes straight from the stream.
-    if (body.contains("href")) {
-        TreeCursor cursor(body, maxDepth);
-        return run(cursor, type, fault);
+    {
+        // Straight from the stream, unless the reply turns out to use references.
+        StreamCursor cursor(body, maxDepth);
+        QVariant v = run(cursor, type, fault);
+        if (!cursor.needsTree())
+            return v;
     }
-    StreamCursor cursor(body, maxDepth);
+    *fault = ServiceFault();
+    TreeCursor cursor(body, maxDepth);
     return run(cursor, type, fault);
 }

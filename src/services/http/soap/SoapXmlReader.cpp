@@ -93,6 +93,34 @@ QString SoapXmlReader::readText(int *childElements)
     return text;
 }
 
+QStringView SoapXmlReader::readShortText(QVarLengthArray<char16_t, 64> &buffer, int *childElements)
+{
+    buffer.clear();
+    int children = 0;
+    const int base = m_depth;
+    while (!m_failed) {
+        const auto t = m_xml.readNext();
+        if (!checkToken(t))
+            break;
+        if (t == QXmlStreamReader::Characters) {
+            if (m_depth == base) {
+                const QStringView text = m_xml.text();
+                buffer.append(reinterpret_cast<const char16_t *>(text.data()), text.size());
+            }
+        } else if (t == QXmlStreamReader::StartElement) {
+            if (m_depth == base + 1)
+                ++children;
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (m_depth < base)
+                break;
+        } else if (t == QXmlStreamReader::EndDocument) {
+            break;
+        }
+    }
+    *childElements = children;
+    return QStringView(buffer.constData(), buffer.size());
+}
+
 void SoapXmlReader::skipElement()
 {
     const int base = m_depth;

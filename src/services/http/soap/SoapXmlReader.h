@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -23,6 +24,8 @@ public:
     // At a StartElement: its text up to the matching end; child elements are skipped but
     // counted in *childElements. Leaves the reader at the EndElement.
     QString readText(int *childElements = nullptr);
+    // Same for short values (numbers, flags): the text lands in `buffer`, no heap allocation.
+    QStringView readShortText(QVarLengthArray<char16_t, 64> &buffer, int *childElements);
     // At a StartElement: move to its matching EndElement.
     void skipElement();
 
