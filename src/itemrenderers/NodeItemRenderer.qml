@@ -30,6 +30,7 @@ Item {
     property alias horizontalAlignment: labelDisplay.horizontalAlignment
 
     readonly property int roundness: TileMetrics.roundness(Units.densityClass)
+    readonly property real outlineWidth: Units.dp(2)
     readonly property alias tileStyle: tileStyle
     readonly property alias labelDisplay: labelDisplay
     readonly property color textColor: tileStyle.valid && drawsTile ? tileStyle.textColor : plainTextColor
@@ -81,7 +82,7 @@ Item {
             readonly property point gradientTo: TileMetrics.gradientEndPoint(width, height)
 
             ShapePath {
-                strokeWidth: Units.dp(TileMetrics.OUTLINE_WIDTH)
+                strokeWidth: renderer.outlineWidth
                 strokeColor: TileMetrics.color(tileStyle.lineColor)
                 fillColor: TileMetrics.color(tileStyle.bgColor)
                 fillGradient: tileStyle.depth ? gradient : null

@@ -174,11 +174,12 @@ Page {
             id: titleLabel
             objectName: "titleLabel"
             Layout.fillWidth: true
-            Layout.leftMargin: view.sideMargin - Units.dp(6)
+            Layout.leftMargin: view.sideMargin
             Layout.rightMargin: view.sideMargin
             Layout.topMargin: Units.dp(14)
             Layout.bottomMargin: Units.dp(10)
-            text: controller.processTitle
+            // The title's leading blank would indent only its first line when it wraps.
+            text: controller.processTitle.replace(/^ /, "")
             textFormat: Text.PlainText
             font.pixelSize: Units.dp(32)
             font.bold: true

@@ -181,7 +181,7 @@ Item {
             // The title is a space and the page's own plain label, paragraphs joined by a space.
             const expected = " " + view.tree.node.label.replace(/\n/g, " ")
             compare(view.processTitle, expected)
-            compare(view.titleLabel.text, expected)
+            compare(view.titleLabel.text, expected.substring(1))
             compare(Preferences.currentPage, data.id)
         }
 
