@@ -21,6 +21,17 @@
 //
 // Each setter follows the change rule of its kind (RecordRules.h), then emits propertyChange
 // (only built when somebody listens) and the field's NOTIFY signal, before it returns.
+//
+// Typed records (generated _Super_<Type>, record class <Type>), for a field x:
+//   x()            the value: QString / int / bool / double / QVariant, or a raw X* / RecordList*
+//   xRef()         record and list fields: the shared pointer
+//   setX(...)      scalars by value; records from QSharedPointer<X> or X*; lists from
+//                  QSharedPointer<RecordList>, PlainArray or RecordList* (clear with a null
+//                  QSharedPointer<RecordList>)
+//   xChanged()     the NOTIFY signal of Q_PROPERTY x
+//   Field_x        the field's index for fieldValue/setFieldValue
+// plus <Type>::create() and _Super_<Type>::staticRecordType(). Scalar accessors and the
+// shared-pointer setters are virtual, so that a record class can override them.
 
 #include "RecordError.h"
 #include "RecordRules.h"
