@@ -29,7 +29,7 @@ NodeItemRenderer {
     paddingBottom: Units.dp(6)
     plainTextColor: styleName === "linkBullet" ? linkColor : "#1d2430"
     underline: styleName === "linkBullet"
-    implicitHeight: label === "" && !item ? 0 : labelDisplay.height + paddingTop + paddingBottom
+    implicitHeight: label === "" && !item ? 0 : labelDisplay.shownHeight + paddingTop + paddingBottom
 
     Accessible.role: linkToOpen ? Accessible.Link : Accessible.StaticText
     Accessible.name: label

@@ -53,7 +53,7 @@ Item {
     }
 
     implicitWidth: labelDisplay.implicitWidth + paddingLeft + paddingRight
-    implicitHeight: labelDisplay.height + paddingTop + paddingBottom
+    implicitHeight: labelDisplay.shownHeight + paddingTop + paddingBottom
 
     TileStyle {
         id: tileStyle
@@ -120,10 +120,12 @@ Item {
     Text {
         id: labelDisplay
         readonly property real availableWidth: renderer.width - renderer.paddingLeft - renderer.paddingRight
+        // Narrower than its margins: the label gets no height at all.
+        readonly property real shownHeight: availableWidth > 0 ? implicitHeight : 0
         x: renderer.paddingLeft
         y: renderer.paddingTop
         width: Math.max(0, availableWidth)
-        height: availableWidth > 0 ? implicitHeight : 0
+        height: shownHeight
         visible: availableWidth > 0
         text: renderer.label
         textFormat: renderer.textFormat

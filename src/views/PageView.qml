@@ -94,7 +94,7 @@ Page {
                 view.StackView.view.push(Qt.resolvedUrl("PageView.qml"), { viewData: id })
         }
         onShowCorrectChildRequested: Qt.callLater(view.showCorrectChild)
-        onRelayoutRequested: processList.forceLayout()
+        onRelayoutRequested: Qt.callLater(processList.forceLayout)
         // Columns that change width can keep their old places in the list: lay the columns out
         // anew, keeping the first one in view.
         onColumnWidthChanged: view.relayoutColumns()
