@@ -2,6 +2,10 @@
 # _Super_Sk, written by tools/skgen from the service contract into the build tree.
 # Included by src/CMakeLists.txt after skarnel_core is defined.
 
+if(NOT TARGET skgen)
+  message(FATAL_ERROR "skarnel_core needs tools/skgen to generate its record classes; do not skip it")
+endif()
+
 # Types whose record class is written by hand in this folder; skgen writes only their bases.
 set(SKGEN_HANDWRITTEN Tree Treenode Bullet Elementstyle)
 
