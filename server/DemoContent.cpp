@@ -169,6 +169,8 @@ bool Parser::parseUser(DemoContent &c)
     u.language = attr("language");
     u.settings = has("settings") ? attr("settings") : QStringLiteral("default");
     u.passwordHash = attr("password");
+    if (u.id == 0)
+        return fail(QStringLiteral("0 is not a user identifier"));
     if (u.username.isEmpty())
         return fail(QStringLiteral("user %1 has no username").arg(u.id));
     if (!DemoPassword::isValidHash(u.passwordHash))
