@@ -16,6 +16,21 @@ Item {
 
     ProcessItemRenderer { id: column; width: 360; height: 600 }
     BulletItemRenderer { id: bulletLine; y: 620; width: 360 }
+    UrlSink { id: browser }
+
+    // A stand-in for the shell that records the nodes it is asked to show.
+    Component {
+        id: shellComponent
+        ApplicationWindow {
+            width: 360
+            height: 200
+            visible: true
+            property var shown: []
+            function showNode(id, index, transition) { shown.push([id, index, transition]) }
+            property alias line: windowLine
+            BulletItemRenderer { id: windowLine; width: 340 }
+        }
+    }
     HeadlineItemRenderer { id: headline; y: 680; width: 200; height: 100; iconWidth: 32; iconHeight: 32 }
 
     TestCase {
@@ -81,6 +96,52 @@ Item {
             compare(bulletLine.filename, "")
             compare(bulletLine.linkToOpen, null)
             compare(bulletLine.label, plain.label)
+        }
+
+        function bulletWithLink(type, labelPart) {
+            for (let c = 0; c < tree.node.node.count; ++c) {
+                const bullets = columnNode(c).bullet
+                for (let b = 0; b < bullets.count; ++b) {
+                    const l = bullets.get(b).link
+                    if (l && l.type === type && (!labelPart || String(l.status).indexOf(labelPart) >= 0))
+                        return bullets.get(b)
+                }
+            }
+            return null
+        }
+
+        function test_openingLinks_data() {
+            return [
+                { tag: "web link: system browser", type: "http", part: "erp.nordhavn", browser: true, node: -1 },
+                { tag: "internal link: the node", type: "http", part: "flex/Skarnel.php", browser: false, node: 1500 },
+                { tag: "document: the opener under a blocker", type: "linkfile", part: "", browser: true, node: -1,
+                  blocker: true },
+            ]
+        }
+
+        function test_openingLinks(data) {
+            const shell = createTemporaryObject(shellComponent, root)
+            waitForRendering(shell.contentItem)
+            const bullet = bulletWithLink(data.type, data.part)
+            verify(bullet, "the demo page has such a bullet")
+            shell.line.item = bullet
+            compare(shell.line.styleName, "linkBullet")
+            browser.clear()
+            let maxBlockers = 0
+            const watch = function() { maxBlockers = Math.max(maxBlockers, BlockerHandler.count) }
+            BlockerHandler.countChanged.connect(watch)
+            mouseClick(shell.line, 10, shell.line.height / 2)
+            BlockerHandler.countChanged.disconnect(watch)
+            compare(BlockerHandler.count, 0)
+            compare(maxBlockers, data.blocker ? 1 : 0)
+            compare(browser.urls.length, data.browser ? 1 : 0)
+            if (data.browser)
+                compare(browser.urls[0], decodeURI(data.blocker ? Preferences.getFileLink(bullet.link) : bullet.link.status))
+            compare(shell.shown.length, data.node >= 0 ? 1 : 0)
+            if (data.node >= 0) {
+                compare(shell.shown[0][0], data.node)
+                compare(shell.shown[0][1], 0)
+            }
         }
 
         function test_iconPlacement_data() {
