@@ -13,6 +13,15 @@ Page {
 
     property alias results: results
 
+    // A logon attempt (Preferences.reset) drops the settings without a change signal; it makes a
+    // new client first, so the list looks again once that has run.
+    property int _logonAttempts: 0
+    function _settingsMayHaveGone() { _logonAttempts++ }
+    Connections {
+        target: Preferences
+        function onSkChanged() { Qt.callLater(view._settingsMayHaveGone) }
+    }
+
     // Qt 6.4's StackView leaves a view that an immediate replace brought in at the first opacity of
     // the replace transition, which is how the shell brings this screen in.
     StackView.onActivated: opacity = 1
@@ -38,7 +47,10 @@ Page {
             Layout.fillHeight: true
             clip: true
             // Follows each new settings record (every logon) and each change of its favourites.
-            model: Preferences.settings ? Preferences.settings.favorite : null
+            model: {
+                view._logonAttempts
+                return Preferences.settings ? Preferences.settings.favorite : null
+            }
             delegate: SearchElementItemRenderer {}
             ScrollIndicator.vertical: ScrollIndicator {}
 

@@ -157,6 +157,13 @@ TestCase {
         // So does a change of the settings' favourites.
         Preferences.settings.favorite = null
         compareEmpty(view)
+
+        // A logon attempt drops the settings; a refused one leaves none.
+        verify(logOn("anna", users.anna.password))
+        compare(labels(view), users.anna.favorites)
+        verify(!logOn("bo", "wrong"))
+        compare(Preferences.settings, null)
+        compareEmpty(view)
     }
 
     function test_6_tappedFavoriteShowsItsPageAndColumn_data() {
