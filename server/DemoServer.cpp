@@ -227,6 +227,19 @@ void DemoServer::resetCounters()
     m_failNext.clear();
 }
 
+QString DemoServer::openSession(const QString &domain, const QString &username)
+{
+    if (!m_service)
+        return {};
+    const auto *user = m_service->content().findUser(domain, username);
+    return user ? m_service->sessions().open(user->id) : QString();
+}
+
+int DemoServer::liveSessionCount() const
+{
+    return m_service ? m_service->sessions().liveCount() : 0;
+}
+
 void DemoServer::send(QTcpSocket *socket, const Reply &reply)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)

@@ -57,6 +57,11 @@ public:
     QList<RecordedMail> sentMails() const;
     void resetCounters();
 
+    // For tests: a live session for a user of the content without a logon call ("" if there is no
+    // such user), and the number of live sessions.
+    QString openSession(const QString &domain, const QString &username);
+    int liveSessionCount() const;
+
     // Signals a SOAP call after it was answered (or withheld), for tests that wait for the server.
     Q_SIGNAL void callHandled(const QString &operation);
 

@@ -225,6 +225,20 @@ private slots:
         QCOMPARE(logon(*server, "nobody", "demo"), QStringLiteral("0"));
     }
 
+    void sessionsOpenedForTests()
+    {
+        auto server = startServer();
+        QVERIFY(server);
+        QCOMPARE(server->openSession(QStringLiteral("DEMO"), QStringLiteral("nobody")), QString());
+        const QString session = server->openSession(QStringLiteral("demo"), QStringLiteral("jmueller"));
+        QCOMPARE(session.size(), 32);
+        QCOMPARE(server->liveSessionCount(), 1);
+        QCOMPARE(get(fileUrl(*server, QStringLiteral("Quality manual.pdf"), session, QStringLiteral("8004"))).status, 200);
+        const Response r = soap(*server, envelope("logoff", "<sessionId>" + session.toLatin1() + "</sessionId>"));
+        QVERIFY(r.body.contains("<return xsi:type=\"xsd:boolean\">true</return>"));
+        QCOMPARE(server->liveSessionCount(), 0);
+    }
+
     void faultInjection_data()
     {
         QTest::addColumn<QString>("flag");

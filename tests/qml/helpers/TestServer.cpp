@@ -121,6 +121,16 @@ int TestServer::sentMailCount() const
     return m_server ? int(m_server->sentMails().size()) : 0;
 }
 
+QString TestServer::openSession(const QString &domain, const QString &username)
+{
+    return m_server ? m_server->openSession(domain, username) : QString();
+}
+
+int TestServer::liveSessionCount() const
+{
+    return m_server ? m_server->liveSessionCount() : 0;
+}
+
 QString TestServer::fileUrl(const QString &label, int id, const QString &session) const
 {
     return baseUrl().toString() + QStringLiteral("modules/file/action.php/") + label + QStringLiteral("?SK_SESSION=")

@@ -66,6 +66,9 @@ public:
     Q_INVOKABLE QStringList lastRequestArguments(const QString &operation) const;
     Q_INVOKABLE void resetCounters();
     Q_INVOKABLE int sentMailCount() const;
+    // A live session for a user of the content, without a logon call; "" for an unknown user.
+    Q_INVOKABLE QString openSession(const QString &domain, const QString &username);
+    Q_INVOKABLE int liveSessionCount() const;
     // A file URL for an attached document of the demo content, as the client builds it.
     Q_INVOKABLE QString fileUrl(const QString &label, int id, const QString &session) const;
 
