@@ -47,6 +47,11 @@ DemoService::DemoService(DemoContent content, qint64 sessionIdleMs)
 {
     for (const auto &u : std::as_const(m_content.users))
         m_favorites.insert(u.id, u.favorites);
+    for (const auto &n : std::as_const(m_content.nodes)) {
+        m_plain.insert(n.id, {HtmlText::plain(n.label), HtmlText::plain(n.info)});
+        for (const auto &b : n.bullets)
+            m_plain.insert(b.id, {HtmlText::plain(b.label), HtmlText::plain(b.info)});
+    }
 }
 
 const DemoContent::User *DemoService::sessionUser(const QString &sessionId)
@@ -374,9 +379,10 @@ QVariant DemoService::search(const QString &text, const QString &type, int maxRe
         return hits;
     const bool inLabel = type != QLatin1String("info");
     const bool inInfo = type == QLatin1String("info") || type == QLatin1String("both");
-    auto matches = [&](const QString &label, const QString &info) {
-        return (inLabel && HtmlText::plain(label).contains(needle, Qt::CaseInsensitive))
-               || (inInfo && HtmlText::plain(info).contains(needle, Qt::CaseInsensitive));
+    auto matches = [&](int id) {
+        const PlainText text = m_plain.value(id);
+        return (inLabel && text.label.contains(needle, Qt::CaseInsensitive))
+               || (inInfo && text.info.contains(needle, Qt::CaseInsensitive));
     };
     auto full = [&] { return maxResults > 0 && hits.size() >= maxResults; };
     // Depth first from the top, each node followed by its bullets.
@@ -388,10 +394,10 @@ QVariant DemoService::search(const QString &text, const QString &type, int maxRe
         if (!n || seen.contains(id))
             continue;
         seen.insert(id);
-        if (n->parent != 0 && n->searchable && matches(n->label, n->info))
+        if (n->parent != 0 && n->searchable && matches(n->id))
             hits.append(searchElement(n->id));
         for (const auto &b : n->bullets) {
-            if (!full() && b.searchable && matches(b.label, b.info))
+            if (!full() && b.searchable && matches(b.id))
                 hits.append(searchElement(b.id));
         }
         for (auto it = n->children.crbegin(); it != n->children.crend(); ++it)

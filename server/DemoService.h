@@ -66,6 +66,12 @@ private:
 
     DemoContent m_content;
     DemoSessions m_sessions;
+    struct PlainText
+    {
+        QString label;
+        QString info;
+    };
+    QHash<int, PlainText> m_plain;      // node or bullet id -> searchable text, made once
     QHash<int, QList<int>> m_favorites; // user id -> node or bullet ids
     QMap<int, int> m_visits;            // node id -> count
     QList<RecordedMail> m_mails;
