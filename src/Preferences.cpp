@@ -272,8 +272,12 @@ void Preferences::savePreferences()
     store->sync();
     if (store->status() != QSettings::NoError)
         qCWarning(lcPrefs) << "could not write the preferences";
+    if (m_protectedPassword == m_password)
+        return;
     const auto status = m_secrets->write(KEY_PASSWORD, m_password);
-    if (status != SecretStore::Status::Ok)
+    if (status == SecretStore::Status::Ok)
+        m_protectedPassword = m_password;
+    else
         qCWarning(lcPrefs) << "the password was not saved:" << SecretStore::describe(status);
 }
 
@@ -282,6 +286,7 @@ void Preferences::clearStore()
     auto store = openStore();
     store->clear();
     store->sync();
+    m_protectedPassword.reset();
     const auto status = m_secrets->remove(KEY_PASSWORD);
     if (status != SecretStore::Status::Ok)
         qCWarning(lcPrefs) << "the saved password could not be removed:" << SecretStore::describe(status);
@@ -356,12 +361,14 @@ bool Preferences::loadAndCheckPreferences()
         setDomain(store->value(KEY_DOMAIN).toString());
 
         QString secret;
-        m_secrets->read(KEY_PASSWORD, &secret);
+        if (m_secrets->read(KEY_PASSWORD, &secret) == SecretStore::Status::Ok)
+            m_protectedPassword = secret;
         const QVariant plain = store->value(KEY_PASSWORD);
         if (plain.isValid()) {
             // Left by an older save: move it into protected storage, and only then drop the plain copy.
             secret = plain.toString();
             if (m_secrets->write(KEY_PASSWORD, secret) == SecretStore::Status::Ok) {
+                m_protectedPassword = secret;
                 store->remove(KEY_PASSWORD);
                 store->sync();
             } else {
@@ -457,6 +464,8 @@ QObject *Preferences::skObject() const
 
 void Preferences::reset()
 {
+    // A new logon writes the password through at its save; saves after later pages skip it.
+    m_protectedPassword.reset();
     m_sk = std::make_unique<Sk>(baseUrl());
     emit skChanged();
     m_settings.reset();

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 #include "PathElement.h"
 
@@ -159,5 +160,8 @@ private:
     QObject *m_popup = nullptr;
 
     std::unique_ptr<SecretStore> m_secrets;
+    // What protected storage is known to hold, so that saving after every page does not ask the
+    // keychain to write the same password again.
+    std::optional<QString> m_protectedPassword;
     QString m_provisioningFile;
 };

@@ -93,8 +93,11 @@ ApplicationWindow {
 
         onCurrentIndexChanged: {
             // The favourites screen is built anew from the current settings each time its tab is shown.
-            if (currentIndex === app.favoritesTab)
-                favoritesNavigator.replace(null, favoriteViewComponent, {}, StackView.Immediate)
+            // (Cleared and pushed, not replaced: an immediate replace leaves the new view transparent in Qt 6.4.)
+            if (currentIndex === app.favoritesTab) {
+                favoritesNavigator.clear(StackView.Immediate)
+                favoritesNavigator.push(favoriteViewComponent, {}, StackView.Immediate)
+            }
             else if (favoritesNavigator.depth > 0)
                 favoritesNavigator.clear(StackView.Immediate)
         }

@@ -288,6 +288,22 @@ private slots:
         QCOMPARE(prefs->password(), QStringLiteral("demo"));
     }
 
+    void savingAgainDoesNotRewriteTheKeychain()
+    {
+        prefs->setPassword(QStringLiteral("Tulip-42"));
+        prefs->savePreferences();
+        // Protected storage goes away: the same password is not written again, a new one is tried.
+        secrets->failWith = SecretStore::Status::NoBackend;
+        prefs->setCurrentPage(211);
+        prefs->savePreferences();
+        QCOMPARE(store().value("currentPage").toInt(), 211);
+        prefs->setPassword(QStringLiteral("changed"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the password was not saved"));
+        prefs->savePreferences();
+        secrets->failWith = SecretStore::Status::Ok;
+        QCOMPARE(secrets->secrets.value(QStringLiteral("password")), QStringLiteral("Tulip-42"));
+    }
+
     void provisioningFile_data()
     {
         QTest::addColumn<QString>("file");
