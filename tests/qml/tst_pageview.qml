@@ -106,6 +106,13 @@ Item {
             view.viewData = 0
             view.controller.viewData = 0
             compare(server.requestCount("getTree"), 1)
+            // Data that is no whole number is ignored too.
+            view.controller.viewData = 2.5
+            view.controller.viewData = "1100"
+            view.controller.viewData = null
+            compare(view.controller.viewData, 0)
+            compare(view.currentPage, startNode)
+            compare(server.requestCount("getTree"), 1)
         }
 
         function test_cachedPageWithoutRequestOrBlocker() {
@@ -213,16 +220,18 @@ Item {
             waitForPage(view, startNode)
             const grid = view.mainPageList
             tryVerify(() => grid.itemAtIndex(1) !== null)
-            // A tile whose node came without children: no marker, and a tap does nothing.
+            // A tile whose node has no children: no marker, and a tap does nothing.
             const plain = grid.itemAtIndex(1).children[0]
+            plain.item.node = null
             verify(!plain.hasChildren)
             verify(!plain.hasChildrenIcon.visible)
             mouseClick(plain, plain.width / 2, plain.height / 3)
             compare(window.processNavigator.depth, 1)
-            // The demo server sends the tiles' own children only one level down; give the first
-            // tile a child list so that it opens like a node with children.
+            // A tile whose node has children wears the marker and opens the node's page. (The demo
+            // server sends a page's children without theirs; give the tile a child list then.)
             const tile = grid.itemAtIndex(0).children[0]
-            tile.item.node = view.tree.node.node
+            if (!tile.hasChildren)
+                tile.item.node = view.tree.node.node
             verify(tile.hasChildren)
             verify(tile.hasChildrenIcon.visible)
             mouseClick(tile, tile.width / 2, tile.height / 3)
