@@ -44,8 +44,10 @@ NodeItemRenderer {
         x: placement.moved ? placement.x : 0
         y: placement.moved ? placement.y : 0
         rotation: placement.rotation
-        color: headline.tileStyle.valid ? TileMetrics.color(headline.tileStyle.lineColor) : "#4a4a4a"
-        chevronColor: "#ffffff"
+        // The disc in the outline's colour, the chevron in whichever of black and white stands out.
+        readonly property int discColor: headline.tileStyle.valid ? headline.tileStyle.lineColor : 0x4a4a4a
+        color: TileMetrics.color(discColor)
+        chevronColor: TileMetrics.color(TileMetrics.textColor(discColor))
     }
 
     MouseArea {
