@@ -18,6 +18,8 @@ Item {
     readonly property bool _isHorizontal: list !== null && list.orientation === ListView.Horizontal
     property bool _suspendPageIndicatorShortcut: false
     readonly property alias pageIndicator: pageIndicator
+    // The list was scrolled by a press or release on the dots.
+    signal jumped()
 
     // What the last drawing showed.
     property int drawnCount: 0
@@ -57,6 +59,7 @@ Item {
             list.contentY = target + list.originY
         }
         redraw()
+        jumped()
     }
 
     Connections {

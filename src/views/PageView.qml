@@ -69,6 +69,12 @@ Page {
         processList.positionViewAtIndex(first, ListView.Beginning)
     }
 
+    // The first column in view is remembered as the position to return to.
+    function rememberColumn() {
+        if (processList.count > 0)
+            controller.columnInView(Math.max(0, processList.indexAt(processList.contentX + 1, 1)))
+    }
+
     function shell() {
         return ApplicationWindow.window
     }
@@ -216,6 +222,7 @@ Page {
                 model: view.state === "processView" ? controller.children : null
                 ScrollBar.horizontal: PagedListScrollerSkin {}
                 onWidthChanged: controller.resize(width)
+                onMovementEnded: view.rememberColumn()
                 Component.onCompleted: controller.resize(width)
                 delegate: ProcessItemRenderer {
                     required property var modelData
@@ -234,6 +241,7 @@ Page {
                 visible: processList.visible
                 selectionColor: view.selectionColor
                 snapToItems: true
+                onJumped: view.rememberColumn()
             }
 
             GridView {

@@ -194,10 +194,24 @@ void PageViewController::configurePage()
         }
     }
 
+    // The column brought into view is the position the next start returns to.
+    prefs->setActiveElement(wholeNumber(m_navigationContext).value_or(0));
     prefs->savePreferences();
     // Last: the shell may replace this view while handling it.
     if (fallback)
         emit showNodeRequested(fallback->id, fallback->index, QString());
+}
+
+void PageViewController::columnInView(int index)
+{
+    Preferences *prefs = Preferences::instance();
+    if (!m_tree || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0 || index == prefs->activeElement())
+        return;
+    RecordList *columns = children();
+    if (!columns || index >= columns->size())
+        return;
+    prefs->setActiveElement(index);
+    prefs->savePreferences();
 }
 
 void PageViewController::handleItemClick(QObject *object)

@@ -88,6 +88,9 @@ public:
     // the last layout and the list must be laid out again.
     Q_INVOKABLE bool processListUpdated();
 
+    // The column at index is now the first one in view: remembered as the position to return to.
+    Q_INVOKABLE void columnInView(int index);
+
     // Pages left because they were process pages without columns, since a page was last shown.
     static QSet<int> &pagesLeftByFallback();
 

@@ -213,6 +213,15 @@ Item {
             compare(list.indexAt(list.contentX + list.width / 2, 10), 3)
             // The breadcrumb shows its last entry.
             compare(view.breadCrumbList.count, 1)
+            // The column in view is the position the next start returns to.
+            compare(Preferences.activeElement, 3)
+            compare(Number(TestPrefs.storedValue("activeElement")), 3)
+            compare(Number(TestPrefs.storedValue("currentPage")), 1100)
+            const skin = findChild(view, "pagedListSkin")
+            skin.jump(0)
+            tryCompare(list, "contentX", list.originX)
+            compare(Preferences.activeElement, 0)
+            compare(Number(TestPrefs.storedValue("activeElement")), 0)
         }
 
         function test_tappingANodePushes() {
