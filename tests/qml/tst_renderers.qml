@@ -160,6 +160,28 @@ Item {
             compare(icon.width, 32)
         }
 
+        function test_toggleMultiline() {
+            headline.item = columnNode(1)
+            const text = headline.labelDisplay.text
+            compare(headline.labelDisplay.wrapMode, Text.Wrap)
+            headline.toggleMultiline()
+            compare(headline.isMultiline, false)
+            compare(headline.labelDisplay.wrapMode, Text.NoWrap)
+            headline.toggleMultiline()
+            compare(headline.labelDisplay.wrapMode, Text.Wrap)
+            compare(headline.labelDisplay.text, text)
+        }
+
+        function test_narrowerThanItsMargins() {
+            bulletLine.item = columnNode(0).bullet.get(0)
+            verify(bulletLine.labelDisplay.height > 0)
+            bulletLine.width = bulletLine.paddingLeft + bulletLine.paddingRight
+            compare(bulletLine.labelDisplay.height, 0)
+            compare(bulletLine.implicitHeight, bulletLine.paddingTop + bulletLine.paddingBottom)
+            bulletLine.width = 360
+            verify(bulletLine.labelDisplay.height > 0)
+        }
+
         function test_tileWithoutStyleDrawsNoFill() {
             headline.item = null
             verify(!headline.tileStyle.valid)
