@@ -170,6 +170,9 @@ Page {
 
                     Label {
                         text: qsTrId("LOGIN_URL")
+                        // Long labels (German, Danish) wrap rather than squeeze the inputs.
+                        Layout.maximumWidth: form.width * 0.4
+                        wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
                     }
                     TextField {
@@ -189,6 +192,8 @@ Page {
 
                     Label {
                         text: qsTrId("LOGIN_DOMAIN")
+                        Layout.maximumWidth: form.width * 0.4
+                        wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
                     }
                     TextField {
@@ -205,6 +210,8 @@ Page {
 
                     Label {
                         text: qsTrId("LOGIN_USERNAME")
+                        Layout.maximumWidth: form.width * 0.4
+                        wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
                     }
                     TextField {
@@ -221,6 +228,8 @@ Page {
 
                     Label {
                         text: qsTrId("LOGIN_PASSWORD")
+                        Layout.maximumWidth: form.width * 0.4
+                        wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
                     }
                     TextField {
@@ -237,6 +246,8 @@ Page {
 
                     Label {
                         text: qsTrId("LOGIN_REMEMBER")
+                        Layout.maximumWidth: form.width * 0.4
+                        wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
                     }
                     Switch {
