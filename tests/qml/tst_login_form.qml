@@ -137,6 +137,33 @@ TestCase {
         compare(view.state, "Normal")
     }
 
+    // A server address that leads nowhere is a failed logon like any other, never a hang or a crash.
+    function test_3b_unusableServerAddress_data() {
+        return [
+            { tag: "empty", url: "" },
+            { tag: "nothing listening", url: "http://127.0.0.1:1/sk2/" },
+            { tag: "not a URL", url: "::not a url::" },
+            { tag: "no such path", url: String(server.baseUrl) + "missing/" }
+        ]
+    }
+
+    function test_3b_unusableServerAddress(data) {
+        const usable = Preferences.url
+        Preferences.url = data.url
+        compare(view.urlTextInput.text, data.url)
+        mouseClick(view.logonButton)
+        tryCompare(view, "state", "ErrorState", 15000)
+        compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
+        compare(view.loadingState, false)
+        compare(shell.tabBar.currentIndex, 3)
+        compare(shell.processNavigator.depth, 0)
+        verify(!view.logoffButton.enabled)
+        settle()
+        Preferences.url = usable
+        mouseClick(view.errorText)
+        compare(view.state, "Normal")
+    }
+
     function test_4_refusedLogonShowsTheErrorAndTapHidesIt() {
         compare(Preferences.password, "nope")
         mouseClick(view.logonButton)
