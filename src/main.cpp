@@ -1,4 +1,6 @@
 #include <QCommandLineParser>
+#include <QCryptographicHash>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -26,7 +28,11 @@ int main(int argc, char *argv[])
     const QStringList args = parser.positionalArguments();
     const QString link = args.isEmpty() ? QString() : args.first();
 
-    SingleInstance single(QStringLiteral("dk.skarnel.mobile-") + qEnvironmentVariable("USER", QStringLiteral("user")));
+    // One running program per settings folder: two programs that share the saved preferences
+    // would overwrite each other's position.
+    const QByteArray settingsFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toUtf8();
+    SingleInstance single(QStringLiteral("dk.skarnel.mobile-")
+                          + QString::fromLatin1(QCryptographicHash::hash(settingsFolder, QCryptographicHash::Sha1).toHex().left(16)));
     if (single.forwardToRunning(link))
         return 0;
     single.listen();
