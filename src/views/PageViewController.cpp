@@ -88,8 +88,10 @@ void PageViewController::setViewData(const QVariant &data)
     prefs->setCurrentPage(id);
 
     Sk *sk = prefs->sk();
-    if (!sk) {
-        qCWarning(lcPage) << "No service client: page" << id << "cannot be fetched";
+    // No service client yet, or no start node (nobody logged on, e.g. right after log-off): there
+    // is no page to ask for.
+    if (!sk || id == 0) {
+        qCInfo(lcPage) << "No page to fetch for node" << id << (sk ? "" : "(not logged on)");
         return;
     }
     if (QSharedPointer<Tree> cached = sk->getCachedTree(id)) {
