@@ -99,8 +99,7 @@ Page {
 
     Connections {
         target: Preferences
-        // A session that came about elsewhere (a launch link handled by another screen, a test)
-        // gives the tabs back too.
+        // A session taken over without this screen gives the tabs back too.
         function onSessionIDChanged() {
             if (view.shell && Preferences.sessionID !== "0" && Preferences.sessionID !== "")
                 view.shell.tabBar.visible = true
