@@ -96,6 +96,24 @@ private slots:
         QCOMPARE(canonicalXml(sent.body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
     }
 
+    // The WSDL decides the form: the same call goes out document/literal wrapped.
+    void documentLiteralService()
+    {
+        Server server;
+        server.wsdl = data(QStringLiteral("sk-doclit.wsdl"));
+        server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("doclit-logon.xml")) });
+        Sk sk(server.base());
+        AsyncToken *token = sk.logon(QStringLiteral("SKDOM"), QStringLiteral("anna"), QStringLiteral("Tulip-42"));
+        QSignalSpy result(token, &AsyncToken::result);
+        QVERIFY(result.wait());
+        const Received sent = server.calls().first();
+        QCOMPARE(sent.soapAction, QStringLiteral("\"urn:sk:doclit/logon\""));
+        QCOMPARE(canonicalXml(sent.body), canonicalXml(data(QStringLiteral("request-doclit-logon.xml"))));
+        const auto response = qSharedPointerObjectCast<LogonResponse>(result.first().first().value<RecordRef>());
+        QVERIFY(response);
+        QCOMPARE(response->userDataRef()->ID(), 101);
+    }
+
     void wsdlFails_data()
     {
         QTest::addColumn<int>("status");
