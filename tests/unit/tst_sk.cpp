@@ -2,6 +2,10 @@
 
 #include <QtTest>
 
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+
 #include "services/http/CallResponder.h"
 #include "services/http/HostCheckEvent.h"
 #include "services/http/Sk.h"
@@ -161,6 +165,26 @@ private slots:
         QSignalSpy retried(retry, &AsyncToken::result);
         QVERIFY(retried.wait());
         QCOMPARE(server.paths(), QStringList({ "/sk2/sk.wsdl", "/sk2/sk.wsdl", "getUser" }));
+    }
+
+    // A server whose certificate nobody vouches for is not talked to: the WSDL never loads.
+    void untrustedCertificateIsRefused()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend");
+        Server server;
+        server.http.sslSetup(QSslCertificate(data(QStringLiteral("selfsigned-cert.pem"))),
+                             QSslKey(data(QStringLiteral("selfsigned-key.pem")), QSsl::Rsa));
+        const quint16 port = server.http.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port);
+        Sk sk(QStringLiteral("https://127.0.0.1:%1/sk2/").arg(port));
+        AsyncToken *token = sk.getUser(102);
+        QSignalSpy fault(token, &AsyncToken::fault);
+        QVERIFY(fault.wait());
+        const ServiceFault f = fault.first().first().value<ServiceFault>();
+        QCOMPARE(f.kind(), ServiceFault::Kind::Wsdl);
+        QVERIFY2(f.message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive), qPrintable(f.message()));
+        QVERIFY(server.log.isEmpty());
     }
 
     void twoCallsOutstanding()
