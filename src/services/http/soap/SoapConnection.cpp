@@ -186,6 +186,15 @@ void SoapConnection::send(const CallPtr &call)
             reply->abort();
         }
     });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, call, reply] {
+        // A reply that announces its excess is refused before it is read.
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > m_limits.maxReplyBytes && !call->tooLarge) {
+            call->tooLarge = true;
+            call->body.clear();
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this, [this, call] { onReplyFinished(call); });
 }
 
