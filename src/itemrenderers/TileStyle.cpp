@@ -2,20 +2,7 @@
 
 #include "TileMetrics.h"
 
-#if __has_include("services/valueObjects/Elementstyle.h")
 #include "services/valueObjects/Elementstyle.h"
-#define SKARNEL_HAVE_ELEMENTSTYLE 1
-#else
-// A build without the page-tree records draws every tile without style.
-class Elementstyle
-{
-public:
-    static QSharedPointer<Elementstyle> getStyle(int) { return {}; }
-    int bgColor() const { return 0; }
-    int lineColor() const { return 0; }
-    bool depth() const { return false; }
-};
-#endif
 
 TileStyle::TileStyle(QObject *parent) : QObject(parent) {}
 

@@ -9,20 +9,7 @@
 #include "PageLayout.h"
 #include "PageViewShared.h"
 #include "Preferences.h"
-#if __has_include("services/http/Sk.h")
 #include "services/http/Sk.h"
-#define SKARNEL_HAVE_SK 1
-#else
-// Until the service client is part of the build, pages cannot be fetched.
-class Sk
-{
-public:
-    QSharedPointer<Tree> getCachedTree(int) { return {}; }
-    AsyncToken *getTree(int, bool) { return nullptr; }
-    void cacheTree(const QSharedPointer<Tree> &) {}
-    void resetCache() {}
-};
-#endif
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Treenode.h"
 
