@@ -32,10 +32,7 @@ QString doubleText(double d)
 class Writer
 {
 public:
-    Writer(const WsdlDefinition &wsdl, bool encoded, QString *error)
-        : m_wsdl(wsdl), m_encoded(encoded), m_error(error)
-    {
-    }
+    Writer(bool encoded, QString *error) : m_encoded(encoded), m_error(error) { }
 
     // Writes <name> holding value as the given part type; false on a type mismatch.
     bool value(QXmlStreamWriter &w, const QString &ns, const QString &name,
@@ -136,7 +133,6 @@ public:
     }
 
 private:
-    const WsdlDefinition &m_wsdl;
     bool m_encoded;
     QString *m_error;
 };
@@ -204,7 +200,7 @@ QByteArray SoapEnvelopeWriter::write(const WsdlDefinition &wsdl, const WsdlDefin
     w.writeStartElement(wrapperNs, wrapperName);
     // rpc parts are unqualified; document children follow the schema's elementFormDefault.
     const QString childNs = !rpc && wsdl.qualifiedElements() ? wrapperNs : QString();
-    Writer writer(wsdl, encoded, error);
+    Writer writer(encoded, error);
     for (int i = 0; i < op.inputs.size(); ++i) {
         const WsdlDefinition::Part &part = op.inputs.at(i);
         const QString what = QStringLiteral("Argument %1 (%2) of %3").arg(i + 1).arg(part.name, op.name);
