@@ -34,7 +34,16 @@ const USER = ['username', 'firstName', 'lastName', 'initials', 'email', 'group',
               'startNode', 'editor', 'admin', 'links', 'language'];
 const SEARCH = ['label', 'info', 'id', 'path', 'pos', 'parent', 'parentPage'];
 
-$client = new SoapClient($base . 'sk.wsdl', ['cache_wsdl' => WSDL_CACHE_NONE, 'exceptions' => true, 'trace' => true]);
+// Remembers which operations were called, so the script can tell that it called them all.
+class TrackingClient extends SoapClient {
+    public $called = [];
+    public function __call($name, $args) {
+        $this->called[$name] = true;
+        return $this->__soapCall($name, $args);
+    }
+}
+
+$client = new TrackingClient($base . 'sk.wsdl', ['cache_wsdl' => WSDL_CACHE_NONE, 'exceptions' => true, 'trace' => true]);
 
 // The WSDL as PHP reads it: nineteen operations.
 $functions = $client->__getFunctions();
@@ -200,6 +209,12 @@ try {
 } catch (SoapFault $f) {
     same('addFavorite after logoff', 'Not logged on', $f->faultstring);
 }
+
+$declared = array_map(fn($f) => preg_replace('/^\S+ (\w+)\(.*$/', '$1', $f), $functions);
+sort($declared);
+$called = array_keys($client->called);
+sort($called);
+same('operations called', $declared, $called);
 
 if ($failures > 0) {
     fwrite(STDERR, "$failures checks failed\n");
