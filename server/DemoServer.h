@@ -47,6 +47,9 @@ public:
     void setDropEvery(int k) { m_options.dropEvery = k; }
     void setSessionIdleMs(qint64 ms);
     // The next n calls of the operation fail in the given way, before any periodic rule applies.
+    // QNetworkAccessManager resends a request once when the connection closes before any reply:
+    // its callers see a Drop only when two come in a row (n >= 2), and --drop-every K with K >= 2
+    // as a success after a retry.
     void setFailNext(const QString &operation, int n, Failure failure = Failure::HttpError);
 
     // Calls of the SOAP endpoint so far; operation "" counts all of them, malformed ones included.

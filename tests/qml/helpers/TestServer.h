@@ -61,6 +61,8 @@ public:
     // Calls of the SOAP endpoint; an empty operation counts all calls.
     Q_INVOKABLE int requestCount(const QString &operation = QString()) const;
     // The next n calls of the operation fail: kind "http" (HTTP 500, the default), "fault", "garbage" or "drop".
+    // Qt's network layer resends a request once after a dropped connection: the client sees a
+    // "drop" only with n >= 2.
     Q_INVOKABLE void failNext(const QString &operation, int n, const QString &kind = QStringLiteral("http"));
     // The decoded arguments of the last call of the operation, e.g. ["lead", "both", "0"] for searchNodes.
     Q_INVOKABLE QStringList lastRequestArguments(const QString &operation) const;
