@@ -57,14 +57,20 @@ int main(int argc, char *argv[])
         {QStringLiteral("drop-every"), QStringLiteral("Close the connection on every K-th SOAP call."),
          QStringLiteral("K")},
         {QStringLiteral("hash-password"),
-         QStringLiteral("Print the stored form of a password for a content file, then exit."),
-         QStringLiteral("password")},
+         QStringLiteral("Read a password from standard input, print its stored form for a content file, "
+                        "then exit.")},
     });
     parser.process(app);
 
     QTextStream err(stderr);
     if (parser.isSet(QStringLiteral("hash-password"))) {
-        QTextStream(stdout) << DemoPassword::hash(parser.value(QStringLiteral("hash-password"))) << Qt::endl;
+        // From standard input, so the password stays out of the process list and the shell history.
+        const QString password = QTextStream(stdin).readLine();
+        if (password.isEmpty()) {
+            err << "skarnel-demo-server: --hash-password reads a non-empty password from standard input" << Qt::endl;
+            return 2;
+        }
+        QTextStream(stdout) << DemoPassword::hash(password) << Qt::endl;
         return 0;
     }
 
