@@ -106,7 +106,7 @@ QVariantMap DemoService::bullet(const DemoContent::Bullet &b, const QString &bas
     };
 }
 
-QVariantMap DemoService::treenode(const DemoContent::Node &n, bool withChildren, const QString &baseUrl) const
+QVariantMap DemoService::treenode(const DemoContent::Node &n, int childLevels, const QString &baseUrl) const
 {
     QVariantList links;
     for (const auto &l : n.links)
@@ -115,10 +115,10 @@ QVariantMap DemoService::treenode(const DemoContent::Node &n, bool withChildren,
     for (const auto &b : n.bullets)
         bullets.append(bullet(b, baseUrl));
     QVariantList children;
-    if (withChildren) {
+    if (childLevels > 0) {
         for (int id : n.children) {
             if (const auto *child = m_content.node(id))
-                children.append(treenode(*child, false, baseUrl));
+                children.append(treenode(*child, childLevels - 1, baseUrl));
         }
     }
     return {
@@ -329,7 +329,7 @@ QVariant DemoService::logon(const QString &domain, const QString &username, cons
                        {QStringLiteral("settings"), settings(*u)}};
 }
 
-QVariant DemoService::tree(int nodeId, const QString &baseUrl, std::optional<SoapFault> *fault)
+QVariant DemoService::tree(int nodeId, bool recursive, const QString &baseUrl, std::optional<SoapFault> *fault)
 {
     const auto *n = m_content.node(nodeId);
     if (!n) {
@@ -366,7 +366,9 @@ QVariant DemoService::tree(int nodeId, const QString &baseUrl, std::optional<Soa
     for (int id : m_content.pathIds(nodeId))
         ids.append(QString::number(id));
     return QVariantMap{{QStringLiteral("style"), styles},
-                       {QStringLiteral("node"), treenode(*n, true, baseUrl)},
+                       // The page's children, and with "recursive" theirs too, so that a tile or a
+                       // headline knows whether it leads further down.
+                       {QStringLiteral("node"), treenode(*n, recursive ? 2 : 1, baseUrl)},
                        {QStringLiteral("path"), m_content.pathLabels(nodeId).join(u'|')},
                        {QStringLiteral("pathids"), ids.join(u'|')}};
 }
@@ -423,7 +425,8 @@ QVariant DemoService::call(Call &c, std::optional<SoapFault> *fault)
             if (const auto *u = sessionUser(c.sessionId))
                 id = u->startNode;
         }
-        return tree(id, c.baseUrl, fault);
+        const QString recursive = a.size() > 1 ? a.at(1).toString().trimmed() : QString();
+        return tree(id, recursive == QLatin1String("true") || recursive == QLatin1String("1"), c.baseUrl, fault);
     }
     if (op == QLatin1String("searchNodes"))
         return search(str(0), str(1), num(2));

@@ -49,13 +49,13 @@ public:
 
 private:
     QVariant logon(const QString &domain, const QString &username, const QString &password, Call &call);
-    QVariant tree(int nodeId, const QString &baseUrl, std::optional<SoapFault> *fault);
+    QVariant tree(int nodeId, bool recursive, const QString &baseUrl, std::optional<SoapFault> *fault);
     QVariant search(const QString &text, const QString &type, int maxResults) const;
 
     QVariantMap owner(int id) const;
     QVariantMap link(const DemoContent::Link &l, const QString &baseUrl) const;
     QVariantMap bullet(const DemoContent::Bullet &b, const QString &baseUrl) const;
-    QVariantMap treenode(const DemoContent::Node &n, bool withChildren, const QString &baseUrl) const;
+    QVariantMap treenode(const DemoContent::Node &n, int childLevels, const QString &baseUrl) const;
     QVariantMap user(const DemoContent::User &u) const;
     QVariantMap settings(const DemoContent::User &u) const;
     QVariant searchElement(int id) const;

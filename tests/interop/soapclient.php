@@ -83,7 +83,13 @@ same('page type', 'mainpage', $tree->node->type);
 same('page label keeps its HTML', '<p>Nordhavn Components</p><p>Process map</p>', $tree->node->label);
 same('tiles', [1100, 1200, 1300, 1400, 1500, 1600, 1700, 1800, 1900, 1950, 1990],
      array_map(fn($n) => $n->id, $tree->node->node));
-same('tiles carry no grandchildren', [], $tree->node->node[1]->node);
+// Asked for recursively, every tile brings its own children (one level, no further), so the
+// client knows which tiles lead on; asked for flat, the tiles come alone.
+$quality = $tree->node->node[1];
+same('a recursive tile brings its children', true, count($quality->node) > 0);
+same('and no level below them', [], array_merge(...array_map(fn($n) => $n->node, $quality->node)));
+$flat = $client->getTree(1000, false);
+same('a flat tile carries no children', [], $flat->node->node[1]->node);
 same('pathids', '1000', $tree->pathids);
 same('styles of the page', [1, 2, 3, 4, 6, 10], array_map(fn($s) => $s->id, $tree->style));
 hasFields('Elementstyle', $tree->style[0], ['id', 'lineColor', 'bgColor', 'depth', 'dropShadow', 'shape']);
