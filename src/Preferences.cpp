@@ -471,6 +471,10 @@ void Preferences::reset()
     m_settings.reset();
     m_userData.reset();
     m_sessionID = QString();
+    // No change is announced, but bindings must not go on showing the last logon's settings.
+    emit settingsChanged();
+    emit userDataChanged();
+    emit sessionIDChanged();
 }
 
 void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &r)

@@ -190,7 +190,8 @@ private slots:
         QCOMPARE(announced(changes), QStringList({"settings", "userData", "sessionID"}));
         QCOMPARE(prefs->userData(), second->userData());
         QCOMPARE(startNodeNotify.count(), 1);
-        QCOMPARE(sessionNotify.count(), 2);
+        // Each logon: once by reset() for the bindings, once by the response.
+        QCOMPARE(sessionNotify.count(), 4);
 
         // The very same response again still announces the first three.
         changes.clear();
@@ -247,7 +248,8 @@ private slots:
         QVERIFY(!prefs->userData());
         QVERIFY(prefs->sessionID().isNull());
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(sessionNotify.count(), 0);
+        // Bindings learn that the session is gone; no change event is sent.
+        QCOMPARE(sessionNotify.count(), 1);
         // The start node belongs to the last logon's user until the next one.
         QCOMPARE(prefs->startNode(), 1000);
     }
