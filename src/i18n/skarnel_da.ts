@@ -99,13 +99,9 @@
         <source>No favourites on the server.</source>
         <translation>Ingen favoritter på serveren.</translation>
     </message>
-    <message id="PAGE_EMPTY_START">
-        <source>The start page has no content to show.</source>
-        <translation>Startsiden har intet indhold.</translation>
-    </message>
-    <message id="PAGE_LOAD_FAILED">
-        <source>The page could not be loaded. Tap reload to try again.</source>
-        <translation>Siden kunne ikke hentes. Tryk genindlæs for at prøve igen.</translation>
+    <message id="PAGE_NO_CONTENT">
+        <source>This page has no content to show.</source>
+        <translation>Denne side har intet indhold at vise.</translation>
     </message>
 </context>
 </TS>

@@ -99,13 +99,9 @@
         <source>No favourites on the server.</source>
         <translation>Keine Favoriten auf dem Server.</translation>
     </message>
-    <message id="PAGE_EMPTY_START">
-        <source>The start page has no content to show.</source>
-        <translation>Die Startseite hat keinen Inhalt.</translation>
-    </message>
-    <message id="PAGE_LOAD_FAILED">
-        <source>The page could not be loaded. Tap reload to try again.</source>
-        <translation>Die Seite konnte nicht geladen werden. Zum erneuten Versuch neu laden.</translation>
+    <message id="PAGE_NO_CONTENT">
+        <source>This page has no content to show.</source>
+        <translation>Diese Seite hat keinen Inhalt.</translation>
     </message>
 </context>
 </TS>

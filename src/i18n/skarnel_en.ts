@@ -99,13 +99,9 @@
         <source>No favourites on the server.</source>
         <translation>No favourites on the server.</translation>
     </message>
-    <message id="PAGE_EMPTY_START">
-        <source>The start page has no content to show.</source>
-        <translation>The start page has no content to show.</translation>
-    </message>
-    <message id="PAGE_LOAD_FAILED">
-        <source>The page could not be loaded. Tap reload to try again.</source>
-        <translation>The page could not be loaded. Tap reload to try again.</translation>
+    <message id="PAGE_NO_CONTENT">
+        <source>This page has no content to show.</source>
+        <translation>This page has no content to show.</translation>
     </message>
 </context>
 </TS>

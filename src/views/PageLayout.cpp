@@ -1,5 +1,7 @@
 #include "PageLayout.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,5 +72,6 @@ PageFallback PageLayout::fallbackFor(const QList<int> &pathIds, int pageId, int 
 
 QString PageLayout::noContentMessage()
 {
-    return QStringLiteral("This page has no content to show.");
+    //% "This page has no content to show."
+    return qtTrId("PAGE_NO_CONTENT");
 }
