@@ -15,14 +15,7 @@ namespace {
 
 SoapReplyDecoder::ResultType resultOf(const char *name)
 {
-    const OperationInfo *op = _Super_Sk::operation(QString::fromLatin1(name));
-    SoapReplyDecoder::ResultType t;
-    t.hasResult = op->hasResult;
-    t.kind = op->resultKind;
-    t.recordType = op->resultType;
-    t.elementKind = op->elementKind;
-    t.elementType = op->elementType;
-    return t;
+    return SoapReplyDecoder::ResultType::of(_Super_Sk::operation(QString::fromLatin1(name)));
 }
 
 } // namespace

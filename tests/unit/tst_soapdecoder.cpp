@@ -30,13 +30,7 @@ SoapReplyDecoder::ResultType resultOf(const QString &operation)
     const OperationInfo *op = _Super_Sk::operation(operation);
     if (!op)
         qFatal("no operation %s", qPrintable(operation));
-    SoapReplyDecoder::ResultType t;
-    t.hasResult = op->hasResult;
-    t.kind = op->resultKind;
-    t.recordType = op->resultType;
-    t.elementKind = op->elementKind;
-    t.elementType = op->elementType;
-    return t;
+    return SoapReplyDecoder::ResultType::of(op);
 }
 
 QVariant decode(const QString &file, const QString &operation, ServiceFault *fault)

@@ -14,19 +14,6 @@ QString baseWithSlash(const QString &url)
     return url.endsWith(QLatin1Char('/')) ? url : url + QLatin1Char('/');
 }
 
-SoapReplyDecoder::ResultType resultTypeOf(const OperationInfo *info)
-{
-    SoapReplyDecoder::ResultType t;
-    if (!info)
-        return t;
-    t.hasResult = info->hasResult;
-    t.kind = info->resultKind;
-    t.recordType = info->resultType;
-    t.elementKind = info->elementKind;
-    t.elementType = info->elementType;
-    return t;
-}
-
 } // namespace
 
 Sk::Sk(const QString &url, const QString &username, const QString &password, QObject *parent)
@@ -64,7 +51,7 @@ AsyncToken *Sk::invoke(const QString &operation, const QVariantList &arguments)
 
 AsyncToken *Sk::invokeOperation(const QString &operation, const QVariantList &arguments)
 {
-    const SoapReplyDecoder::ResultType type = resultTypeOf(_Super_Sk::operation(operation));
+    const SoapReplyDecoder::ResultType type = SoapReplyDecoder::ResultType::of(_Super_Sk::operation(operation));
     const int maxDepth = m_connection->limits().maxDepth;
     return m_connection->invoke(
         operation, arguments,

@@ -5,6 +5,7 @@
 
 #include "services/http/ServiceFault.h"
 #include "services/valueObjects/FieldInfo.h"
+#include "services/valueObjects/OperationInfo.h"
 
 // Decodes a SOAP 1.1 reply envelope into the declared result of its operation, guided by the
 // record metadata (RecordType fields) and assigning every field through the record's setter.
@@ -27,6 +28,20 @@ public:
         const RecordType *recordType = nullptr;
         FieldKind elementKind = FieldKind::Untyped;
         const RecordType *elementType = nullptr;
+
+        // The declared result of an operation; an unknown operation gives an untyped result.
+        static ResultType of(const OperationInfo *operation)
+        {
+            ResultType t;
+            if (!operation)
+                return t;
+            t.hasResult = operation->hasResult;
+            t.kind = operation->resultKind;
+            t.recordType = operation->resultType;
+            t.elementKind = operation->elementKind;
+            t.elementType = operation->elementType;
+            return t;
+        }
     };
 
     static QVariant decode(const QByteArray &body, const ResultType &type, ServiceFault *fault,
