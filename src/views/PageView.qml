@@ -54,7 +54,7 @@ Page {
     function showCorrectChild() {
         if (breadCrumbList.count > 0 && Preferences.path.length > 0)
             breadCrumbList.positionViewAtEnd()
-        const context = view.navigationContext
+        const context = controller.navigationContext
         if (typeof context === "number" && Number.isInteger(context) && processList.count > 0)
             processList.positionViewAtIndex(Math.max(0, Math.min(context, processList.count - 1)), ListView.Beginning)
     }

@@ -1,5 +1,7 @@
 #include "PageViewController.h"
 
+#include <utility>
+
 #include <QLoggingCategory>
 #include <QPointer>
 #include <cmath>
@@ -58,6 +60,14 @@ QSet<int> &PageViewController::pagesLeftByFallback()
 {
     static QSet<int> left;
     return left;
+}
+
+// A column page without columns of its own hands over to its parent; the parent then shows that
+// column rather than its first one (a search hit on a bullet names the column as its page).
+int &PageViewController::columnToShowAfterFallback()
+{
+    static int column = 0;
+    return column;
 }
 
 void PageViewController::setViewData(const QVariant &data)
@@ -156,6 +166,7 @@ void PageViewController::configurePage()
     m_tree->configure();
     setMessage(QString());
 
+    const int wanted = std::exchange(columnToShowAfterFallback(), 0);
     Treenode *node = m_tree->node();
     const bool mainPage = node && node->type().toString() == QLatin1String("mainpage");
     std::optional<PageFallback> fallback;
@@ -167,6 +178,15 @@ void PageViewController::configurePage()
         RecordList *columns = node ? node->node() : nullptr;
         if (columns && columns->size() > 0) {
             pagesLeftByFallback().clear();
+            if (wanted) {
+                for (int i = 0; i < columns->size(); ++i) {
+                    const auto column = columns->recordAt<Treenode>(i);
+                    if (column && column->id() == wanted) {
+                        setNavigationContext(i);
+                        break;
+                    }
+                }
+            }
             emit showCorrectChildRequested();
         } else {
             const int pageId = node ? node->id() : currentPage();
@@ -179,6 +199,7 @@ void PageViewController::configurePage()
                 fallback.reset();
             } else {
                 pagesLeftByFallback().insert(pageId);
+                columnToShowAfterFallback() = fallback->kind == PageFallback::ShowParent ? pageId : 0;
             }
         }
     }

@@ -93,6 +93,7 @@ public:
 
     // Pages left because they were process pages without columns, since a page was last shown.
     static QSet<int> &pagesLeftByFallback();
+    static int &columnToShowAfterFallback();
 
 signals:
     void viewDataChanged();

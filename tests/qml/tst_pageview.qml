@@ -202,6 +202,21 @@ Item {
             waitForPage(window.processNavigator.currentItem, 1200)
         }
 
+        function test_columnWithoutChildrenOpensItsProcessPageThere() {
+            // A search hit on a bullet names its column as the page: the process page opens on that column.
+            const view = push(1104)
+            tryVerify(() => window.calls.length === 1, 10000)
+            compare(window.calls[0].id, 1100)
+            compare(window.calls[0].index, 0)
+            tryCompare(window.processNavigator, "depth", 1)
+            const page = window.processNavigator.currentItem
+            waitForPage(page, 1100)
+            const list = page.processList
+            tryVerify(() => list.count === 6 && page.columnWidth > 0)
+            tryCompare(list, "contentX", list.originX + 3 * (page.columnWidth + list.spacing))
+            compare(Preferences.activeElement, 3)
+        }
+
         function test_navigationContextScrollsToColumn() {
             const view = push(1100, 3)
             waitForPage(view, 1100)
