@@ -7,6 +7,9 @@ StackView {
     id: stack
     readonly property int duration: 220
 
+    // A view that becomes active passes its activation on to its stack, for listeners on the tab.
+    signal viewActivated(Item view)
+
     pushEnter: Transition {
         XAnimator { from: stack.width; to: 0; duration: stack.duration; easing.type: Easing.OutCubic }
     }

@@ -36,9 +36,18 @@ TestCase {
         compare(shell.processNavigator.depth, 0)
     }
 
+    SignalSpy {
+        id: activations
+        target: shell ? shell.processNavigator : null
+        signalName: "viewActivated"
+    }
+
     function test_2_showNodeFromAnotherTab() {
+        activations.clear()
         shell.showNode(42)
         settle()
+        tryCompare(activations, "count", 1)
+        compare(activations.signalArguments[0][0], shell.processNavigator.currentItem)
         compare(shell.tabBar.currentIndex, 0)
         compare(shell.processNavigator.depth, 1)
         compare(shell.processNavigator.currentItem.viewData, 42)
