@@ -62,6 +62,23 @@ ApplicationWindow {
         processNavigator.replace(null, pageViewComponent, { viewData: Preferences.startNode }, pushTransition.operation)
     }
 
+    // Back one page on the page tab; false when there is nothing to go back to.
+    function goBack() {
+        if (tabBar.currentIndex !== processTab || processNavigator.depth < 2 || processNavigator.busy
+                || BlockerHandler.visible)
+            return false
+        processNavigator.pop()
+        return true
+    }
+
+    // The device's back key (Escape or Alt+Left on a desktop) goes back one page while there is one;
+    // otherwise it is left to the platform.
+    Shortcut {
+        sequences: ["Back", "Esc", StandardKey.Back]
+        enabled: tabBar.currentIndex === app.processTab && processNavigator.depth > 1
+        onActivated: app.goBack()
+    }
+
     function reloadActivePage() {
         const view = processNavigator.currentItem
         if (view && typeof view.pageReload === "function")

@@ -43,6 +43,8 @@ Page {
         // The answer is neither awaited nor read: the session ends here whatever the server says.
         Preferences.sk.invoke("logoff", [Preferences.sessionID])
         Preferences.loggedOff()
+        // Nothing is left to log off from until the next logon.
+        logoffButton.enabled = false
     }
 
     function showError(message) {

@@ -18,6 +18,8 @@ Page {
     property string selectedSearchType: searchTypes.TEXT
     // False until the first search completes; picks the hint shown over an empty list.
     property bool searched: false
+    // The hits of the last completed search; a failed search leaves them as they are.
+    property var hits: null
 
     property alias searchText: searchText
     property alias calloutButton: calloutButton
@@ -57,9 +59,23 @@ Page {
         }
     }
 
+    // Hits belong to the session that found them: a log-off or a new logon clears them, so that
+    // nobody sees, or opens, what the previous user searched for.
+    Connections {
+        target: Preferences
+        function onSessionIDChanged() {
+            const session = Preferences.sessionID
+            if (!session || session === "0") {
+                view.hits = null
+                view.searched = false
+            }
+        }
+    }
+
     CallResponder {
         id: searchResponder
         onResult: {
+            view.hits = searchResponder.lastResult
             view.searched = true
             // Measure once the list has made its rows for the new hits.
             Qt.callLater(view.remeasure)
@@ -195,7 +211,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: searchResponder.lastResult
+            model: view.hits
             delegate: SearchElementItemRenderer {}
             ScrollIndicator.vertical: ScrollIndicator {}
 

@@ -114,6 +114,7 @@ TestCase {
         compare(server.lastRequestArguments("logoff"), [session])
 
         compare(shell.tabBar.currentIndex, 3)
+        verify(!view.logoffButton.enabled)
         compare(view.state, "Normal")
         compare(view.urlTextInput.text, String(server.baseUrl))
         compare(view.domainTextInput.text, "DEMO")

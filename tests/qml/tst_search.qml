@@ -290,6 +290,23 @@ TestCase {
         pickOption(view.textRadioButton)
     }
 
+    function test_99_hitsGoWithTheSession() {
+        ensureLoggedOn()
+        tapSearch("invoice")
+        compare(labels(), ["Pay the invoice"])
+        // Another user's logon starts without the hits of the one before.
+        logOn("bo", "Birch&Bark<9>")
+        compare(view.results.count, 0)
+        verify(emptyHint().visible)
+        compare(emptyHint().text, qsTrId("SEARCH_NOTHING_YET"))
+        // So does a log-off.
+        tapSearch("invoice")
+        verify(view.results.count > 0)
+        Preferences.loggedOff()
+        compare(view.results.count, 0)
+        compare(view.searchText.text, "invoice")
+    }
+
     function test_9_tappedHitShowsItsPageAndColumn_data() {
         return [
             { tag: "first column", row: 0, parent: 200, pos: 0 },

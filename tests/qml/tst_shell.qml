@@ -69,6 +69,23 @@ TestCase {
         compare(shell.tabBar.currentIndex, 0)
     }
 
+    function test_3b_backGoesUpOnePage() {
+        shell.showNode(7)
+        settle()
+        shell.processNavigator.push(shell.pageViewComponent, { viewData: 43 })
+        settle()
+        compare(shell.processNavigator.depth, 2)
+        shell.tabBar.currentIndex = 1
+        verify(!shell.goBack(), "only on the page tab")
+        shell.tabBar.currentIndex = 0
+        verify(shell.goBack())
+        settle()
+        compare(shell.processNavigator.depth, 1)
+        compare(shell.processNavigator.currentItem.viewData, 7)
+        verify(!shell.goBack(), "nothing below the first page")
+        compare(shell.processNavigator.depth, 1)
+    }
+
     function test_4_startNodeWatch() {
         shell.tabBar.currentIndex = 3
         Preferences.startNode = 100
