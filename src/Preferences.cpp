@@ -258,9 +258,12 @@ std::unique_ptr<QSettings> Preferences::openStore() const
 void Preferences::savePreferences()
 {
     if (!m_rememberMe) {
-        clearStore();
+        // With remember-me off every page shown saves: once the store is known empty, leave it be.
+        if (!m_storeKnownEmpty)
+            clearStore();
         return;
     }
+    m_storeKnownEmpty = false;
     auto store = openStore();
     store->setValue(KEY_URL, m_url);
     store->setValue(KEY_USERNAME, m_username);
@@ -288,6 +291,7 @@ void Preferences::clearStore()
     store->sync();
     m_protectedPassword.reset();
     const auto status = m_secrets->remove(KEY_PASSWORD);
+    m_storeKnownEmpty = status == SecretStore::Status::Ok && store->status() == QSettings::NoError;
     if (status != SecretStore::Status::Ok)
         qCWarning(lcPrefs) << "the saved password could not be removed:" << SecretStore::describe(status);
 }
@@ -466,6 +470,7 @@ void Preferences::reset()
 {
     // A new logon writes the password through at its save; saves after later pages skip it.
     m_protectedPassword.reset();
+    m_storeKnownEmpty = false;
     m_sk = std::make_unique<Sk>(baseUrl());
     emit skChanged();
     m_settings.reset();

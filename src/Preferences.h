@@ -163,5 +163,7 @@ private:
     // What protected storage is known to hold, so that saving after every page does not ask the
     // keychain to write the same password again.
     std::optional<QString> m_protectedPassword;
+    // The store and protected storage were cleared and nothing was written since.
+    bool m_storeKnownEmpty = false;
     QString m_provisioningFile;
 };

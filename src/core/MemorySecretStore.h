@@ -10,6 +10,7 @@ class MemorySecretStore : public SecretStore
 public:
     Status read(const QString &key, QString *secret) override
     {
+        ++calls;
         if (failWith != Status::Ok)
             return failWith;
         if (!secrets.contains(key)) {
@@ -21,6 +22,7 @@ public:
     }
     Status write(const QString &key, const QString &secret) override
     {
+        ++calls;
         if (failWith != Status::Ok)
             return failWith;
         secrets.insert(key, secret);
@@ -28,6 +30,7 @@ public:
     }
     Status remove(const QString &key) override
     {
+        ++calls;
         if (failWith != Status::Ok)
             return failWith;
         secrets.remove(key);
@@ -36,4 +39,5 @@ public:
 
     QHash<QString, QString> secrets;
     Status failWith = Status::Ok; // every call fails with this when not Ok
+    int calls = 0;                // calls of any kind so far
 };

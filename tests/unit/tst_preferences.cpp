@@ -304,6 +304,27 @@ private slots:
         QCOMPARE(secrets->secrets.value(QStringLiteral("password")), QStringLiteral("Tulip-42"));
     }
 
+    void rememberMeOffClearsOnceNotAtEveryPage()
+    {
+        prefs->setPassword(QStringLiteral("Tulip-42"));
+        prefs->savePreferences();
+        prefs->setRememberMe(false);
+        prefs->savePreferences();
+        QVERIFY(store().allKeys().isEmpty());
+        QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
+        // Later pages do not ask protected storage again.
+        const int calls = secrets->calls;
+        prefs->setCurrentPage(211);
+        prefs->savePreferences();
+        prefs->savePreferences();
+        QCOMPARE(secrets->calls, calls);
+        QVERIFY(store().allKeys().isEmpty());
+        // Logging off still clears for sure.
+        secrets->secrets.insert(QStringLiteral("password"), QStringLiteral("left by someone"));
+        prefs->clearStore();
+        QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
+    }
+
     void provisioningFile_data()
     {
         QTest::addColumn<QString>("file");

@@ -359,6 +359,34 @@ private slots:
         QVERIFY2(fault.message().contains(messagePart), qPrintable(fault.message()));
     }
 
+    // References chain values as deep as they like while the XML stays two levels deep; a long chain
+    // must end in a fault, not in a stack overflow. A shorter one still decodes.
+    void referenceChains_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::addColumn<ServiceFault::Kind>("kind");
+        QTest::newRow("within the bound") << 100 << ServiceFault::Kind::None;
+        QTest::newRow("far beyond it") << 20000 << ServiceFault::Kind::Refused;
+    }
+    void referenceChains()
+    {
+        QFETCH(int, links);
+        QByteArray body = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
+                          "<getPagesResponse><return href=\"#p0\"/></getPagesResponse>";
+        for (int i = 0; i < links; ++i)
+            body += "<multiRef id=\"p" + QByteArray::number(i) + "\"><p><item href=\"#p" + QByteArray::number(i + 1)
+                + "\"/></p></multiRef>";
+        body += "<multiRef id=\"p" + QByteArray::number(links) + "\"><lbl>last</lbl></multiRef></e:Body></e:Envelope>";
+        ServiceFault fault;
+        const QVariant v = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getPages")), &fault);
+        QFETCH(ServiceFault::Kind, kind);
+        QCOMPARE(fault.kind(), kind);
+        if (kind == ServiceFault::Kind::None)
+            QVERIFY(v.isValid());
+        else
+            QVERIFY2(fault.message().contains(QLatin1String("levels deep")), qPrintable(fault.message()));
+    }
+
     void notSoap_data()
     {
         QTest::addColumn<QByteArray>("body");

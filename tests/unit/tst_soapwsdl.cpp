@@ -92,6 +92,25 @@ private slots:
         QTest::newRow("soap 1.2 only") << noBinding << "no SOAP 1.1 binding";
     }
 
+    // Types declared while a sequence is still open make the type table grow under the field
+    // being read; the fields must still land in their own type (an address sanitizer build
+    // catches a write through a stale reference here).
+    void typesDeclaredInsideAnOpenSequence()
+    {
+        QByteArray document = contractWsdl();
+        QByteArray inner = "<xsd:schema>";
+        for (int i = 0; i < 300; ++i)
+            inner += "<xsd:complexType name=\"Extra" + QByteArray::number(i) + "\"/>";
+        inner += "</xsd:schema>";
+        const int at = document.indexOf("<xsd:sequence>");
+        QVERIFY(at > 0);
+        document.insert(at + int(qstrlen("<xsd:sequence>")), inner);
+        QString error;
+        const auto wsdl = WsdlDefinition::parse(document, &error);
+        QVERIFY2(wsdl, qPrintable(error));
+        QCOMPARE(wsdl->operations().size(), 19);
+    }
+
     void unusableWsdl()
     {
         QFETCH(QByteArray, document);

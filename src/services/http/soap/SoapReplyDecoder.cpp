@@ -126,6 +126,8 @@ private:
 class TreeCursor
 {
 public:
+    static constexpr int MAX_TREE_NODES = 1000000;
+
     TreeCursor(const QByteArray &body, int maxDepth) : m_r(body, maxDepth)
     {
         QVector<int> open;
@@ -143,6 +145,12 @@ public:
                     n.hasId = true;
                 }
                 m_nodes.append(std::move(n));
+                if (m_nodes.size() > MAX_TREE_NODES) {
+                    // Every element is held at once here: bound what a hostile reply can make us hold.
+                    m_r.fail(ServiceFault::Kind::Refused,
+                             QStringLiteral("Reply has more than %1 elements; refused").arg(MAX_TREE_NODES));
+                    break;
+                }
                 if (!open.isEmpty())
                     m_nodes[open.constLast()].children.append(index);
                 open.append(index);
@@ -283,6 +291,19 @@ public:
     QVariant value(const Type &type, const Where &where, bool *present)
     {
         *present = true;
+        // References can chain values deeper than the XML itself is nested: the same bound holds.
+        if (m_depth >= MAX_VALUE_DEPTH) {
+            c.fail(Kind::Refused, QStringLiteral("Reply value of %1 is nested more than %2 levels deep")
+                                      .arg(where.text())
+                                      .arg(MAX_VALUE_DEPTH));
+            c.skip();
+            return {};
+        }
+        ++m_depth;
+        struct Leave {
+            int &depth;
+            ~Leave() { --depth; }
+        } leave{m_depth};
         ElementInfo info = c.info();
         int key = -1;
         if (!info.href.isEmpty()) {
@@ -698,6 +719,8 @@ private:
     C &c;
     QHash<int, QVariant> m_done;
     QSet<int> m_inProgress;
+    static constexpr int MAX_VALUE_DEPTH = 128;
+    int m_depth = 0;
 };
 
 template<class C>

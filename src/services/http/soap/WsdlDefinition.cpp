@@ -79,14 +79,18 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
     bool sawDefinitions = false;
     bool qualified = false;
     // The schema construct whose <xsd:sequence> children we collect, if any.
-    QVector<Part> *sequenceTarget = nullptr;
+    // The sequence being read belongs to a named type or element. It is looked up by name at each
+    // field: a pointer into the tables would dangle once another entry makes them grow.
+    enum class SequenceOwner { None, Type, Element };
+    SequenceOwner sequenceTarget = SequenceOwner::None;
+    QString sequenceOwnerName;
     int sequenceDepth = 0;
 
     while (r.next() != QXmlStreamReader::Invalid) {
         QXmlStreamReader &x = r.xml();
         if (x.isEndElement()) {
-            if (sequenceTarget && r.depth() < sequenceDepth)
-                sequenceTarget = nullptr;
+            if (sequenceTarget != SequenceOwner::None && r.depth() < sequenceDepth)
+                sequenceTarget = SequenceOwner::None;
             const QString closed = path.isEmpty() ? QString() : path.takeLast();
             if (closed == u"input" || closed == u"output")
                 inInput = false;
@@ -126,20 +130,26 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
                     const QString owner = path.at(path.size() - 2);
                     const QString ownerParent = path.at(path.size() - 3);
                     if (owner == u"complexType" && ownerParent == u"schema")
-                        sequenceTarget = &complexTypes[currentName];
+                        sequenceTarget = SequenceOwner::Type;
                     else if (owner == u"complexType" && ownerParent == u"element")
-                        sequenceTarget = &elements[currentName].children;
-                    if (sequenceTarget)
+                        sequenceTarget = SequenceOwner::Element;
+                    if (sequenceTarget != SequenceOwner::None) {
+                        sequenceOwnerName = currentName;
                         sequenceDepth = r.depth();
+                    }
                 }
-            } else if (local == u"element" && sequenceTarget && r.depth() == sequenceDepth + 1) {
+            } else if (local == u"element" && sequenceTarget != SequenceOwner::None
+                       && r.depth() == sequenceDepth + 1) {
                 Part p;
                 p.name = attr(u"name").toString();
                 if (p.name.isEmpty())
                     p.name = qname(r, attr(u"ref")).name;
                 p.type = qname(r, attr(u"type"));
                 p.items = qname(r, r.attribute(SoapNs::Contract, u"items"));
-                sequenceTarget->append(p);
+                if (sequenceTarget == SequenceOwner::Type)
+                    complexTypes[sequenceOwnerName].append(p);
+                else
+                    elements[sequenceOwnerName].children.append(p);
             }
             continue;
         }
