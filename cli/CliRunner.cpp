@@ -134,9 +134,16 @@ bool CliRunner::wait(AsyncToken *token, QVariant *result)
     return ok;
 }
 
-void CliRunner::print(const QVariant &value)
+bool CliRunner::print(const QVariant &value)
 {
-    m_out << QString::fromUtf8(RecordJson::write(value)) << Qt::endl;
+    bool tooLarge = false;
+    const QByteArray json = RecordJson::write(value, 2, &tooLarge);
+    if (tooLarge) {
+        m_err << "skarnel-cli: the reply is too large to print" << Qt::endl;
+        return false;
+    }
+    m_out << QString::fromUtf8(json) << Qt::endl;
+    return true;
 }
 
 int CliRunner::run(const Options &o)
@@ -159,14 +166,12 @@ int CliRunner::run(const Options &o)
     const QString &cmd = o.command;
     QVariant result;
     if (cmd == u"logon") {
-        print(logonResult);
-        return Ok;
+        return print(logonResult) ? Ok : Fault;
     }
     if (cmd == u"favorites") {
         const auto settings = response->settingsRef();
         const auto favorites = settings ? settings->favoriteRef() : QSharedPointer<RecordList>();
-        print(favorites ? QVariant::fromValue(favorites) : QVariant(QVariantList()));
-        return Ok;
+        return print(favorites ? QVariant::fromValue(favorites) : QVariant(QVariantList())) ? Ok : Fault;
     }
     if (cmd == u"filelink") {
         // Label and session are encoded, so that neither can change the resource or the parameters.
@@ -182,15 +187,13 @@ int CliRunner::run(const Options &o)
             id = response->userDataRef()->startNode();
         if (!wait(sk.getTree(id, true), &result))
             return Fault;
-        print(result);
-        return Ok;
+        return print(result) ? Ok : Fault;
     }
     if (cmd == u"search") {
         const QString type = o.arguments.size() > 1 ? o.arguments.at(1) : QStringLiteral("text");
         if (!wait(sk.searchNodes(o.arguments.at(0), type, 0), &result))
             return Fault;
-        print(result);
-        return Ok;
+        return print(result) ? Ok : Fault;
     }
     return call(sk, o.arguments.at(0), o.arguments.mid(1));
 }
@@ -245,6 +248,5 @@ int CliRunner::call(Sk &sk, const QString &operation, const QStringList &argumen
     QVariant result;
     if (!wait(sk.invoke(operation, values), &result))
         return m_fault.kind() == ServiceFault::Kind::Usage ? Usage : Fault;
-    print(result);
-    return Ok;
+    return print(result) ? Ok : Fault;
 }

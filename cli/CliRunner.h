@@ -37,7 +37,8 @@ public:
 private:
     bool wait(AsyncToken *token, QVariant *result);
     int call(Sk &sk, const QString &operation, const QStringList &arguments);
-    void print(const QVariant &value);
+    // False (and a message) when the output would be too large.
+    bool print(const QVariant &value);
 
     QTextStream &m_out;
     QTextStream &m_err;

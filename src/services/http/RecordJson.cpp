@@ -70,8 +70,13 @@ public:
 
     bool record(const RecordRef &r, int level)
     {
-        if (!r)
+        if (!r || m_tooLarge)
             return false;
+        // Records shared through references can make a small reply a huge tree of paths.
+        if (m_out.size() > MAX_OUTPUT) {
+            m_tooLarge = true;
+            return false;
+        }
         m_out += '{';
         bool first = true;
         auto member = [&](const QString &name, const QVariant &v) {
@@ -136,7 +141,9 @@ public:
         m_out += QByteArray(level * m_indent, ' ');
     }
 
+    static constexpr qsizetype MAX_OUTPUT = 64 * 1024 * 1024;
     QByteArray m_out;
+    bool m_tooLarge = false;
 
 private:
     int m_indent;
@@ -144,10 +151,13 @@ private:
 
 } // namespace
 
-QByteArray RecordJson::write(const QVariant &value, int indent)
+QByteArray RecordJson::write(const QVariant &value, int indent, bool *tooLarge)
 {
     Writer w(indent);
-    if (!w.value(value, 0))
-        return QByteArrayLiteral("null");
-    return w.m_out;
+    const bool present = w.value(value, 0);
+    if (tooLarge)
+        *tooLarge = w.m_tooLarge;
+    if (w.m_tooLarge)
+        return QByteArray();
+    return present ? w.m_out : QByteArrayLiteral("null");
 }

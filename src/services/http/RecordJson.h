@@ -10,5 +10,6 @@
 class RecordJson
 {
 public:
-    static QByteArray write(const QVariant &value, int indent = 2);
+    // Output beyond 64 MB is given up: *tooLarge is set and the result is empty.
+    static QByteArray write(const QVariant &value, int indent = 2, bool *tooLarge = nullptr);
 };
