@@ -95,6 +95,10 @@
         <source>No hits.</source>
         <translation>Ingen resultater.</translation>
     </message>
+    <message id="FAVORITES_LOG_IN">
+        <source>Log in to see your favourites.</source>
+        <translation>Log ind for at se dine favoritter.</translation>
+    </message>
     <message id="FAVORITES_NONE">
         <source>No favourites on the server.</source>
         <translation>Ingen favoritter på serveren.</translation>

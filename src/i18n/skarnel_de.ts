@@ -95,6 +95,10 @@
         <source>No hits.</source>
         <translation>Keine Treffer.</translation>
     </message>
+    <message id="FAVORITES_LOG_IN">
+        <source>Log in to see your favourites.</source>
+        <translation>Melden Sie sich an, um Ihre Favoriten zu sehen.</translation>
+    </message>
     <message id="FAVORITES_NONE">
         <source>No favourites on the server.</source>
         <translation>Keine Favoriten auf dem Server.</translation>

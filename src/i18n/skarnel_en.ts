@@ -95,6 +95,10 @@
         <source>No hits.</source>
         <translation>No hits.</translation>
     </message>
+    <message id="FAVORITES_LOG_IN">
+        <source>Log in to see your favourites.</source>
+        <translation>Log in to see your favourites.</translation>
+    </message>
     <message id="FAVORITES_NONE">
         <source>No favourites on the server.</source>
         <translation>No favourites on the server.</translation>

@@ -59,7 +59,8 @@ Page {
                 anchors.fill: parent
                 anchors.margins: Units.dp(36)
                 visible: results.count === 0
-                text: qsTrId("FAVORITES_NONE")
+                // Without settings nobody is logged on: there is nothing the server could have sent.
+                text: Preferences.settings ? qsTrId("FAVORITES_NONE") : qsTrId("FAVORITES_LOG_IN")
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignTop
                 wrapMode: Text.Wrap

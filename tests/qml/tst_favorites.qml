@@ -101,12 +101,14 @@ TestCase {
         compare(view.results.count, 0)
         const hint = findChild(view.results, "emptyHint")
         verify(hint.visible)
-        compare(hint.text, qsTrId("FAVORITES_NONE"))
+        compare(hint.text, Preferences.settings ? qsTrId("FAVORITES_NONE") : qsTrId("FAVORITES_LOG_IN"))
     }
 
     function test_1_emptyBeforeLogon() {
         compare(Preferences.settings, null)
-        compareEmpty(showFavorites())
+        const view = showFavorites()
+        compareEmpty(view)
+        compare(findChild(view.results, "emptyHint").text, qsTrId("FAVORITES_LOG_IN"))
     }
 
     function test_2_emptyAfterARefusedLogon() {
