@@ -138,8 +138,9 @@ Page {
             readonly property real margin: Units.dp(view.width < Units.dp(900) ? 18 : 48)
             width: Math.min(flick.width - 2 * margin, Units.dp(780))
             x: (flick.width - width) / 2
-            // Centred on tall screens, from the top when the form needs scrolling.
-            y: Math.max(margin, (flick.height - implicitHeight) / 2)
+            // At a fixed place below the top: centring it would move the form under the user's finger
+            // whenever the tab bar appears or the error label opens.
+            y: Math.max(margin, Math.round((view.Window.height > 0 ? view.Window.height : flick.height) * 0.06))
             spacing: Units.dp(18)
 
             SkarnelLogo {
