@@ -63,9 +63,9 @@ QXmlStreamReader::TokenType SoapXmlReader::nextToken()
     return t;
 }
 
-QString SoapXmlReader::readText(int *childElements)
+template<typename Append>
+int SoapXmlReader::readContent(Append append)
 {
-    QString text;
     int children = 0;
     const int base = m_depth;
     while (!m_failed) {
@@ -74,7 +74,7 @@ QString SoapXmlReader::readText(int *childElements)
             break;
         if (t == QXmlStreamReader::Characters) {
             if (m_depth == base)
-                text += m_xml.text();
+                append(m_xml.text());
         } else if (t == QXmlStreamReader::StartElement) {
             if (m_depth == base + 1)
                 ++children;
@@ -85,6 +85,13 @@ QString SoapXmlReader::readText(int *childElements)
             break;
         }
     }
+    return children;
+}
+
+QString SoapXmlReader::readText(int *childElements)
+{
+    QString text;
+    const int children = readContent([&text](QStringView run) { text += run; });
     if (childElements)
         *childElements = children;
     // A present but empty element is an empty text, not an absent one.
@@ -96,28 +103,9 @@ QString SoapXmlReader::readText(int *childElements)
 QStringView SoapXmlReader::readShortText(QVarLengthArray<char16_t, 64> &buffer, int *childElements)
 {
     buffer.clear();
-    int children = 0;
-    const int base = m_depth;
-    while (!m_failed) {
-        const auto t = m_xml.readNext();
-        if (!checkToken(t))
-            break;
-        if (t == QXmlStreamReader::Characters) {
-            if (m_depth == base) {
-                const QStringView text = m_xml.text();
-                buffer.append(reinterpret_cast<const char16_t *>(text.data()), text.size());
-            }
-        } else if (t == QXmlStreamReader::StartElement) {
-            if (m_depth == base + 1)
-                ++children;
-        } else if (t == QXmlStreamReader::EndElement) {
-            if (m_depth < base)
-                break;
-        } else if (t == QXmlStreamReader::EndDocument) {
-            break;
-        }
-    }
-    *childElements = children;
+    *childElements = readContent([&buffer](QStringView run) {
+        buffer.append(reinterpret_cast<const char16_t *>(run.data()), run.size());
+    });
     return QStringView(buffer.constData(), buffer.size());
 }
 

@@ -48,6 +48,11 @@ public:
     QName resolveQName(QStringView value) const;
 
 private:
+    // Reads to the end of the current element, handing each run of its own text to append;
+    // returns the number of child elements.
+    template<typename Append>
+    int readContent(Append append);
+
     bool checkToken(QXmlStreamReader::TokenType t);
 
     QXmlStreamReader m_xml;
