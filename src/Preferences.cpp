@@ -249,7 +249,7 @@ QString Preferences::baseUrl() const
     return m_url + QLatin1Char('/');
 }
 
-std::unique_ptr<QSettings> Preferences::openStore() const
+std::unique_ptr<QSettings> Preferences::openStore()
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"),
                                        QStringLiteral("Skarnel mobile"));

@@ -116,6 +116,9 @@ public:
     QObject *popup() const { return m_popup; }
     void setPopup(QObject *popup);
 
+    // The persistent store the preferences are saved in (tests read it to check what was saved).
+    static std::unique_ptr<QSettings> openStore();
+
     // The provisioning file that is read when no saved record exists.
     QString provisioningFile() const { return m_provisioningFile; }
 
@@ -139,7 +142,6 @@ private:
     Preferences(std::unique_ptr<SecretStore> secrets, const QString &provisioningFile);
     void announce(const char *property, const QVariant &oldValue, const QVariant &newValue);
     bool readProvisioningFile(bool *startNow);
-    std::unique_ptr<QSettings> openStore() const;
 
     QString m_url;
     QString m_username;

@@ -19,9 +19,10 @@ QString shippedProvisioningFile()
     return QStringLiteral(SKARNEL_SOURCE_DIR "/src/config/login.xml");
 }
 
-QSettings store()
+// Opened anew for each look, so that it shows what the preferences wrote meanwhile.
+std::unique_ptr<QSettings> store()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"), QStringLiteral("Skarnel mobile"));
+    return Preferences::openStore();
 }
 
 } // namespace
@@ -46,8 +47,8 @@ class TestPreferences : public QObject
     {
         auto s = store();
         for (auto it = values.begin(); it != values.end(); ++it)
-            s.setValue(it.key(), it.value());
-        s.sync();
+            s->setValue(it.key(), it.value());
+        s->sync();
     }
 
 private slots:
@@ -56,8 +57,8 @@ private slots:
     void init()
     {
         auto s = store();
-        s.clear();
-        s.sync();
+        s->clear();
+        s->sync();
         make();
     }
 
@@ -182,7 +183,7 @@ private slots:
         QTEST(prefs->username(), "username");
         QTEST(prefs->currentPage(), "currentPage");
         QCOMPARE(prefs->password(), QString());
-        QVERIFY(store().allKeys().isEmpty());
+        QVERIFY(store()->allKeys().isEmpty());
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
     }
 
@@ -243,7 +244,7 @@ private slots:
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->password(), QStringLiteral("old-plain"));
         QCOMPARE(secrets->secrets.value(QStringLiteral("password")), QStringLiteral("old-plain"));
-        QVERIFY(!store().contains(QStringLiteral("password")));
+        QVERIFY(!store()->contains(QStringLiteral("password")));
     }
 
     void plainPasswordKeptWhenProtectedStorageFails()
@@ -253,7 +254,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("kept the plain password"));
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->password(), QStringLiteral("old-plain"));
-        QVERIFY(store().contains(QStringLiteral("password")));
+        QVERIFY(store()->contains(QStringLiteral("password")));
     }
 
     void saveAndClear()
@@ -266,18 +267,18 @@ private slots:
         prefs->savePreferences();
         {
             auto s = store();
-            QCOMPARE(s.value("url").toString(), QStringLiteral("http://srv/sk2"));
-            QCOMPARE(s.value("username").toString(), QStringLiteral("anna"));
-            QCOMPARE(s.value("domain").toString(), QStringLiteral("SKDOM"));
-            QCOMPARE(s.value("currentPage").toInt(), 210);
-            QCOMPARE(s.value("activeElement").toInt(), 0);
-            QVERIFY(!s.contains("password")); // never in the plain store
+            QCOMPARE(s->value("url").toString(), QStringLiteral("http://srv/sk2"));
+            QCOMPARE(s->value("username").toString(), QStringLiteral("anna"));
+            QCOMPARE(s->value("domain").toString(), QStringLiteral("SKDOM"));
+            QCOMPARE(s->value("currentPage").toInt(), 210);
+            QCOMPARE(s->value("activeElement").toInt(), 0);
+            QVERIFY(!s->contains("password")); // never in the plain store
         }
         QCOMPARE(secrets->secrets.value(QStringLiteral("password")), QStringLiteral("Tulip-42"));
 
         prefs->setRememberMe(false);
         prefs->savePreferences();
-        QVERIFY(store().allKeys().isEmpty());
+        QVERIFY(store()->allKeys().isEmpty());
         QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
 
         // The next start finds no record and reads the provisioning file that ships.
@@ -296,7 +297,7 @@ private slots:
         secrets->failWith = SecretStore::Status::NoBackend;
         prefs->setCurrentPage(211);
         prefs->savePreferences();
-        QCOMPARE(store().value("currentPage").toInt(), 211);
+        QCOMPARE(store()->value("currentPage").toInt(), 211);
         prefs->setPassword(QStringLiteral("changed"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the password was not saved"));
         prefs->savePreferences();
@@ -310,7 +311,7 @@ private slots:
         prefs->savePreferences();
         prefs->setRememberMe(false);
         prefs->savePreferences();
-        QVERIFY(store().allKeys().isEmpty());
+        QVERIFY(store()->allKeys().isEmpty());
         QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
         // Later pages do not ask protected storage again.
         const int calls = secrets->calls;
@@ -318,7 +319,7 @@ private slots:
         prefs->savePreferences();
         prefs->savePreferences();
         QCOMPARE(secrets->calls, calls);
-        QVERIFY(store().allKeys().isEmpty());
+        QVERIFY(store()->allKeys().isEmpty());
         // Logging off still clears for sure.
         secrets->secrets.insert(QStringLiteral("password"), QStringLiteral("left by someone"));
         prefs->clearStore();
@@ -365,7 +366,7 @@ private slots:
     {
         // A store that cannot be opened (here: a folder where its file should be): nothing is
         // restored and the provisioning file is not read either.
-        const QString path = store().fileName();
+        const QString path = store()->fileName();
         QFile::remove(path);
         QVERIFY(QDir().mkpath(path));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read"));

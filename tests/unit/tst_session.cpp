@@ -17,9 +17,10 @@ namespace {
 // Nothing listens here: a client made by reset() must not reach any real server.
 const QString UNREACHABLE = QStringLiteral("http://127.0.0.1:1/sk2/");
 
-QSettings store()
+// Opened anew for each look, so that it shows what the preferences wrote meanwhile.
+std::unique_ptr<QSettings> store()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"), QStringLiteral("Skarnel mobile"));
+    return Preferences::openStore();
 }
 
 QSharedPointer<LogonResponse> response(const QString &session, int startNode)
@@ -58,8 +59,8 @@ private slots:
     void init()
     {
         auto s = store();
-        s.clear();
-        s.sync();
+        s->clear();
+        s->sync();
         Preferences::destroyInstanceForTests();
         auto memory = std::make_unique<MemorySecretStore>();
         secrets = memory.get();
@@ -266,7 +267,7 @@ private slots:
         const auto r = response(QStringLiteral("sess"), 1000);
         prefs->setLogonResponse(r);
         prefs->savePreferences();
-        QVERIFY(store().contains(QStringLiteral("url")));
+        QVERIFY(store()->contains(QStringLiteral("url")));
         QVERIFY(secrets->secrets.contains(QStringLiteral("password")));
 
         QSignalSpy changes(prefs, &Preferences::propertyChange);
@@ -276,7 +277,7 @@ private slots:
         QCOMPARE(prefs->currentPage(), 0);
         QCOMPARE(prefs->activeElement(), 0);
         QCOMPARE(prefs->startNode(), 0);
-        QCOMPARE(store().allKeys(), QStringList());
+        QCOMPARE(store()->allKeys(), QStringList());
         QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
         QCOMPARE(announced(changes), QStringList({"activeElement", "startNode", "sessionID"}));
         QCOMPARE(changes.last().at(2).toString(), QStringLiteral("sess"));

@@ -12,8 +12,7 @@ namespace {
 
 std::unique_ptr<QSettings> openStore()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"),
-                                       QStringLiteral("Skarnel mobile"));
+    return Preferences::openStore();
 }
 
 const QString PASSWORD_KEY = QStringLiteral("password");
