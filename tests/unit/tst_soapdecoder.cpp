@@ -213,6 +213,70 @@ private slots:
         QCOMPARE(Elementstyle::getStyle(1), main->styleRef()->recordAt<Elementstyle>(0));
     }
 
+    // A reply that ends in a fault leaves the registry as it was: a page cached earlier keeps its
+    // styles, whatever part of the bad reply was read before the fault.
+    void faultyReplyRegistersNoStyle_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray good = data(QStringLiteral("php/getTree-main.xml"));
+        const qsizetype cut = good.indexOf("<id xsi:type=\"xsd:int\">2</id>");
+        QVERIFY(cut > 0);
+        QTest::newRow("cut after a style's id") << good.left(cut + 40);
+        QByteArray wrong = good;
+        wrong.replace("<id xsi:type=\"xsd:int\">100</id>", "<id xsi:type=\"xsd:int\">a hundred</id>");
+        QTest::newRow("bad value after the styles") << wrong;
+        QTest::newRow("garbage after the document") << good + "<x/>";
+    }
+    void faultyReplyRegistersNoStyle()
+    {
+        QFETCH(QByteArray, reply);
+        const auto earlier = decodeAs<Tree>(QStringLiteral("php/getTree-process.xml"), QStringLiteral("getTree"));
+        const QSharedPointer<Elementstyle> style2 = Elementstyle::getStyle(2);
+        QVERIFY(style2);
+        ServiceFault fault;
+        const QVariant v = SoapReplyDecoder::decode(reply, resultOf(QStringLiteral("getTree")), &fault);
+        QVERIFY(fault.isFault());
+        QVERIFY(!v.isValid());
+        QCOMPARE(Elementstyle::getStyle(2), style2);
+        QVERIFY(!Elementstyle::getStyle(1)); // only the faulty reply carries style 1
+        QVERIFY(!Elementstyle::getStyle(4));
+    }
+
+    // A nil item keeps its place: a saved column index or a hit's position counts items as sent.
+    void nilItemsKeepTheirPlace_data()
+    {
+        QTest::addColumn<QByteArray>("columns");
+        const QByteArray column = "<item xsi:type=\"ns1:Treenode\"><id xsi:type=\"xsd:int\">%1</id></item>";
+        QTest::newRow("rpc/encoded")
+            << QByteArray("<node SOAP-ENC:arrayType=\"ns1:Treenode[3]\" xsi:type=\"ns1:resargs\">"
+                          + QByteArray(column).replace("%1", "211") + "<item xsi:nil=\"true\"/>"
+                          + QByteArray(column).replace("%1", "213") + "</node>");
+        QTest::newRow("document/literal")
+            << QByteArray("<node><id>211</id></node><node xsi:nil=\"true\"/><node><id>213</id></node>");
+    }
+    void nilItemsKeepTheirPlace()
+    {
+        QFETCH(QByteArray, columns);
+        const QByteArray body =
+            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:getTreeResponse>"
+            "<return><node><id>210</id>"
+            + columns + "</node></return></ns1:getTreeResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        ServiceFault fault;
+        const auto tree = qSharedPointerObjectCast<Tree>(
+            SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getTree")), &fault).value<RecordRef>());
+        QVERIFY2(tree, qPrintable(fault.message()));
+        const auto list = tree->nodeRef()->nodeRef();
+        QCOMPARE(list->size(), 3);
+        QCOMPARE(list->recordAt<Treenode>(0)->id(), 211);
+        QVERIFY(!list->recordAt(1));
+        QCOMPARE(list->recordAt<Treenode>(2)->id(), 213);
+        tree->configure();
+        QCOMPARE(list->recordAt<Treenode>(2)->index(), 2.0);
+        QVERIFY(list->recordAt<Treenode>(2)->isLastChild());
+    }
+
     void searchHits()
     {
         const auto hits = decodeList(QStringLiteral("php/searchNodes.xml"), QStringLiteral("searchNodes"));
@@ -428,7 +492,7 @@ private slots:
                                   << QByteArray("<return SOAP-ENC:arrayType=\"xsd:int[2]\" xsi:type=\"ns1:resargs\">"
                                                 "<item xsi:type=\"xsd:int\">7</item><item xsi:nil=\"true\"/>"
                                                 "<item xsi:type=\"xsd:int\">-9</item></return>")
-                                  << QVariant(QVariantList{ 7, -9 });
+                                  << QVariant(QVariantList{ 7, QVariant(), -9 });
         QTest::newRow("string list") << "getFileList"
                                      << QByteArray("<return SOAP-ENC:arrayType=\"xsd:string[2]\" xsi:type=\"ns1:resargs\">"
                                                    "<item xsi:type=\"xsd:string\">a.pdf</item><item>b &amp; c.txt</item></return>")

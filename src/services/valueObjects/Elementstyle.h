@@ -18,4 +18,23 @@ public:
     // Null when no style is registered under `id`.
     static QSharedPointer<Elementstyle> getStyle(int id);
     static void resetCache();
+
+    // While one is open (on this thread), registrations are held back: commit() makes them, in
+    // the order they were asked for; without a commit they are dropped. A reply decoder opens
+    // one so that a reply that ends in a fault leaves the registry untouched.
+    class PendingRegistrations
+    {
+    public:
+        PendingRegistrations();
+        ~PendingRegistrations();
+        PendingRegistrations(const PendingRegistrations &) = delete;
+        PendingRegistrations &operator=(const PendingRegistrations &) = delete;
+        void commit();
+        void discard() { m_styles.clear(); }
+
+    private:
+        friend class Elementstyle;
+        PendingRegistrations *m_outer;
+        QList<QPair<int, QSharedPointer<Elementstyle>>> m_styles;
+    };
 };

@@ -9,6 +9,7 @@
 
 #include "services/http/soap/SoapNamespaces.h"
 #include "services/http/soap/SoapXmlReader.h"
+#include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Record.h"
 #include "services/valueObjects/RecordList.h"
 
@@ -20,7 +21,8 @@ constexpr QStringView SOAP12_ENVELOPE = u"http://www.w3.org/2003/05/soap-envelop
 
 // What the decoder needs of an element's attributes, whatever their prefixes. The views stay
 // valid until the cursor moves on.
-struct ElementInfo {
+struct ElementInfo
+{
     QStringView type; // local part of xsi:type
     QStringView href; // without the leading '#'
     bool nil = false;
@@ -38,8 +40,7 @@ QStringView localPart(QStringView qname)
     return colon < 0 ? qname.trimmed() : qname.mid(colon + 1).trimmed();
 }
 
-template<class Attrs>
-ElementInfo infoFrom(const Attrs &attrs)
+template<class Attrs> ElementInfo infoFrom(const Attrs &attrs)
 {
     ElementInfo i;
     for (const QXmlStreamAttribute &a : attrs) {
@@ -71,7 +72,9 @@ ElementInfo infoFrom(const Attrs &attrs)
 class StreamCursor
 {
 public:
-    StreamCursor(const QByteArray &body, int maxDepth) : m_r(body, maxDepth) { }
+    StreamCursor(const QByteArray &body, int maxDepth)
+        : m_r(body, maxDepth)
+    { }
 
     bool enterRoot() { return m_r.next() == QXmlStreamReader::StartElement; }
     bool enterNextChild() { return m_r.next() == QXmlStreamReader::StartElement; }
@@ -128,7 +131,8 @@ class TreeCursor
 public:
     static constexpr int MAX_TREE_NODES = 1000000;
 
-    TreeCursor(const QByteArray &body, int maxDepth) : m_r(body, maxDepth)
+    TreeCursor(const QByteArray &body, int maxDepth)
+        : m_r(body, maxDepth)
     {
         QVector<int> open;
         for (auto t = m_r.nextToken(); t != QXmlStreamReader::Invalid; t = m_r.nextToken()) {
@@ -148,7 +152,7 @@ public:
                 if (m_nodes.size() > MAX_TREE_NODES) {
                     // Every element is held at once here: bound what a hostile reply can make us hold.
                     m_r.fail(ServiceFault::Kind::Refused,
-                             QStringLiteral("Reply has more than %1 elements; refused").arg(MAX_TREE_NODES));
+                        QStringLiteral("Reply has more than %1 elements; refused").arg(MAX_TREE_NODES));
                     break;
                 }
                 if (!open.isEmpty())
@@ -230,7 +234,8 @@ public:
     }
 
 private:
-    struct Node {
+    struct Node
+    {
         QString name;
         QString ns;
         QXmlStreamAttributes attributes;
@@ -238,7 +243,8 @@ private:
         QVector<int> children;
         bool hasId = false;
     };
-    struct Frame {
+    struct Frame
+    {
         int node;
         int next;
     };
@@ -262,7 +268,8 @@ QString quoted(const QString &text)
 }
 
 // Where a value sits, for messages; only turned into text when something goes wrong.
-struct Where {
+struct Where
+{
     const RecordType *type = nullptr;
     const QString *field = nullptr;
     QString text() const
@@ -273,13 +280,15 @@ struct Where {
     }
 };
 
-template<class C>
-class Decoder
+template<class C> class Decoder
 {
 public:
-    explicit Decoder(C &c) : c(c) { }
+    explicit Decoder(C &c)
+        : c(c)
+    { }
 
-    struct Type {
+    struct Type
+    {
         FieldKind kind;
         const RecordType *recordType;
         FieldKind elementKind;
@@ -293,23 +302,26 @@ public:
         *present = true;
         // References can chain values deeper than the XML itself is nested: the same bound holds.
         if (m_depth >= MAX_VALUE_DEPTH) {
-            c.fail(Kind::Refused, QStringLiteral("Reply value of %1 is nested more than %2 levels deep")
-                                      .arg(where.text())
-                                      .arg(MAX_VALUE_DEPTH));
+            c.fail(Kind::Refused,
+                QStringLiteral("Reply value of %1 is nested more than %2 levels deep")
+                    .arg(where.text())
+                    .arg(MAX_VALUE_DEPTH));
             c.skip();
             return {};
         }
         ++m_depth;
-        struct Leave {
+        struct Leave
+        {
             int &depth;
             ~Leave() { --depth; }
-        } leave{m_depth};
+        } leave { m_depth };
         ElementInfo info = c.info();
         int key = -1;
         if (!info.href.isEmpty()) {
             if (!c.follow(info.href)) {
-                c.fail(Kind::Decode, QStringLiteral("Reply value of %1 refers to #%2, which the reply does not contain")
-                                         .arg(where.text(), info.href.toString()));
+                c.fail(Kind::Decode,
+                    QStringLiteral("Reply value of %1 refers to #%2, which the reply does not contain")
+                        .arg(where.text(), info.href.toString()));
                 c.skip();
                 return {};
             }
@@ -324,7 +336,8 @@ public:
                 return *done;
             }
             if (m_inProgress.contains(key)) {
-                c.fail(Kind::Decode, QStringLiteral("Reply value of %1 refers to itself (a reference cycle)").arg(where.text()));
+                c.fail(Kind::Decode,
+                    QStringLiteral("Reply value of %1 refers to itself (a reference cycle)").arg(where.text()));
                 c.skip();
                 return {};
             }
@@ -383,7 +396,8 @@ public:
 
     QVariant wrongShape(const Where &where)
     {
-        c.fail(Kind::Decode, QStringLiteral("Reply value of %1 holds elements where a simple value belongs").arg(where.text()));
+        c.fail(Kind::Decode,
+            QStringLiteral("Reply value of %1 holds elements where a simple value belongs").arg(where.text()));
         return {};
     }
 
@@ -402,7 +416,9 @@ public:
             const int n = t.toInt(&ok);
             if (ok)
                 return n;
-            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a 32-bit integer: %2").arg(where.text(), quoted(t.toString())));
+            c.fail(Kind::Decode,
+                QStringLiteral("Reply value of %1 is not a 32-bit integer: %2")
+                    .arg(where.text(), quoted(t.toString())));
             return {};
         }
         case FieldKind::Bool:
@@ -410,7 +426,8 @@ public:
                 return true;
             if (t == u"false" || t == u"0")
                 return false;
-            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a boolean: %2").arg(where.text(), quoted(t.toString())));
+            c.fail(Kind::Decode,
+                QStringLiteral("Reply value of %1 is not a boolean: %2").arg(where.text(), quoted(t.toString())));
             return {};
         case FieldKind::Double: {
             if (t == u"INF")
@@ -422,7 +439,8 @@ public:
             const double d = t.toDouble(&ok);
             if (ok)
                 return d;
-            c.fail(Kind::Decode, QStringLiteral("Reply value of %1 is not a number: %2").arg(where.text(), quoted(t.toString())));
+            c.fail(Kind::Decode,
+                QStringLiteral("Reply value of %1 is not a number: %2").arg(where.text(), quoted(t.toString())));
             return {};
         }
         default:
@@ -441,7 +459,8 @@ public:
                 QVariantList items;
                 while (c.enterNextChild()) {
                     bool present = true;
-                    const QVariant v = value({ FieldKind::Untyped, nullptr, FieldKind::Untyped, nullptr }, where, &present);
+                    const QVariant v
+                        = value({ FieldKind::Untyped, nullptr, FieldKind::Untyped, nullptr }, where, &present);
                     if (c.failed())
                         return {};
                     items.append(v);
@@ -472,13 +491,27 @@ public:
         return present ? v : QVariant();
     }
 
+    // A list sent as repeated elements, collected while its record is filled.
+    struct Collected
+    {
+        int field;
+        PlainArray items;
+        bool onlyNil = true; // one nil element alone is a nil list, not a list of one nil item
+    };
     // A record being filled: literal lists (repeated elements) are collected and assigned at the end.
-    struct Building {
+    struct Building
+    {
         RecordRef record;
         const RecordType *type;
-        QVarLengthArray<QPair<int, PlainArray>, 4> collected;
+        QVarLengthArray<Collected, 4> collected;
         int next = 0; // the field expected next
     };
+
+    // The entry that keeps a nil or empty item's place in a list.
+    static QVariant nullEntry(FieldKind kind)
+    {
+        return kind == FieldKind::Record ? QVariant::fromValue(RecordRef()) : QVariant();
+    }
 
     RecordRef record(const RecordType *rt, const Where &where)
     {
@@ -486,7 +519,7 @@ public:
             c.skip();
             return {};
         }
-        Building b{ rt->create(), rt, {} };
+        Building b { rt->create(), rt, {} };
         while (c.enterNextChild()) {
             if (!field(b))
                 return {};
@@ -498,7 +531,8 @@ public:
     bool finish(Building &b)
     {
         for (const auto &entry : b.collected) {
-            if (!assign(b, entry.first, QVariant::fromValue(entry.second)))
+            const bool nilList = entry.onlyNil && entry.items->size() == 1;
+            if (!assign(b, entry.field, nilList ? QVariant() : QVariant::fromValue(entry.items)))
                 return false;
         }
         return !c.failed();
@@ -509,8 +543,9 @@ public:
         try {
             b.record->setFieldValue(index, v);
         } catch (const RecordError &e) {
-            c.fail(Kind::Decode, QStringLiteral("Reply value of %1.%2 was refused: %3")
-                                     .arg(b.type->name(), b.type->fields().at(index).name, e.message()));
+            c.fail(Kind::Decode,
+                QStringLiteral("Reply value of %1.%2 was refused: %3")
+                    .arg(b.type->name(), b.type->fields().at(index).name, e.message()));
             return false;
         }
         return true;
@@ -528,26 +563,38 @@ public:
             return !c.failed();
         }
         const FieldInfo &f = b.type->fields().at(index);
-        const Where where{ b.type, &f.name };
+        const Where where { b.type, &f.name };
         if (f.kind == FieldKind::List) {
             const ElementInfo info = c.info();
-            if (info.href.isEmpty() && !info.nil) {
-                PlainArray *target = nullptr;
+            if (info.href.isEmpty()) {
+                Collected *target = nullptr;
                 for (auto &entry : b.collected) {
-                    if (entry.first == index)
-                        target = &entry.second;
+                    if (entry.field == index)
+                        target = &entry;
+                }
+                auto collect = [&]() -> Collected & {
+                    if (!target) {
+                        b.collected.append({ index, PlainArray::create() });
+                        target = &b.collected.last();
+                    }
+                    return *target;
+                };
+                if (info.nil) {
+                    // A nil element among repeated ones is a nil item, in its place.
+                    c.skip();
+                    collect().items->append(nullEntry(f.elementKind));
+                    return !c.failed();
                 }
                 PlainArray array = PlainArray::create();
-                const bool literal = list({ f.kind, f.recordType, f.elementKind, f.elementType }, info, where, array.data());
+                const bool literal
+                    = list({ f.kind, f.recordType, f.elementKind, f.elementType }, info, where, array.data());
                 if (c.failed())
                     return false;
                 if (literal || target) {
                     // One element of a list sent as repeated elements.
-                    if (!target) {
-                        b.collected.append({ index, PlainArray::create() });
-                        target = &b.collected.last().second;
-                    }
-                    (*target)->append(*array);
+                    Collected &entry = collect();
+                    entry.items->append(*array);
+                    entry.onlyNil = false;
                     return true;
                 }
                 return assign(b, index, QVariant::fromValue(array));
@@ -564,18 +611,18 @@ public:
     // container but itself one element of a literal list.
     bool list(const Type &type, const ElementInfo &info, const Where &where, QVariantList *out)
     {
-        const bool container = info.arrayType || info.type == u"Array" || info.type == u"resargs"
-                            || info.type.startsWith(u"ArrayOf");
-        const Type element{ type.elementKind, type.elementType, FieldKind::Untyped, nullptr };
+        const bool container
+            = info.arrayType || info.type == u"Array" || info.type == u"resargs" || info.type.startsWith(u"ArrayOf");
+        const Type element { type.elementKind, type.elementType, FieldKind::Untyped, nullptr };
         QString text;
         bool first = true;
         std::optional<Building> self;
         while (container ? c.enterNextChild() : c.enterNextChild(&text)) {
             if (first) {
                 first = false;
-                if (!container && type.elementKind == FieldKind::Record && type.elementType
-                    && c.name() != u"item" && type.elementType->indexOf(c.name()) >= 0)
-                    self.emplace(Building{ type.elementType->create(), type.elementType, {} });
+                if (!container && type.elementKind == FieldKind::Record && type.elementType && c.name() != u"item"
+                    && type.elementType->indexOf(c.name()) >= 0)
+                    self.emplace(Building { type.elementType->create(), type.elementType, {} });
             }
             if (self) {
                 if (!field(*self))
@@ -586,10 +633,8 @@ public:
             const QVariant v = value(element, where, &present);
             if (c.failed())
                 return false;
-            // A nil item carries no element.
-            if (!present || !v.isValid() || (element.kind == FieldKind::Record && !v.value<RecordRef>()))
-                continue;
-            out->append(v);
+            // A nil or empty item keeps its place: positions in a list are what callers keep.
+            out->append(present && v.isValid() ? v : nullEntry(element.kind));
         }
         if (self) {
             if (!finish(*self))
@@ -634,9 +679,10 @@ public:
             return {};
         }
         if (c.name() != u"Envelope" || c.ns() != SoapNs::Envelope) {
-            c.fail(Kind::Malformed, c.ns() == SOAP12_ENVELOPE
-                                        ? QStringLiteral("Reply is a SOAP 1.2 envelope; only SOAP 1.1 is spoken")
-                                        : QStringLiteral("Reply is not a SOAP envelope (root element %1)").arg(c.name()));
+            c.fail(Kind::Malformed,
+                c.ns() == SOAP12_ENVELOPE
+                    ? QStringLiteral("Reply is a SOAP 1.2 envelope; only SOAP 1.1 is spoken")
+                    : QStringLiteral("Reply is not a SOAP envelope (root element %1)").arg(c.name()));
             return {};
         }
         QVariant result;
@@ -677,7 +723,7 @@ public:
             c.skip();
             return {};
         }
-        const Type type{ rt.kind, rt.recordType, rt.elementKind, rt.elementType };
+        const Type type { rt.kind, rt.recordType, rt.elementKind, rt.elementType };
         const Where where;
         QString firstName;
         QVariant result;
@@ -723,8 +769,7 @@ private:
     int m_depth = 0;
 };
 
-template<class C>
-QVariant run(C &cursor, const SoapReplyDecoder::ResultType &type, ServiceFault *fault)
+template<class C> QVariant run(C &cursor, const SoapReplyDecoder::ResultType &type, ServiceFault *fault)
 {
     Decoder<C> decoder(cursor);
     ServiceFault soapFault;
@@ -745,14 +790,21 @@ QVariant run(C &cursor, const SoapReplyDecoder::ResultType &type, ServiceFault *
 QVariant SoapReplyDecoder::decode(const QByteArray &body, const ResultType &type, ServiceFault *fault, int maxDepth)
 {
     *fault = ServiceFault();
+    // Styles register themselves as they are decoded; only a reply without fault may keep them.
+    Elementstyle::PendingRegistrations styles;
+    QVariant v;
     {
         // Straight from the stream, unless the reply turns out to use references.
         StreamCursor cursor(body, maxDepth);
-        QVariant v = run(cursor, type, fault);
-        if (!cursor.needsTree())
-            return v;
+        v = run(cursor, type, fault);
+        if (cursor.needsTree()) {
+            styles.discard();
+            *fault = ServiceFault();
+            TreeCursor tree(body, maxDepth);
+            v = run(tree, type, fault);
+        }
     }
-    *fault = ServiceFault();
-    TreeCursor cursor(body, maxDepth);
-    return run(cursor, type, fault);
+    if (!fault->isFault())
+        styles.commit();
+    return v;
 }
