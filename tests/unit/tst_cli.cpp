@@ -265,7 +265,7 @@ private slots:
                               "\"style\":3,\"type\":\"column\",\"deftext\":false"));
         QVERIFY(text.contains("\"info\":\"\",\"node\":["));
         QCOMPARE(RecordJson::write(QVariant()), QByteArray("null"));
-        QCOMPARE(RecordJson::write(QVariant(QVariantList{ 1, QString(), "a\"b" }), 0), QByteArray("[1,\"a\\\"b\"]"));
+        QCOMPARE(RecordJson::write(QVariant(QVariantList{ 1, QString(), "a\"b" }), 0), QByteArray("[1,null,\"a\\\"b\"]"));
     }
 };
 

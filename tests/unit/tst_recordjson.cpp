@@ -23,6 +23,20 @@ private slots:
         QCOMPARE(json, QByteArray(R"({"lbl":"Top","id":7,"main":false})"));
     }
 
+    void absentListEntriesKeepTheirPlace()
+    {
+        auto top = page(QStringLiteral("Top"));
+        auto items = PlainArray::create();
+        items->append(QVariant::fromValue(RecordRef(page(QStringLiteral("a")))));
+        items->append(QVariant::fromValue(RecordRef()));
+        items->append(QVariant::fromValue(RecordRef(page(QStringLiteral("c")))));
+        top->setP(items);
+        const QByteArray json = RecordJson::write(QVariant::fromValue(RecordRef(top)), 0);
+        QCOMPARE(json, QByteArray(R"({"lbl":"Top","p":[{"lbl":"a","id":0,"main":false},null,)"
+                                  R"({"lbl":"c","id":0,"main":false}],"id":0,"main":false})"));
+        QCOMPARE(RecordJson::write(QVariant(QVariantList{ 1, QVariant(), 3 }), 0), QByteArray("[1,null,3]"));
+    }
+
     // Each page lists the next one twice: 40 levels make 2^40 paths out of 41 records. The output
     // is given up instead of growing without end.
     void sharedRecordsCannotBlowUpTheOutput()

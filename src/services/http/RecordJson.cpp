@@ -16,7 +16,9 @@ namespace {
 class Writer
 {
 public:
-    explicit Writer(int indent) : m_indent(indent) { }
+    explicit Writer(int indent)
+        : m_indent(indent)
+    { }
 
     // False when the value is absent and is to be left out.
     bool value(const QVariant &v, int level)
@@ -112,13 +114,12 @@ public:
         m_out += '[';
         bool first = true;
         for (const QVariant &item : items) {
-            const int mark = int(m_out.size());
             m_out += first ? "" : ",";
+            first = false;
             newline(level + 1);
-            if (value(item, level + 1))
-                first = false;
-            else
-                m_out.truncate(mark);
+            // An absent entry keeps its place, so that positions stay as sent.
+            if (!value(item, level + 1) && !m_tooLarge)
+                m_out += "null";
         }
         if (!first)
             newline(level);
@@ -129,7 +130,7 @@ public:
     void string(const QString &s)
     {
         // QJsonDocument does the escaping; the surrounding array brackets are cut off.
-        const QByteArray json = QJsonDocument(QJsonArray{ s }).toJson(QJsonDocument::Compact);
+        const QByteArray json = QJsonDocument(QJsonArray { s }).toJson(QJsonDocument::Compact);
         m_out += json.mid(1, json.size() - 2);
     }
 
