@@ -73,7 +73,7 @@ class StreamCursor
 {
 public:
     StreamCursor(const QByteArray &body, int maxDepth)
-        : m_r(body, maxDepth)
+        : m_r(body, maxDepth, SoapReplyDecoder::MAX_ELEMENTS)
     { }
 
     bool enterRoot() { return m_r.next() == QXmlStreamReader::StartElement; }
@@ -129,10 +129,8 @@ private:
 class TreeCursor
 {
 public:
-    static constexpr int MAX_TREE_NODES = 1000000;
-
     TreeCursor(const QByteArray &body, int maxDepth)
-        : m_r(body, maxDepth)
+        : m_r(body, maxDepth, SoapReplyDecoder::MAX_ELEMENTS)
     {
         QVector<int> open;
         for (auto t = m_r.nextToken(); t != QXmlStreamReader::Invalid; t = m_r.nextToken()) {
@@ -149,12 +147,6 @@ public:
                     n.hasId = true;
                 }
                 m_nodes.append(std::move(n));
-                if (m_nodes.size() > MAX_TREE_NODES) {
-                    // Every element is held at once here: bound what a hostile reply can make us hold.
-                    m_r.fail(ServiceFault::Kind::Refused,
-                        QStringLiteral("Reply has more than %1 elements; refused").arg(MAX_TREE_NODES));
-                    break;
-                }
                 if (!open.isEmpty())
                     m_nodes[open.constLast()].children.append(index);
                 open.append(index);
@@ -394,6 +386,28 @@ public:
         return simple(type.kind, text, where, present);
     }
 
+    RecordRef newRecord(const RecordType *type)
+    {
+        if (++m_records > SoapReplyDecoder::MAX_RECORDS) {
+            c.fail(Kind::Refused,
+                QStringLiteral("Reply holds more than %1 records; refused").arg(SoapReplyDecoder::MAX_RECORDS));
+            return {};
+        }
+        return type->create();
+    }
+
+    // False (and a fault) when a list that holds `items` already may take no more.
+    bool roomFor(qsizetype items, const Where &where)
+    {
+        if (items < SoapReplyDecoder::MAX_LIST_ITEMS)
+            return true;
+        c.fail(Kind::Refused,
+            QStringLiteral("Reply list %1 has more than %2 items; refused")
+                .arg(where.text())
+                .arg(SoapReplyDecoder::MAX_LIST_ITEMS));
+        return false;
+    }
+
     QVariant wrongShape(const Where &where)
     {
         c.fail(Kind::Decode,
@@ -461,7 +475,7 @@ public:
                     bool present = true;
                     const QVariant v
                         = value({ FieldKind::Untyped, nullptr, FieldKind::Untyped, nullptr }, where, &present);
-                    if (c.failed())
+                    if (c.failed() || !roomFor(items.size(), where))
                         return {};
                     items.append(v);
                 }
@@ -519,7 +533,9 @@ public:
             c.skip();
             return {};
         }
-        Building b { rt->create(), rt, {} };
+        Building b { newRecord(rt), rt, {} };
+        if (!b.record)
+            return {};
         while (c.enterNextChild()) {
             if (!field(b))
                 return {};
@@ -582,7 +598,10 @@ public:
                 if (info.nil) {
                     // A nil element among repeated ones is a nil item, in its place.
                     c.skip();
-                    collect().items->append(nullEntry(f.elementKind));
+                    Collected &entry = collect();
+                    if (!roomFor(entry.items->size(), where))
+                        return false;
+                    entry.items->append(nullEntry(f.elementKind));
                     return !c.failed();
                 }
                 PlainArray array = PlainArray::create();
@@ -593,6 +612,8 @@ public:
                 if (literal || target) {
                     // One element of a list sent as repeated elements.
                     Collected &entry = collect();
+                    if (!roomFor(entry.items->size(), where))
+                        return false;
                     entry.items->append(*array);
                     entry.onlyNil = false;
                     return true;
@@ -622,7 +643,9 @@ public:
                 first = false;
                 if (!container && type.elementKind == FieldKind::Record && type.elementType && c.name() != u"item"
                     && type.elementType->indexOf(c.name()) >= 0)
-                    self.emplace(Building { type.elementType->create(), type.elementType, {} });
+                    self.emplace(Building { newRecord(type.elementType), type.elementType, {} });
+                if (c.failed())
+                    return false;
             }
             if (self) {
                 if (!field(*self))
@@ -631,7 +654,7 @@ public:
             }
             bool present = true;
             const QVariant v = value(element, where, &present);
-            if (c.failed())
+            if (c.failed() || !roomFor(out->size(), where))
                 return false;
             // A nil or empty item keeps its place: positions in a list are what callers keep.
             out->append(present && v.isValid() ? v : nullEntry(element.kind));
@@ -739,6 +762,8 @@ public:
                 const ElementInfo info = c.info();
                 if (!array)
                     array = PlainArray::create();
+                else if (!roomFor(array->size(), where))
+                    return {};
                 if (info.nil || !info.href.isEmpty()) {
                     bool present = true;
                     const PlainArray referred = value(type, where, &present).template value<PlainArray>();
@@ -767,6 +792,7 @@ private:
     QSet<int> m_inProgress;
     static constexpr int MAX_VALUE_DEPTH = 128;
     int m_depth = 0;
+    int m_records = 0;
 };
 
 template<class C> QVariant run(C &cursor, const SoapReplyDecoder::ResultType &type, ServiceFault *fault)

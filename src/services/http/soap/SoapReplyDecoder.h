@@ -22,7 +22,8 @@
 class SoapReplyDecoder
 {
 public:
-    struct ResultType {
+    struct ResultType
+    {
         bool hasResult = true;
         FieldKind kind = FieldKind::Untyped;
         const RecordType *recordType = nullptr;
@@ -44,6 +45,14 @@ public:
         }
     };
 
-    static QVariant decode(const QByteArray &body, const ResultType &type, ServiceFault *fault,
-                           int maxDepth = 128);
+    // The budget of one reply, set from what a real page can hold. The 5.8 MB page of 300 columns
+    // of 20 bullet lines holds 19 000 records in 128 000 elements (45 bytes each), so a real page
+    // at the 32 MB reply cap holds some 110 000 records in 750 000 elements, and one list filling
+    // it with small records (a Link takes ~330 bytes) some 100 000 items. Empty items take 7 bytes:
+    // without a budget, 32 MB of them made 4.6 million records (1.4 GB).
+    static constexpr int MAX_ELEMENTS = 1000000;
+    static constexpr int MAX_RECORDS = 200000;
+    static constexpr int MAX_LIST_ITEMS = 100000;
+
+    static QVariant decode(const QByteArray &body, const ResultType &type, ServiceFault *fault, int maxDepth = 128);
 };

@@ -1,6 +1,9 @@
 #include "SoapXmlReader.h"
 
-SoapXmlReader::SoapXmlReader(const QByteArray &data, int maxDepth) : m_xml(data), m_maxDepth(maxDepth)
+SoapXmlReader::SoapXmlReader(const QByteArray &data, int maxDepth, int maxElements)
+    : m_xml(data)
+    , m_maxDepth(maxDepth)
+    , m_maxElements(maxElements)
 {
     m_xml.setNamespaceProcessing(true);
 }
@@ -11,7 +14,12 @@ bool SoapXmlReader::checkToken(QXmlStreamReader::TokenType t)
     case QXmlStreamReader::StartElement:
         if (++m_depth > m_maxDepth) {
             fail(ServiceFault::Kind::Refused,
-                 QStringLiteral("Document nests elements deeper than %1 levels; refused").arg(m_maxDepth));
+                QStringLiteral("Document nests elements deeper than %1 levels; refused").arg(m_maxDepth));
+            return false;
+        }
+        if (++m_elements > m_maxElements) {
+            fail(ServiceFault::Kind::Refused,
+                QStringLiteral("Document has more than %1 elements; refused").arg(m_maxElements));
             return false;
         }
         {
@@ -26,8 +34,8 @@ bool SoapXmlReader::checkToken(QXmlStreamReader::TokenType t)
         --m_depth;
         return true;
     case QXmlStreamReader::DTD:
-        fail(ServiceFault::Kind::Refused,
-             QStringLiteral("Document carries a document type declaration (DTD); refused"));
+        fail(
+            ServiceFault::Kind::Refused, QStringLiteral("Document carries a document type declaration (DTD); refused"));
         return false;
     case QXmlStreamReader::EntityReference:
         fail(ServiceFault::Kind::Refused, QStringLiteral("Document uses an undeclared entity; refused"));
@@ -63,8 +71,7 @@ QXmlStreamReader::TokenType SoapXmlReader::nextToken()
     return t;
 }
 
-template<typename Append>
-int SoapXmlReader::readContent(Append append)
+template<typename Append> int SoapXmlReader::readContent(Append append)
 {
     int children = 0;
     const int base = m_depth;
@@ -103,9 +110,8 @@ QString SoapXmlReader::readText(int *childElements)
 QStringView SoapXmlReader::readShortText(QVarLengthArray<char16_t, 64> &buffer, int *childElements)
 {
     buffer.clear();
-    *childElements = readContent([&buffer](QStringView run) {
-        buffer.append(reinterpret_cast<const char16_t *>(run.data()), run.size());
-    });
+    *childElements = readContent(
+        [&buffer](QStringView run) { buffer.append(reinterpret_cast<const char16_t *>(run.data()), run.size()); });
     return QStringView(buffer.constData(), buffer.size());
 }
 
@@ -128,12 +134,12 @@ ServiceFault SoapXmlReader::error() const
     if (m_xml.hasError()) {
         if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
             return ServiceFault(ServiceFault::Kind::Malformed, QStringLiteral("Malformed"),
-                                QStringLiteral("Document ends before it is complete (truncated)"));
+                QStringLiteral("Document ends before it is complete (truncated)"));
         return ServiceFault(ServiceFault::Kind::Malformed, QStringLiteral("Malformed"),
-                            QStringLiteral("Document is not well-formed XML: %1 (line %2, column %3)")
-                                .arg(m_xml.errorString())
-                                .arg(m_xml.lineNumber())
-                                .arg(m_xml.columnNumber()));
+            QStringLiteral("Document is not well-formed XML: %1 (line %2, column %3)")
+                .arg(m_xml.errorString())
+                .arg(m_xml.lineNumber())
+                .arg(m_xml.columnNumber()));
     }
     return {};
 }
@@ -143,9 +149,8 @@ void SoapXmlReader::fail(ServiceFault::Kind kind, const QString &message)
     if (m_failed)
         return;
     m_failed = true;
-    m_error = ServiceFault(kind, kind == ServiceFault::Kind::Refused ? QStringLiteral("Refused")
-                                                                      : QStringLiteral("Decode"),
-                           message);
+    m_error = ServiceFault(
+        kind, kind == ServiceFault::Kind::Refused ? QStringLiteral("Refused") : QStringLiteral("Decode"), message);
 }
 
 QStringView SoapXmlReader::attribute(QStringView ns, QStringView name) const

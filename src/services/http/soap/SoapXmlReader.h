@@ -9,12 +9,12 @@
 #include "services/http/ServiceFault.h"
 
 // QXmlStreamReader with the limits every document from the network gets: no DTD (so no entity
-// declarations or expansion), bounded nesting. Callers read through next()/readText() so the
-// depth is counted; the first violation sticks and ends reading.
+// declarations or expansion), bounded nesting and a bounded number of elements. Callers read through next()/readText()
+// so the depth is counted; the first violation sticks and ends reading.
 class SoapXmlReader
 {
 public:
-    SoapXmlReader(const QByteArray &data, int maxDepth);
+    SoapXmlReader(const QByteArray &data, int maxDepth, int maxElements);
 
     // Next StartElement or EndElement (text, comments and processing instructions are passed
     // over); Invalid at the end of the document or on any error.
@@ -41,7 +41,8 @@ public:
     QStringView attribute(QStringView ns, QStringView name) const;
     // Resolves a prefix (or a prefixed value such as "xsd:int") against the declarations in scope.
     QString resolvePrefix(QStringView prefix) const;
-    struct QName {
+    struct QName
+    {
         QString ns;
         QString name;
     };
@@ -50,17 +51,19 @@ public:
 private:
     // Reads to the end of the current element, handing each run of its own text to append;
     // returns the number of child elements.
-    template<typename Append>
-    int readContent(Append append);
+    template<typename Append> int readContent(Append append);
 
     bool checkToken(QXmlStreamReader::TokenType t);
 
     QXmlStreamReader m_xml;
     int m_maxDepth;
+    int m_maxElements;
     int m_depth = 0;
+    int m_elements = 0;
     bool m_failed = false;
     ServiceFault m_error;
-    struct Decl {
+    struct Decl
+    {
         int depth;
         QString prefix;
         QString uri;

@@ -6,29 +6,36 @@
 namespace {
 
 constexpr int MAX_WSDL_DEPTH = 64;
+// The contract has some 1 000 elements; a WSDL is at most 4 MB.
+constexpr int MAX_WSDL_ELEMENTS = 200000;
 
-struct Message {
+struct Message
+{
     QVector<WsdlDefinition::Part> parts;
 };
-struct PortOperation {
+struct PortOperation
+{
     QString name;
     WsdlDefinition::QName input;
     WsdlDefinition::QName output;
 };
-struct BindingOperation {
+struct BindingOperation
+{
     QString name;
     QString soapAction;
     QString style;
     QString inputUse;
     QString inputNamespace;
 };
-struct Binding {
+struct Binding
+{
     WsdlDefinition::QName portType;
     QString style;
     bool soap11 = false;
     QVector<BindingOperation> operations;
 };
-struct Port {
+struct Port
+{
     QString service;
     QString name;
     WsdlDefinition::QName binding;
@@ -57,14 +64,15 @@ const WsdlDefinition::Operation *WsdlDefinition::operation(QStringView name) con
 
 std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, QString *error)
 {
-    SoapXmlReader r(document, MAX_WSDL_DEPTH);
+    SoapXmlReader r(document, MAX_WSDL_DEPTH, MAX_WSDL_ELEMENTS);
     WsdlDefinition def;
     QHash<QString, Message> messages;
     QHash<QString, QVector<PortOperation>> portTypes;
     QHash<QString, Binding> bindings;
     QVector<Port> ports;
     QHash<QString, QVector<Part>> complexTypes;
-    struct SchemaElement {
+    struct SchemaElement
+    {
         QName type;
         QVector<Part> children;
     };
@@ -72,8 +80,8 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
 
     // Where we are: names of the open elements (namespace-checked where it matters).
     QVector<QString> path;
-    QString currentName;      // message / portType / binding / service / complexType / element
-    QString currentSub;       // operation name inside portType or binding
+    QString currentName; // message / portType / binding / service / complexType / element
+    QString currentSub; // operation name inside portType or binding
     QString currentService;
     bool inInput = false;
     bool sawDefinitions = false;
@@ -122,7 +130,7 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
                 complexTypes.insert(currentName, {});
             } else if (local == u"element" && parent == u"schema") {
                 currentName = attr(u"name").toString();
-                elements.insert(currentName, SchemaElement{ qname(r, attr(u"type")), {} });
+                elements.insert(currentName, SchemaElement { qname(r, attr(u"type")), {} });
             } else if (local == u"complexType" && parent == u"element" && level >= 3) {
                 // an element's inline type: its sequence children belong to the element
             } else if (local == u"sequence" || local == u"all") {
@@ -138,8 +146,7 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
                         sequenceDepth = r.depth();
                     }
                 }
-            } else if (local == u"element" && sequenceTarget != SequenceOwner::None
-                       && r.depth() == sequenceDepth + 1) {
+            } else if (local == u"element" && sequenceTarget != SequenceOwner::None && r.depth() == sequenceDepth + 1) {
                 Part p;
                 p.name = attr(u"name").toString();
                 if (p.name.isEmpty())
@@ -161,7 +168,7 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
                 else if (local == u"portType")
                     portTypes.insert(currentName, {});
                 else if (local == u"binding")
-                    bindings.insert(currentName, Binding{ qname(r, attr(u"type")), {}, false, {} });
+                    bindings.insert(currentName, Binding { qname(r, attr(u"type")), {}, false, {} });
                 else if (local == u"service")
                     currentService = currentName;
             } else if (local == u"part" && parent == u"message") {
@@ -184,7 +191,7 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
                 currentSub = attr(u"name").toString();
                 bindings[currentName].operations.append({ currentSub, {}, {}, {}, {} });
             } else if (local == u"port" && parent == u"service") {
-                ports.append(Port{ currentService, attr(u"name").toString(), qname(r, attr(u"binding")), {}, false });
+                ports.append(Port { currentService, attr(u"name").toString(), qname(r, attr(u"binding")), {}, false });
             }
             continue;
         }
@@ -278,8 +285,7 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
                 const SchemaElement se = elements.value(element.name);
                 if (wrapper)
                     *wrapper = element;
-                parts = se.children.isEmpty() && !se.type.isNull() ? complexTypes.value(se.type.name)
-                                                                  : se.children;
+                parts = se.children.isEmpty() && !se.type.isNull() ? complexTypes.value(se.type.name) : se.children;
             };
             unwrap(op.inputs, &op.inputWrapper);
             unwrap(op.outputs, nullptr);
