@@ -123,10 +123,15 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("wsdl");
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<ServiceFault::Kind>("kind");
         QTest::addColumn<QString>("messagePart");
-        QTest::newRow("404") << 404 << QByteArray("not here") << false << "HTTP 404";
-        QTest::newRow("not a wsdl") << 200 << QByteArray("<html><body>Welcome</body></html>") << false << "not usable";
-        QTest::newRow("connection refused") << 200 << QByteArray() << true << "Could not load the service description";
+        QTest::addColumn<QString>("detailPart");
+        QTest::newRow("404") << 404 << QByteArray("not here") << false << ServiceFault::Kind::Http << "HTTP 404"
+                             << "HTTP 404 Not Found";
+        QTest::newRow("not a wsdl") << 200 << QByteArray("<html><body>Welcome</body></html>") << false
+                                    << ServiceFault::Kind::Wsdl << "not usable" << "The service description is not usable";
+        QTest::newRow("connection refused") << 200 << QByteArray() << true << ServiceFault::Kind::Unreachable
+                                            << "Could not load the service description" << "Cannot reach 127.0.0.1:";
     }
 
     // Every held call ends in a fault; the next call tries to load the WSDL again.
@@ -135,7 +140,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, wsdl);
         QFETCH(bool, refused);
+        QFETCH(ServiceFault::Kind, kind);
         QFETCH(QString, messagePart);
+        QFETCH(QString, detailPart);
         Server server;
         const QByteArray good = server.wsdl;
         server.wsdlStatus = status;
@@ -151,8 +158,9 @@ private slots:
         QVERIFY(firstFault.wait());
         QTRY_COMPARE(secondFault.count(), 1);
         const ServiceFault f = firstFault.first().first().value<ServiceFault>();
-        QCOMPARE(f.kind(), ServiceFault::Kind::Wsdl);
+        QCOMPARE(f.kind(), kind);
         QVERIFY2(f.message().contains(messagePart), qPrintable(f.message()));
+        QVERIFY2(f.detail().startsWith(detailPart), qPrintable(f.detail()));
         QCOMPARE(BlockerHandler::count(), 0);
         QCOMPARE(sk.connection()->wsdlState(), SoapConnection::WsdlState::Failed);
         QVERIFY(server.calls().isEmpty());
@@ -182,8 +190,9 @@ private slots:
         QSignalSpy fault(token, &AsyncToken::fault);
         QVERIFY(fault.wait());
         const ServiceFault f = fault.first().first().value<ServiceFault>();
-        QCOMPARE(f.kind(), ServiceFault::Kind::Wsdl);
-        QVERIFY2(f.message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive), qPrintable(f.message()));
+        QCOMPARE(f.kind(), ServiceFault::Kind::Tls);
+        QVERIFY2(f.detail().startsWith(QStringLiteral("The certificate of 127.0.0.1:%1 was refused").arg(port)),
+                 qPrintable(f.detail()));
         QVERIFY(server.log.isEmpty());
     }
 
@@ -221,7 +230,7 @@ private slots:
         QTest::newRow("200 not xml") << 200 << QByteArray("Fatal error") << ServiceFault::Kind::Malformed
                                      << "Malformed" << "not well-formed";
         QTest::newRow("200 empty") << 200 << QByteArray() << ServiceFault::Kind::Malformed << "Malformed"
-                                   << "Reply to getTree is empty";
+                                   << "getTree failed: the reply is empty";
         QTest::newRow("truncated") << 200 << data(QStringLiteral("hostile-truncated.xml"))
                                    << ServiceFault::Kind::Malformed << "Malformed" << "truncated";
         QTest::newRow("entities") << 200 << data(QStringLiteral("hostile-entities.xml"))
@@ -261,7 +270,9 @@ private slots:
         AsyncToken *token = sk.getUser(1);
         QSignalSpy fault(token, &AsyncToken::fault);
         QVERIFY(fault.wait());
-        QCOMPARE(fault.first().first().value<ServiceFault>().kind(), ServiceFault::Kind::Network);
+        const ServiceFault f = fault.first().first().value<ServiceFault>();
+        QCOMPARE(f.kind(), ServiceFault::Kind::Unreachable);
+        QVERIFY2(f.detail().startsWith(QStringLiteral("Cannot reach 127.0.0.1:")), qPrintable(f.detail()));
         QCOMPARE(BlockerHandler::count(), 0);
     }
 

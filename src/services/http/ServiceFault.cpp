@@ -3,8 +3,17 @@
 #include <QMetaEnum>
 
 ServiceFault::ServiceFault(Kind kind, QString code, QString message, int httpStatus)
-    : m_kind(kind), m_code(std::move(code)), m_message(std::move(message)), m_httpStatus(httpStatus)
+    : m_kind(kind)
+    , m_code(std::move(code))
+    , m_message(std::move(message))
+    , m_httpStatus(httpStatus)
+{ }
+
+ServiceFault ServiceFault::withDetail(QString detail) const
 {
+    ServiceFault f = *this;
+    f.m_detail = std::move(detail);
+    return f;
 }
 
 QString ServiceFault::kindName() const

@@ -6,6 +6,9 @@
 
 // Why a service call failed. Every failure of a call ends in exactly one of these, delivered
 // through the call's token; nothing is thrown across the event loop.
+//
+// kind says what went wrong in terms a screen can act on; detail() is one short line for the user
+// (the host and the cause, no operation name); message() is the full text for logs and tools.
 class ServiceFault
 {
     Q_GADGET
@@ -13,24 +16,32 @@ class ServiceFault
     Q_PROPERTY(QString kindName READ kindName)
     Q_PROPERTY(QString code READ code)
     Q_PROPERTY(QString message READ message)
+    Q_PROPERTY(QString detail READ detail)
     Q_PROPERTY(int httpStatus READ httpStatus)
 public:
     enum class Kind {
-        None,          // no fault (default-constructed)
-        Soap,          // the server answered with a SOAP fault
-        Http,          // an HTTP error status without a SOAP fault in the body
-        Network,       // connection refused, TLS failure, timeout, ...
-        Malformed,     // the reply is not well-formed XML or not a SOAP envelope
-        Refused,       // the reply breaks a safety limit (size, depth, DTD)
-        Decode,        // the reply does not fit the operation's declared result type
-        Wsdl,          // the service description could not be loaded or understood
-        Usage,         // the call itself is wrong (unknown operation, bad argument)
-        Cancelled      // the client was dropped before the reply arrived
+        None, // no fault (default-constructed)
+        Soap, // the server answered with a SOAP fault
+        Http, // an HTTP error status without a SOAP fault in the body
+        Network, // the connection failed in another way (closed mid-reply, protocol error)
+        Malformed, // the reply is not XML, not well-formed or not a SOAP envelope
+        Refused, // the reply breaks a safety limit (size, depth, DTD)
+        Decode, // the reply does not fit the operation's declared result type
+        Wsdl, // the service description could not be understood
+        Usage, // the call itself is wrong (unknown operation, bad argument)
+        Cancelled, // the client was dropped before the reply arrived
+        Unreachable, // no connection: refused, unknown host, no network
+        TimedOut, // no data for too long, or the whole call took too long
+        Tls, // the server's TLS certificate was refused
+        Redirect // the server redirected the call elsewhere; not followed
     };
     Q_ENUM(Kind)
 
     ServiceFault() = default;
     ServiceFault(Kind kind, QString code, QString message, int httpStatus = 0);
+
+    // The same fault with its short line for the user set.
+    ServiceFault withDetail(QString detail) const;
 
     Kind kind() const { return m_kind; }
     QString kindName() const;
@@ -38,6 +49,8 @@ public:
     QString code() const { return m_code; }
     // Human-readable; for Soap the faultstring as sent. Never carries a password or session id.
     QString message() const { return m_message; }
+    // One short line for the user; the message when no shorter one was given.
+    QString detail() const { return m_detail.isEmpty() ? m_message : m_detail; }
     int httpStatus() const { return m_httpStatus; }
     bool isFault() const { return m_kind != Kind::None; }
 
@@ -45,7 +58,7 @@ public:
 
     bool operator==(const ServiceFault &o) const
     {
-        return m_kind == o.m_kind && m_code == o.m_code && m_message == o.m_message
+        return m_kind == o.m_kind && m_code == o.m_code && m_message == o.m_message && m_detail == o.m_detail
             && m_httpStatus == o.m_httpStatus;
     }
     bool operator!=(const ServiceFault &o) const { return !(*this == o); }
@@ -54,6 +67,7 @@ private:
     Kind m_kind = Kind::None;
     QString m_code;
     QString m_message;
+    QString m_detail;
     int m_httpStatus = 0;
 };
 

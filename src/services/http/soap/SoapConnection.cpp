@@ -13,21 +13,120 @@ Q_LOGGING_CATEGORY(lcSoap, "skarnel.soap", QtInfoMsg)
 
 namespace {
 
-QString httpReason(QNetworkReply *reply)
+using Kind = ServiceFault::Kind;
+using Stop = TransferGuard::Stop;
+
+// "HTTP 500 Internal Server Error", or "HTTP 500" when the server gives no reason.
+QString httpStatusText(QNetworkReply *reply)
 {
-    return reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+    return QStringLiteral("HTTP %1").arg(status) + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);
+}
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+// What went wrong below HTTP, in words for the user; kind None when the transfer itself held.
+struct Cause
+{
+    Kind kind = Kind::None;
+    QString code;
+    QString text;
+};
+
+// HTTP statuses that Qt reports as errors; the caller judges them by the status itself.
+bool isHttpStatusError(QNetworkReply::NetworkError e)
+{
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || e == QNetworkReply::ProtocolInvalidOperationError
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+Cause transportCause(QNetworkReply *reply, const TransferGuard &guard)
+{
+    const QString host = TransferGuard::hostOf(reply->request().url());
+    const TransferGuard::Limits &limits = guard.limits();
+    switch (guard.stop()) {
+    case Stop::TooLarge:
+        return { Kind::Refused, QStringLiteral("Refused"),
+            QStringLiteral("the reply from %1 is larger than %2 bytes; refused").arg(host).arg(limits.maxBytes) };
+    case Stop::Inactive:
+        return { Kind::TimedOut, QStringLiteral("Timeout"),
+            QStringLiteral("timed out after %1: nothing came from %2")
+                .arg(TransferGuard::seconds(limits.inactivityMs), host) };
+    case Stop::Deadline:
+        return { Kind::TimedOut, QStringLiteral("Timeout"),
+            QStringLiteral("timed out after %1: %2 did not finish its reply")
+                .arg(TransferGuard::seconds(limits.deadlineMs), host) };
+    case Stop::Redirect:
+        return {
+            Kind::Redirect, QStringLiteral("Redirect"),
+            QStringLiteral("%1 redirected to %2; not followed").arg(host, TransferGuard::hostOf(guard.redirectTarget()))
+        };
+    case Stop::Sink:
+    case Stop::None:
+        break;
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError || isHttpStatusError(error))
+        return {};
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return { Kind::Unreachable, QStringLiteral("Unreachable"),
+            QStringLiteral("cannot reach %1: %2").arg(host, reply->errorString()) };
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return { Kind::TimedOut, QStringLiteral("Timeout"),
+            QStringLiteral("timed out connecting to %1: %2").arg(host, reply->errorString()) };
+    case QNetworkReply::SslHandshakeFailedError:
+        return { Kind::Tls, QStringLiteral("TLS"),
+            QStringLiteral("the certificate of %1 was refused: %2").arg(host, reply->errorString()) };
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return { Kind::Redirect, QStringLiteral("Redirect"),
+            QStringLiteral("%1 redirected; not followed: %2").arg(host, reply->errorString()) };
+    default:
+        return { Kind::Network, QStringLiteral("Network"),
+            QStringLiteral("the connection to %1 failed: %2").arg(host, reply->errorString()) };
+    }
+}
+
+// prefix + cause for logs and tools; the cause alone, capitalised, for the user.
+ServiceFault faultOf(const Cause &cause, const QString &prefix, int status = 0)
+{
+    return ServiceFault(cause.kind, cause.code, prefix + cause.text, status).withDetail(capitalised(cause.text));
+}
+
+// text/xml, application/xml, application/soap+xml and every other "+xml" type.
+bool isXmlType(const QByteArray &contentType)
+{
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    return type == "text/xml" || type == "application/xml" || type.endsWith("+xml");
 }
 
 } // namespace
 
-SoapConnection::SoapConnection(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
-{
-    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+SoapConnection::SoapConnection(QObject *parent)
+    : QObject(parent)
+    , m_nam(new QNetworkAccessManager(this))
+{ }
 
 SoapConnection::~SoapConnection()
 {
     abandonAll();
+    if (m_wsdlGuard)
+        m_wsdlGuard->disconnect(this);
     if (m_wsdlReply) {
         m_wsdlReply->disconnect(this);
         m_wsdlReply->abort();
@@ -44,6 +143,8 @@ int SoapConnection::abandonAll()
     const QList<CallPtr> calls = std::exchange(m_calls, {});
     m_waiting.clear();
     for (const CallPtr &call : calls) {
+        if (call->guard)
+            call->guard->disconnect(this);
         if (call->reply) {
             call->reply->disconnect(this);
             call->reply->abort();
@@ -53,28 +154,34 @@ int SoapConnection::abandonAll()
     return calls.size();
 }
 
+TransferGuard *SoapConnection::watch(
+    QNetworkReply *reply, qint64 maxBytes, TransferGuard::Redirects redirects, TransferGuard::Sink sink)
+{
+    TransferGuard::Limits limits;
+    limits.maxBytes = maxBytes;
+    limits.inactivityMs = m_limits.inactivityTimeoutMs;
+    limits.deadlineMs = m_limits.deadlineMs;
+    limits.redirects = redirects;
+    return new TransferGuard(reply, limits, std::move(sink));
+}
+
 void SoapConnection::loadWsdl()
 {
     if (m_state == WsdlState::Loading || m_state == WsdlState::Loaded)
         return;
     m_state = WsdlState::Loading;
     m_wsdlBody.clear();
-    m_wsdlTooLarge = false;
     qCDebug(lcSoap) << "loading WSDL" << safeUrl(m_wsdlUrl);
     QNetworkRequest request(m_wsdlUrl);
-    request.setTransferTimeout(m_limits.transferTimeoutMs);
+    TransferGuard::prepare(request, TransferGuard::Redirects::SameOrigin);
     QNetworkReply *reply = m_nam->get(request);
     m_wsdlReply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (m_wsdlTooLarge)
-            return;
-        m_wsdlBody += reply->readAll();
-        if (m_wsdlBody.size() > m_limits.maxWsdlBytes) {
-            m_wsdlTooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, &SoapConnection::onWsdlFinished);
+    m_wsdlGuard
+        = watch(reply, m_limits.maxWsdlBytes, TransferGuard::Redirects::SameOrigin, [this](const QByteArray &piece) {
+              m_wsdlBody.append(piece);
+              return true;
+          });
+    connect(m_wsdlGuard, &TransferGuard::finished, this, &SoapConnection::onWsdlFinished);
 }
 
 void SoapConnection::onWsdlFinished()
@@ -84,29 +191,23 @@ void SoapConnection::onWsdlFinished()
         return;
     reply->deleteLater();
     m_wsdlReply = nullptr;
-    if (!m_wsdlTooLarge)
-        m_wsdlBody += reply->readAll();
 
     const QString where = safeUrl(m_wsdlUrl);
+    const QString prefix = QStringLiteral("Could not load the service description from %1: ").arg(where);
     ServiceFault fault;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_wsdlTooLarge) {
-        fault = ServiceFault(ServiceFault::Kind::Wsdl, QStringLiteral("WSDL"),
-                             QStringLiteral("The service description at %1 is larger than %2 bytes; refused")
-                                 .arg(where)
-                                 .arg(m_limits.maxWsdlBytes));
-    } else if (status >= 300 || (reply->error() != QNetworkReply::NoError && status == 0)) {
-        const QString why = status >= 300 ? QStringLiteral("HTTP %1 %2").arg(status).arg(httpReason(reply))
-                                          : reply->errorString();
-        fault = ServiceFault(ServiceFault::Kind::Wsdl, QStringLiteral("WSDL"),
-                             QStringLiteral("Could not load the service description from %1: %2").arg(where, why),
-                             status);
+    const Cause cause = transportCause(reply, *m_wsdlGuard);
+    if (cause.kind != Kind::None) {
+        fault = faultOf(cause, prefix, status);
+    } else if (status >= 300) {
+        fault = faultOf({ Kind::Http, QStringLiteral("HTTP"), httpStatusText(reply) }, prefix, status);
     } else {
         QString error;
-        m_wsdl = WsdlDefinition::parse(m_wsdlBody, &error);
+        m_wsdl = WsdlDefinition::parse(m_wsdlBody.take(), &error);
         if (!m_wsdl)
             fault = ServiceFault(ServiceFault::Kind::Wsdl, QStringLiteral("WSDL"),
-                                 QStringLiteral("The service description at %1 is not usable: %2").arg(where, error));
+                QStringLiteral("The service description at %1 is not usable: %2").arg(where, error))
+                        .withDetail(QStringLiteral("The service description is not usable: %1").arg(error));
     }
     m_wsdlBody.clear();
 
@@ -128,8 +229,8 @@ void SoapConnection::onWsdlFinished()
     }
 }
 
-AsyncToken *SoapConnection::invoke(const QString &operation, const QVariantList &arguments, Decoder decoder,
-                                   QObject *tokenParent)
+AsyncToken *SoapConnection::invoke(
+    const QString &operation, const QVariantList &arguments, Decoder decoder, QObject *tokenParent)
 {
     auto call = std::make_shared<Call>();
     call->token = new AsyncToken(operation, tokenParent ? tokenParent : this);
@@ -157,8 +258,8 @@ void SoapConnection::send(const CallPtr &call)
     const WsdlDefinition::Operation *op = m_wsdl->operation(call->operation);
     if (!op) {
         finish(call, {},
-               ServiceFault(ServiceFault::Kind::Usage, QStringLiteral("Usage"),
-                            QStringLiteral("The service does not offer the operation %1").arg(call->operation)));
+            ServiceFault(ServiceFault::Kind::Usage, QStringLiteral("Usage"),
+                QStringLiteral("The service does not offer the operation %1").arg(call->operation)));
         return;
     }
     QString error;
@@ -171,70 +272,56 @@ void SoapConnection::send(const CallPtr &call)
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", '"' + op->soapAction.toUtf8() + '"');
-    request.setTransferTimeout(m_limits.transferTimeoutMs);
+    TransferGuard::prepare(request, TransferGuard::Redirects::Refuse);
     qCDebug(lcSoap) << "sending" << call->operation << "to" << safeUrl(m_endpoint);
 
     QNetworkReply *reply = m_nam->post(request, envelope);
     call->reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, [this, call, reply] {
-        if (call->tooLarge)
-            return;
-        call->body += reply->readAll();
-        if (call->body.size() > m_limits.maxReplyBytes) {
-            call->tooLarge = true;
-            call->body.clear();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, call, reply] {
-        // A reply that announces its excess is refused before it is read.
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > m_limits.maxReplyBytes && !call->tooLarge) {
-            call->tooLarge = true;
-            call->body.clear();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, call] { onReplyFinished(call); });
+    call->guard
+        = watch(reply, m_limits.maxReplyBytes, TransferGuard::Redirects::Refuse, [call](const QByteArray &piece) {
+              call->body.append(piece);
+              return true;
+          });
+    connect(call->guard, &TransferGuard::finished, this, [this, call] { onReplyFinished(call); });
 }
 
 void SoapConnection::onReplyFinished(const CallPtr &call)
 {
     QNetworkReply *reply = call->reply;
-    if (!reply || !m_calls.contains(call))
+    if (!reply || !call->guard || !m_calls.contains(call))
         return;
     reply->deleteLater();
-    if (!call->tooLarge)
-        call->body += reply->readAll();
+    const QString prefix = call->operation + QStringLiteral(" failed: ");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
-    if (call->tooLarge) {
-        finish(call, {},
-               ServiceFault(ServiceFault::Kind::Refused, QStringLiteral("Refused"),
-                            QStringLiteral("Reply to %1 is larger than %2 bytes; refused")
-                                .arg(call->operation)
-                                .arg(m_limits.maxReplyBytes)));
-        return;
-    }
-    if (status == 0 && reply->error() != QNetworkReply::NoError) {
-        finish(call, {},
-               ServiceFault(ServiceFault::Kind::Network, QStringLiteral("Network"),
-                            QStringLiteral("%1 failed: %2").arg(call->operation, reply->errorString())));
+    const Cause cause = transportCause(reply, *call->guard);
+    if (cause.kind != Kind::None) {
+        call->body.clear();
+        finish(call, {}, faultOf(cause, prefix, status));
         return;
     }
 
+    const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    // A missing type is let through to the XML reader; a stated one must be XML.
+    const bool xml = type.isEmpty() || isXmlType(type);
+    const Cause http { Kind::Http, QStringLiteral("HTTP"),
+        httpStatusText(reply) + QStringLiteral(" from ") + TransferGuard::hostOf(reply->request().url()) };
     ServiceFault fault;
     QVariant value;
-    const QString httpText = QStringLiteral("%1 failed: HTTP %2 %3").arg(call->operation).arg(status).arg(httpReason(reply));
-    if (call->body.isEmpty()) {
-        fault = status >= 300 ? ServiceFault(ServiceFault::Kind::Http, QStringLiteral("HTTP"), httpText, status)
-                              : ServiceFault(ServiceFault::Kind::Malformed, QStringLiteral("Malformed"),
-                                             QStringLiteral("Reply to %1 is empty").arg(call->operation));
+    if (status >= 300 && (call->body.isEmpty() || !xml)) {
+        fault = faultOf(http, prefix, status);
+    } else if (!xml) {
+        fault = faultOf({ Kind::Malformed, QStringLiteral("Malformed"),
+                            QStringLiteral("the reply is %1, not XML").arg(QString::fromLatin1(type.left(80))) },
+            prefix, status);
+    } else if (call->body.isEmpty()) {
+        fault = faultOf(
+            { Kind::Malformed, QStringLiteral("Malformed"), QStringLiteral("the reply is empty") }, prefix, status);
     } else {
-        value = call->decoder(call->body, *m_wsdl, *m_wsdl->operation(call->operation), &fault);
+        value = call->decoder(call->body.take(), *m_wsdl, *m_wsdl->operation(call->operation), &fault);
         // A SOAP fault says more than the HTTP status it came with (usually 500).
         if (status >= 300 && fault.kind() != ServiceFault::Kind::Soap)
-            fault = ServiceFault(ServiceFault::Kind::Http, QStringLiteral("HTTP"), httpText, status);
+            fault = faultOf(http, prefix, status);
     }
     call->body.clear();
     finish(call, value, fault);

@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include "services/http/ReplyBuffer.h"
 #include "services/http/ServiceFault.h"
+#include "services/http/TransferGuard.h"
 #include "services/http/soap/WsdlDefinition.h"
 
 class AsyncToken;
@@ -23,16 +25,22 @@ class QNetworkReply;
 // one of resultDelivered() / faultDelivered(), before its token hears of it.
 //
 // Request bodies carry passwords and session ids: they are never logged, nor are URLs with user
-// information or queries. TLS certificate checks are Qt's defaults and are never relaxed.
+// information or queries. TLS certificate checks are Qt's defaults and are never relaxed. A call
+// is never redirected (its body would go to another host); the WSDL follows redirects within its
+// own origin only. Every transfer is bounded in bytes, in silence and in total time.
 class SoapConnection : public QObject
 {
     Q_OBJECT
 public:
-    struct Limits {
+    struct Limits
+    {
         qint64 maxReplyBytes = 32 * 1024 * 1024;
         qint64 maxWsdlBytes = 4 * 1024 * 1024;
         int maxDepth = 128;
-        int transferTimeoutMs = 60 * 1000;
+        // No byte in either direction for this long ends a transfer.
+        int inactivityTimeoutMs = 60 * 1000;
+        // A transfer still running after this long ends, however steadily it trickles.
+        int deadlineMs = 120 * 1000;
     };
     enum class WsdlState { Idle, Loading, Loaded, Failed };
     Q_ENUM(WsdlState)
@@ -40,7 +48,7 @@ public:
     // Turns a reply body into the call's result; sets *fault (and returns anything) when the
     // body is a SOAP fault or doesn't decode.
     using Decoder = std::function<QVariant(const QByteArray &body, const WsdlDefinition &wsdl,
-                                           const WsdlDefinition::Operation &operation, ServiceFault *fault)>;
+        const WsdlDefinition::Operation &operation, ServiceFault *fault)>;
 
     explicit SoapConnection(QObject *parent = nullptr);
     ~SoapConnection() override;
@@ -59,8 +67,8 @@ public:
     const WsdlDefinition *wsdl() const { return m_wsdl ? &*m_wsdl : nullptr; }
 
     // The token is parented to tokenParent (this if null) and deleted after its delivery.
-    AsyncToken *invoke(const QString &operation, const QVariantList &arguments, Decoder decoder,
-                       QObject *tokenParent = nullptr);
+    AsyncToken *invoke(
+        const QString &operation, const QVariantList &arguments, Decoder decoder, QObject *tokenParent = nullptr);
 
     int outstandingCalls() const { return m_calls.size(); }
     // Drops every outstanding call without delivering anything; returns how many there were.
@@ -77,20 +85,23 @@ signals:
     void wsdlFailed(const ServiceFault &fault);
 
 private:
-    struct Call {
+    struct Call
+    {
         QPointer<AsyncToken> token;
         QString operation;
         QVariantList arguments;
         Decoder decoder;
         QPointer<QNetworkReply> reply;
-        QByteArray body;
-        bool tooLarge = false;
+        QPointer<TransferGuard> guard;
+        ReplyBuffer body;
     };
     using CallPtr = std::shared_ptr<Call>;
 
     void send(const CallPtr &call);
     void onReplyFinished(const CallPtr &call);
     void onWsdlFinished();
+    TransferGuard *watch(
+        QNetworkReply *reply, qint64 maxBytes, TransferGuard::Redirects redirects, TransferGuard::Sink sink);
     void finish(const CallPtr &call, const QVariant &value, const ServiceFault &fault);
 
     QNetworkAccessManager *m_nam;
@@ -100,8 +111,8 @@ private:
     WsdlState m_state = WsdlState::Idle;
     std::optional<WsdlDefinition> m_wsdl;
     QPointer<QNetworkReply> m_wsdlReply;
-    QByteArray m_wsdlBody;
-    bool m_wsdlTooLarge = false;
-    QList<CallPtr> m_calls;   // all outstanding, in order of invocation
+    QPointer<TransferGuard> m_wsdlGuard;
+    ReplyBuffer m_wsdlBody;
+    QList<CallPtr> m_calls; // all outstanding, in order of invocation
     QList<CallPtr> m_waiting; // held until the WSDL is in
 };
