@@ -16,9 +16,10 @@ public:
 
     explicit DemoHttpServer(Handler handler, QObject *parent = nullptr);
 
-    // Listens with bounded requests: a body announced larger than maxBodyBytes is read and thrown
-    // away and answered with tooLargeReply (a complete HTTP response); any request must fit the
-    // socket's read buffer, or it stalls until the connection's lifetime ends.
+    // Listens with bounded requests: a body announced larger than maxBodyBytes is answered at once
+    // with tooLargeReply (a complete HTTP response), a head larger than 32 KiB with 431; the rest of
+    // such a request is read and thrown away. A request that stalls ends with the connection's
+    // lifetime.
     quint16 listenBounded(const QHostAddress &address, quint16 port, qint64 maxBodyBytes,
                           const QByteArray &tooLargeReply, QString *error);
 

@@ -378,6 +378,42 @@ private slots:
         QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
     }
 
+    // A request that could never be served is answered as soon as its head shows it, not when the
+    // connection's lifetime ends; the server goes on serving.
+    void oversizedRequestsAreAnsweredAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("statusLine");
+        const QByteArray post = "POST /sk2/classes/Soap/FrontEnd.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: text/xml; charset=utf-8\r\n";
+        QTest::newRow("99,999,999,999 bytes announced, none sent") << post + "Content-Length: 99999999999\r\n\r\n"
+                                                                   << QByteArray("HTTP/1.1 413 Payload Too Large");
+        QTest::newRow("a length beyond 64 bits") << post + "Content-Length: 999999999999999999999999\r\n\r\n"
+                                                 << QByteArray("HTTP/1.1 413 Payload Too Large");
+        QTest::newRow("a 20 MB header") << post + "X-Padding: " + QByteArray(20 * 1000 * 1000, 'a')
+                                        << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+    }
+
+    void oversizedRequestsAreAnsweredAtOnce()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, statusLine);
+        auto server = startServer();
+        QVERIFY(server);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+        socket.write(request);
+        // Well below the 60 s after which a stalled connection is cut anyway.
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains("\r\n\r\n"), 5000);
+        QVERIFY2(received.startsWith(statusLine), received.left(200).constData());
+        QVERIFY(received.contains("Connection: close"));
+        socket.abort();
+        QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
+    }
+
     // Damaged requests, reproducibly: each is answered (a result or a fault), none stops the server.
     void mutatedRequestsAreAnswered()
     {
