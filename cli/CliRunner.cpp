@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 #include "services/http/AsyncToken.h"
 #include "services/http/RecordJson.h"
 #include "services/http/Sk.h"
@@ -22,7 +26,7 @@ QString CliRunner::usage()
 {
     return QStringLiteral(
         "Usage: skarnel-cli --url BASE [--domain D] --user U (--password-stdin | --password-env VAR)\n"
-        "                   COMMAND [ARGS]\n"
+        "                   [--pretty | --compact] COMMAND [ARGS]\n"
         "Commands:\n"
         "  logon                      print the logon response\n"
         "  tree ID                    print the page of node ID (0: the user's start node)\n"
@@ -30,6 +34,7 @@ QString CliRunner::usage()
         "  favorites                  print the user's favourites\n"
         "  filelink ID LABEL          print the URL of an attached document\n"
         "  call OPERATION [ARG...]    call any operation; arguments as its WSDL types say\n"
+        "Output: JSON, indented on a terminal and compact otherwise (--pretty, --compact choose).\n"
         "Exit status: 0 ok, 2 fault, 3 logon refused, 64 bad usage.\n");
 }
 
@@ -42,11 +47,18 @@ bool CliRunner::parse(const QStringList &argv, Options *o, QString *error)
     const QCommandLineOption user(QStringLiteral("user"), QString(), QStringLiteral("U"));
     const QCommandLineOption stdinPw(QStringLiteral("password-stdin"));
     const QCommandLineOption envPw(QStringLiteral("password-env"), QString(), QStringLiteral("VAR"));
-    p.addOptions({ url, domain, user, stdinPw, envPw });
+    const QCommandLineOption pretty(QStringLiteral("pretty"));
+    const QCommandLineOption compact(QStringLiteral("compact"));
+    p.addOptions({ url, domain, user, stdinPw, envPw, pretty, compact });
     if (!p.parse(argv)) {
         *error = p.errorText();
         return false;
     }
+    if (p.isSet(pretty) && p.isSet(compact)) {
+        *error = QStringLiteral("give at most one of --pretty and --compact");
+        return false;
+    }
+    o->format = p.isSet(pretty) ? Format::Pretty : p.isSet(compact) ? Format::Compact : Format::Auto;
     o->url = p.value(url);
     o->domain = p.isSet(domain) ? p.value(domain) : QString(QLatin1String(""));
     o->user = p.value(user);
@@ -67,17 +79,18 @@ bool CliRunner::parse(const QStringList &argv, Options *o, QString *error)
         return false;
     }
     if (pos.isEmpty() || !COMMANDS.contains(pos.first())) {
-        *error = pos.isEmpty() ? QStringLiteral("no command given") : QStringLiteral("unknown command %1").arg(pos.first());
+        *error = pos.isEmpty() ? QStringLiteral("no command given")
+                               : QStringLiteral("unknown command %1").arg(pos.first());
         return false;
     }
     o->command = pos.first();
     o->arguments = pos.mid(1);
     const int n = int(o->arguments.size());
     const bool countOk = o->command == u"logon" || o->command == u"favorites" ? n == 0
-                       : o->command == u"tree"                                 ? n == 1
-                       : o->command == u"search"                               ? n == 1 || n == 2
-                       : o->command == u"filelink"                             ? n == 2
-                                                                               : n >= 1;
+        : o->command == u"tree"                                               ? n == 1
+        : o->command == u"search"                                             ? n == 1 || n == 2
+        : o->command == u"filelink"                                           ? n == 2
+                                                                              : n >= 1;
     if (!countOk) {
         *error = QStringLiteral("wrong number of arguments for %1").arg(o->command);
         return false;
@@ -137,17 +150,26 @@ bool CliRunner::wait(AsyncToken *token, QVariant *result)
 bool CliRunner::print(const QVariant &value)
 {
     bool tooLarge = false;
-    const QByteArray json = RecordJson::write(value, 2, &tooLarge);
+    const bool pretty = m_format == Format::Pretty || (m_format == Format::Auto && isatty(fileno(stdout)));
+    QByteArray json = RecordJson::write(value, pretty ? 2 : 0, &tooLarge);
     if (tooLarge) {
         m_err << "skarnel-cli: the reply is too large to print" << Qt::endl;
         return false;
     }
-    m_out << QString::fromUtf8(json) << Qt::endl;
+    json += '\n';
+    // Bytes as they are: no round trip through UTF-16 on the way out.
+    m_out.flush();
+    if (QIODevice *device = m_out.device())
+        device->write(json);
+    else
+        m_out << QString::fromUtf8(json);
+    m_out.flush();
     return true;
 }
 
 int CliRunner::run(const Options &o)
 {
+    m_format = o.format;
     Sk sk(o.url, o.user, o.password);
     QVariant logonResult;
     if (!wait(sk.logon(o.domain, o.user, o.password), &logonResult))
@@ -239,8 +261,8 @@ int CliRunner::call(Sk &sk, const QString &operation, const QStringList &argumen
             v = text;
         }
         if (!ok) {
-            m_err << "skarnel-cli: argument " << i + 1 << " (" << op->inputs.at(i).name << ") must be of type "
-                  << type << Qt::endl;
+            m_err << "skarnel-cli: argument " << i + 1 << " (" << op->inputs.at(i).name << ") must be of type " << type
+                  << Qt::endl;
             return Usage;
         }
         values.append(v);

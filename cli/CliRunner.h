@@ -17,7 +17,12 @@ class CliRunner
 public:
     enum Exit { Ok = 0, Fault = 2, Refused = 3, Usage = 64 };
 
-    struct Options {
+    // Pretty JSON for a person at a terminal, compact for a program reading a pipe or a file.
+    enum class Format { Auto, Pretty, Compact };
+
+    struct Options
+    {
+        Format format = Format::Auto;
         QString url;
         QString domain;
         QString user;
@@ -26,7 +31,10 @@ public:
         QStringList arguments;
     };
 
-    CliRunner(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) { }
+    CliRunner(QTextStream &out, QTextStream &err)
+        : m_out(out)
+        , m_err(err)
+    { }
 
     // Parses argv; on bad usage returns nullopt after printing why.
     static bool parse(const QStringList &argv, Options *options, QString *error);
@@ -43,4 +51,5 @@ private:
     QTextStream &m_out;
     QTextStream &m_err;
     ServiceFault m_fault;
+    Format m_format = Format::Auto;
 };

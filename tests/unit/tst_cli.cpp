@@ -17,7 +17,8 @@ using namespace SoapTest;
 
 namespace {
 
-struct Run {
+struct Run
+{
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -28,15 +29,15 @@ QString cliPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../../cli/skarnel-cli");
 }
 
-Run runCli(const QStringList &arguments, const QByteArray &stdinData = QByteArray(),
-           const QMap<QString, QString> &env = {})
+Run runProgram(const QString &program, const QStringList &arguments, const QByteArray &stdinData = QByteArray(),
+    const QMap<QString, QString> &env = {})
 {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         e.insert(it.key(), it.value());
     p.setProcessEnvironment(e);
-    p.start(cliPath(), arguments);
+    p.start(program, arguments);
     if (!p.waitForStarted())
         return {};
     p.write(stdinData);
@@ -45,7 +46,13 @@ Run runCli(const QStringList &arguments, const QByteArray &stdinData = QByteArra
     QSignalSpy finished(&p, &QProcess::finished);
     finished.wait(20000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-             p.readAllStandardError() };
+        p.readAllStandardError() };
+}
+
+Run runCli(
+    const QStringList &arguments, const QByteArray &stdinData = QByteArray(), const QMap<QString, QString> &env = {})
+{
+    return runProgram(cliPath(), arguments, stdinData, env);
 }
 
 QStringList logonArgs(const Server &server, const QString &passwordVar = QStringLiteral("SK_TEST_PW"))
@@ -92,7 +99,8 @@ private slots:
     {
         Server server;
         server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
-        const Run r = runCli(logonArgs(server) << "logon");
+        const Run r = runCli(logonArgs(server) << "--pretty"
+                                               << "logon");
         QCOMPARE(r.exitCode, 0);
         const QJsonObject o = json(r.out).toObject();
         QCOMPARE(o.value("sessionId").toString(), QStringLiteral("4cf72b76b9a9be5f7f47904434919fd1"));
@@ -101,20 +109,20 @@ private slots:
         QCOMPARE(o.value("settings").toObject().value("favorite").toArray().size(), 2);
         QCOMPARE(keysInOrder(r.out), QStringList({ "sessionId", "userData", "settings" }));
         // the password came from the environment and went to the server
-        QCOMPARE(canonicalXml(server.calls().first().body),
-                 canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
+        QCOMPARE(
+            canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
     }
 
     void passwordFromStandardInput()
     {
         Server server;
         server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
-        const Run r = runCli({ "--url", server.base(), "--domain", "SKDOM", "--user", "jmueller", "--password-stdin",
-                               "logon" },
-                             "s3cr&t<pw>\n");
+        const Run r
+            = runCli({ "--url", server.base(), "--domain", "SKDOM", "--user", "jmueller", "--password-stdin", "logon" },
+                "s3cr&t<pw>\n");
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(canonicalXml(server.calls().first().body),
-                 canonicalXml(data(QStringLiteral("php/request-logon-jmueller.xml"))));
+            canonicalXml(data(QStringLiteral("php/request-logon-jmueller.xml"))));
     }
 
     void treeOfTheStartNode()
@@ -122,12 +130,15 @@ private slots:
         Server server;
         server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
         server.replies.insert(QStringLiteral("getTree"), { 200, data(QStringLiteral("php/getTree-process.xml")) });
-        const Run r = runCli(logonArgs(server) << "tree" << "0");
+        const Run r = runCli(logonArgs(server) << "--pretty"
+                                               << "tree"
+                                               << "0");
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(server.paths(), QStringList({ "/sk2/sk.wsdl", "logon", "getTree" }));
         // 0 means the start node, and the page view's second argument is true
-        QCOMPARE(canonicalXml(server.calls().at(1).body), canonicalXml(data(QStringLiteral("php/request-getTree-main.xml")))
-                                                               .replaceInStrings("text:false", "text:true"));
+        QCOMPARE(canonicalXml(server.calls().at(1).body),
+            canonicalXml(data(QStringLiteral("php/request-getTree-main.xml")))
+                .replaceInStrings("text:false", "text:true"));
         const QJsonObject node = json(r.out).toObject().value("node").toObject();
         QCOMPARE(node.value("id").toInt(), 210);
         QCOMPARE(node.value("label").toString(), QStringLiteral("<p>Sales</p><p>Europe</p>"));
@@ -135,7 +146,8 @@ private slots:
         QCOMPARE(node.value("widthratio").toDouble(), 0.33333333333333);
         const QJsonArray bullets = node.value("node").toArray().at(0).toObject().value("bullet").toArray();
         QCOMPARE(bullets.size(), 3);
-        QCOMPARE(bullets.at(0).toObject().value("displayLabel").toString(), QStringLiteral("\u25E6 Use the current price list"));
+        QCOMPARE(bullets.at(0).toObject().value("displayLabel").toString(),
+            QStringLiteral("\u25E6 Use the current price list"));
         QVERIFY(bullets.at(0).toObject().contains("link"));
         QVERIFY(!bullets.at(2).toObject().contains("link")); // absent fields are left out
         QCOMPARE(keysInOrder(r.out), QStringList({ "style", "node", "path", "pathids" }));
@@ -146,13 +158,62 @@ private slots:
         Server server;
         server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
         server.replies.insert(QStringLiteral("searchNodes"), { 200, data(QStringLiteral("php/searchNodes.xml")) });
-        const Run r = runCli(logonArgs(server) << "search" << "lead" << "both");
+        const Run r = runCli(logonArgs(server) << "search"
+                                               << "lead"
+                                               << "both");
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(canonicalXml(server.calls().at(1).body), canonicalXml(data(QStringLiteral("php/request-searchNodes.xml"))));
+        QCOMPARE(
+            canonicalXml(server.calls().at(1).body), canonicalXml(data(QStringLiteral("php/request-searchNodes.xml"))));
         const QJsonArray hits = json(r.out).toArray();
         QCOMPARE(hits.size(), 3);
         QCOMPARE(hits.at(1).toObject().value("id").toInt(), 5002);
         QCOMPARE(hits.at(1).toObject().value("parent").toInt(), 211);
+    }
+
+    // Indented for a person at a terminal, one line for a program; either can be asked for.
+    void outputFormat_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<bool>("pretty");
+        QTest::newRow("pipe") << QStringList() << false << false;
+        QTest::newRow("pipe, --pretty") << QStringList { "--pretty" } << false << true;
+        QTest::newRow("terminal") << QStringList() << true << true;
+        QTest::newRow("terminal, --compact") << QStringList { "--compact" } << true << false;
+    }
+    void outputFormat()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, terminal);
+        QFETCH(bool, pretty);
+        Server server;
+        server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
+        QStringList arguments = logonArgs(server) + options << "logon";
+        if (terminal) {
+            // script(1) gives the program a pseudo-terminal as its standard output.
+            if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+                QSKIP("script(1) is not installed");
+            QStringList quoted;
+            for (const QString &a : std::as_const(arguments))
+                quoted << QLatin1Char('\'') + a + QLatin1Char('\'');
+            arguments
+                = QStringList { "-qec", cliPath() + QLatin1Char(' ') + quoted.join(QLatin1Char(' ')), "/dev/null" };
+        }
+        const Run r = terminal ? runProgram(QStringLiteral("script"), arguments) : runCli(arguments);
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray text = r.out.trimmed();
+        QCOMPARE(
+            json(text).toObject().value("sessionId").toString(), QStringLiteral("4cf72b76b9a9be5f7f47904434919fd1"));
+        QCOMPARE(text.contains("\n  \"sessionId\": "), pretty);
+        QCOMPARE(text.contains('\n'), pretty);
+    }
+
+    void prettyAndCompactTogether()
+    {
+        const Run r = runCli({ "--url", "http://127.0.0.1:1/", "--user", "u", "--password-env", "SK_TEST_PW",
+            "--pretty", "--compact", "logon" });
+        QCOMPARE(r.exitCode, 64);
+        QVERIFY(r.err.contains("at most one of --pretty and --compact"));
     }
 
     void favoritesAndFileLink()
@@ -166,10 +227,15 @@ private slots:
         QCOMPARE(favorites.at(0).toObject().value("id").toInt(), 220);
         QCOMPARE(favorites.at(1).toObject().value("id").toInt(), 212);
 
-        r = runCli(logonArgs(server) << "filelink" << "7002" << "Prüf liste/../x?.txt");
+        r = runCli(logonArgs(server) << "filelink"
+                                     << "7002"
+                                     << "Prüf liste/../x?.txt");
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out.trimmed(), (server.base() + QStringLiteral("modules/file/action.php/Pr%C3%BCf%20liste%2F..%2Fx%3F.txt"
-                                                                  "?SK_SESSION=4cf72b76b9a9be5f7f47904434919fd1&id=7002")).toUtf8());
+        QCOMPARE(r.out.trimmed(),
+            (server.base()
+                + QStringLiteral("modules/file/action.php/Pr%C3%BCf%20liste%2F..%2Fx%3F.txt"
+                                 "?SK_SESSION=4cf72b76b9a9be5f7f47904434919fd1&id=7002"))
+                .toUtf8());
         // the session is used, never ended
         QVERIFY(!server.paths().contains(QStringLiteral("logoff")));
     }
@@ -179,9 +245,12 @@ private slots:
         Server server;
         server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
         server.replies.insert(QStringLiteral("getUser"), { 200, data(QStringLiteral("php/getUser.xml")) });
-        const Run r = runCli(logonArgs(server) << "call" << "getUser" << "102");
+        const Run r = runCli(logonArgs(server) << "call"
+                                               << "getUser"
+                                               << "102");
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(canonicalXml(server.calls().at(1).body), canonicalXml(data(QStringLiteral("php/request-getUser.xml"))));
+        QCOMPARE(
+            canonicalXml(server.calls().at(1).body), canonicalXml(data(QStringLiteral("php/request-getUser.xml"))));
         QCOMPARE(json(r.out).toObject().value("lastName").toString(), QStringLiteral("Müller"));
     }
 
@@ -191,15 +260,15 @@ private slots:
         QTest::addColumn<QString>("logonReply");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("stderrPart");
-        QTest::newRow("refused") << QStringList{ "tree", "0" } << "php/logon-refused.xml" << 3 << "logon refused";
-        QTest::newRow("fault") << QStringList{ "tree", "999" } << "php/logon.xml" << 2 << "Unknown node 999";
-        QTest::newRow("fault at logon") << QStringList{ "logon" } << "hostile-truncated.xml" << 2 << "truncated";
-        QTest::newRow("call: unknown operation") << QStringList{ "call", "nosuch" } << "php/logon.xml" << 64
-                                                 << "no operation nosuch";
-        QTest::newRow("call: wrong type") << QStringList{ "call", "getUser", "abc" } << "php/logon.xml" << 64
-                                          << "must be of type int";
-        QTest::newRow("call: wrong count") << QStringList{ "call", "getTree", "1" } << "php/logon.xml" << 64
-                                           << "takes 2 argument(s)";
+        QTest::newRow("refused") << QStringList { "tree", "0" } << "php/logon-refused.xml" << 3 << "logon refused";
+        QTest::newRow("fault") << QStringList { "tree", "999" } << "php/logon.xml" << 2 << "Unknown node 999";
+        QTest::newRow("fault at logon") << QStringList { "logon" } << "hostile-truncated.xml" << 2 << "truncated";
+        QTest::newRow("call: unknown operation")
+            << QStringList { "call", "nosuch" } << "php/logon.xml" << 64 << "no operation nosuch";
+        QTest::newRow("call: wrong type")
+            << QStringList { "call", "getUser", "abc" } << "php/logon.xml" << 64 << "must be of type int";
+        QTest::newRow("call: wrong count")
+            << QStringList { "call", "getTree", "1" } << "php/logon.xml" << 64 << "takes 2 argument(s)";
     }
 
     void outcomes()
@@ -221,23 +290,28 @@ private slots:
     void badUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        const QStringList pw{ "--password-env", "SK_TEST_PW" };
+        const QStringList pw { "--password-env", "SK_TEST_PW" };
         QTest::newRow("no arguments") << QStringList();
-        QTest::newRow("no user") << (QStringList{ "--url", "http://127.0.0.1:1/sk2/" } + pw + QStringList{ "logon" });
-        QTest::newRow("no password") << QStringList{ "--url", "http://127.0.0.1:1/sk2/", "--user", "a", "logon" };
-        QTest::newRow("two passwords") << (QStringList{ "--url", "http://127.0.0.1:1/", "--user", "a", "--password-stdin" }
-                                           + pw + QStringList{ "logon" });
-        QTest::newRow("unset variable") << QStringList{ "--url", "http://127.0.0.1:1/", "--user", "a", "--password-env",
-                                                        "SK_NOT_SET_ANYWHERE", "logon" };
-        QTest::newRow("not a url") << (QStringList{ "--url", "file:///etc/passwd", "--user", "a" } + pw + QStringList{ "logon" });
-        QTest::newRow("unknown command") << (QStringList{ "--url", "http://127.0.0.1:1/", "--user", "a" } + pw + QStringList{ "fly" });
-        QTest::newRow("tree without id") << (QStringList{ "--url", "http://127.0.0.1:1/", "--user", "a" } + pw + QStringList{ "tree" });
-        QTest::newRow("tree id not a number") << (QStringList{ "--url", "http://127.0.0.1:1/", "--user", "a" } + pw
-                                                  + QStringList{ "tree", "x" });
-        QTest::newRow("bad search type") << (QStringList{ "--url", "http://127.0.0.1:1/", "--user", "a" } + pw
-                                             + QStringList{ "search", "x", "all" });
-        QTest::newRow("unknown option") << (QStringList{ "--url", "http://127.0.0.1:1/", "--user", "a", "--password", "pw" }
-                                            + QStringList{ "logon" });
+        QTest::newRow("no user") << (QStringList { "--url", "http://127.0.0.1:1/sk2/" } + pw + QStringList { "logon" });
+        QTest::newRow("no password") << QStringList { "--url", "http://127.0.0.1:1/sk2/", "--user", "a", "logon" };
+        QTest::newRow("two passwords") << (QStringList {
+                                               "--url", "http://127.0.0.1:1/", "--user", "a", "--password-stdin" }
+            + pw + QStringList { "logon" });
+        QTest::newRow("unset variable") << QStringList { "--url", "http://127.0.0.1:1/", "--user", "a",
+            "--password-env", "SK_NOT_SET_ANYWHERE", "logon" };
+        QTest::newRow("not a url") << (QStringList { "--url", "file:///etc/passwd", "--user", "a" } + pw
+            + QStringList { "logon" });
+        QTest::newRow("unknown command") << (QStringList { "--url", "http://127.0.0.1:1/", "--user", "a" } + pw
+            + QStringList { "fly" });
+        QTest::newRow("tree without id") << (QStringList { "--url", "http://127.0.0.1:1/", "--user", "a" } + pw
+            + QStringList { "tree" });
+        QTest::newRow("tree id not a number")
+            << (QStringList { "--url", "http://127.0.0.1:1/", "--user", "a" } + pw + QStringList { "tree", "x" });
+        QTest::newRow("bad search type") << (QStringList { "--url", "http://127.0.0.1:1/", "--user", "a" } + pw
+            + QStringList { "search", "x", "all" });
+        QTest::newRow("unknown option") << (QStringList {
+                                                "--url", "http://127.0.0.1:1/", "--user", "a", "--password", "pw" }
+            + QStringList { "logon" });
     }
 
     void badUsage()
@@ -261,11 +335,13 @@ private slots:
         const QByteArray text = RecordJson::write(tree, 0);
         QVERIFY(text.startsWith("{\"style\":[{\"id\":2,\"lineColor\":0,\"bgColor\":2046559,\"depth\":true,"));
         // never-sent doubles (NaN) and absent strings are left out; sent empty strings stay
-        QVERIFY(text.contains("\"label\":\"Offer &#8211; contract\",\"displayLabel\":\"Offer \u2013 contract\",\"id\":212,"
-                              "\"style\":3,\"type\":\"column\",\"deftext\":false"));
+        QVERIFY(
+            text.contains("\"label\":\"Offer &#8211; contract\",\"displayLabel\":\"Offer \u2013 contract\",\"id\":212,"
+                          "\"style\":3,\"type\":\"column\",\"deftext\":false"));
         QVERIFY(text.contains("\"info\":\"\",\"node\":["));
         QCOMPARE(RecordJson::write(QVariant()), QByteArray("null"));
-        QCOMPARE(RecordJson::write(QVariant(QVariantList{ 1, QString(), "a\"b" }), 0), QByteArray("[1,null,\"a\\\"b\"]"));
+        QCOMPARE(
+            RecordJson::write(QVariant(QVariantList { 1, QString(), "a\"b" }), 0), QByteArray("[1,null,\"a\\\"b\"]"));
     }
 };
 

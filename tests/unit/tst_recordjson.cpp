@@ -32,9 +32,67 @@ private slots:
         items->append(QVariant::fromValue(RecordRef(page(QStringLiteral("c")))));
         top->setP(items);
         const QByteArray json = RecordJson::write(QVariant::fromValue(RecordRef(top)), 0);
-        QCOMPARE(json, QByteArray(R"({"lbl":"Top","p":[{"lbl":"a","id":0,"main":false},null,)"
-                                  R"({"lbl":"c","id":0,"main":false}],"id":0,"main":false})"));
-        QCOMPARE(RecordJson::write(QVariant(QVariantList{ 1, QVariant(), 3 }), 0), QByteArray("[1,null,3]"));
+        QCOMPARE(json,
+            QByteArray(R"({"lbl":"Top","p":[{"lbl":"a","id":0,"main":false},null,)"
+                       R"({"lbl":"c","id":0,"main":false}],"id":0,"main":false})"));
+        QCOMPARE(RecordJson::write(QVariant(QVariantList { 1, QVariant(), 3 }), 0), QByteArray("[1,null,3]"));
+    }
+
+    void valuesAsJson_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("json");
+        QString controls;
+        for (char16_t c = 0; c < 0x20; ++c)
+            controls += QChar(c);
+        QTest::newRow("control characters")
+            << QVariant(controls)
+            << QByteArray("\"\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\b\\t\\n\\u000B\\f\\r"
+                          "\\u000E\\u000F\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019"
+                          "\\u001A\\u001B\\u001C\\u001D\\u001E\\u001F\"");
+        QTest::newRow("quotes and backslashes")
+            << QVariant(QStringLiteral("a\"b\\c/d")) << QByteArray("\"a\\\"b\\\\c/d\"");
+        QTest::newRow("non-ASCII as UTF-8") << QVariant(QString::fromUtf8("Pr\xC3\xBC"
+                                                                          "f \xF0\x9F\x98\x80"))
+                                            << QByteArray("\"Pr\xC3\xBC"
+                                                          "f \xF0\x9F\x98\x80\"");
+        QTest::newRow("lone surrogates replaced")
+            << QVariant(QString(QChar(0xD800)) + u'a' + QChar(0xDC00) + QChar(0xD83D))
+            << QByteArray("\"\xEF\xBF\xBD"
+                          "a\xEF\xBF\xBD\xEF\xBF\xBD\"");
+        QTest::newRow("empty string") << QVariant(QString(QLatin1String(""))) << QByteArray("\"\"");
+        QTest::newRow("int") << QVariant(-2147483647 - 1) << QByteArray("-2147483648");
+        QTest::newRow("long") << QVariant(qlonglong(1) << 40) << QByteArray("1099511627776");
+        QTest::newRow("double, integral") << QVariant(1500.0) << QByteArray("1500");
+        QTest::newRow("double, fraction") << QVariant(0.33333333333333) << QByteArray("0.33333333333333");
+        QTest::newRow("double, large") << QVariant(1e20) << QByteArray("1e+20");
+        QTest::newRow("double, small") << QVariant(0.00001) << QByteArray("1e-05");
+        QTest::newRow("bools") << QVariant(QVariantList { true, false }) << QByteArray("[true,false]");
+        QTest::newRow("not a number in a list")
+            << QVariant(QVariantList { qQNaN(), qInf() }) << QByteArray("[null,null]");
+    }
+    void valuesAsJson()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, json);
+        QCOMPARE(RecordJson::write(value, 0), json);
+    }
+
+    void prettyAndCompact()
+    {
+        auto top = page(QStringLiteral("Top"));
+        auto items = PlainArray::create();
+        items->append(QVariant::fromValue(RecordRef(page(QStringLiteral("a")))));
+        top->setP(items);
+        top->setId(3);
+        const QVariant v = QVariant::fromValue(RecordRef(top));
+        QCOMPARE(RecordJson::write(v, 2),
+            QByteArray("{\n  \"lbl\": \"Top\",\n  \"p\": [\n    {\n      \"lbl\": \"a\",\n"
+                       "      \"id\": 0,\n      \"main\": false\n    }\n  ],\n"
+                       "  \"id\": 3,\n  \"main\": false\n}"));
+        QCOMPARE(RecordJson::write(v, 0),
+            QByteArray(R"({"lbl":"Top","p":[{"lbl":"a","id":0,"main":false}],"id":3,"main":false})"));
+        QCOMPARE(RecordJson::write(QVariant(QVariantList()), 2), QByteArray("[]"));
     }
 
     // Each page lists the next one twice: 40 levels make 2^40 paths out of 41 records. The output

@@ -3,12 +3,13 @@
 
 #include <QtTest>
 
+#include "services/http/RecordJson.h"
 #include "services/http/_Super_Sk.h"
 #include "services/http/soap/SoapReplyDecoder.h"
 #include "services/valueObjects/Browsermap.h"
 #include "services/valueObjects/Bullet.h"
-#include "services/valueObjects/Language.h"
 #include "services/valueObjects/Elementstyle.h"
+#include "services/valueObjects/Language.h"
 #include "services/valueObjects/Link.h"
 #include "services/valueObjects/LogonResponse.h"
 #include "services/valueObjects/Owner.h"
@@ -38,8 +39,7 @@ QVariant decode(const QString &file, const QString &operation, ServiceFault *fau
     return SoapReplyDecoder::decode(data(file), resultOf(operation), fault);
 }
 
-template<class T>
-QSharedPointer<T> decodeAs(const QString &file, const QString &operation)
+template<class T> QSharedPointer<T> decodeAs(const QString &file, const QString &operation)
 {
     ServiceFault fault;
     const QVariant v = decode(file, operation, &fault);
@@ -62,8 +62,7 @@ QVariantList elements(const QSharedPointer<RecordList> &list)
     return list ? *list->array() : QVariantList();
 }
 
-template<class T>
-QList<int> ids(const QSharedPointer<RecordList> &list)
+template<class T> QList<int> ids(const QSharedPointer<RecordList> &list)
 {
     QList<int> out;
     for (int i = 0; list && i < list->size(); ++i)
@@ -114,7 +113,7 @@ private slots:
         QCOMPARE(fav->pos(), 1);
         QCOMPARE(fav->parent(), 100);
         QCOMPARE(settings->favoriteRef()->recordAt<SearchElement>(1)->path(),
-                 QStringLiteral("Process Map|<p>Sales</p><p>Europe</p>"));
+            QStringLiteral("Process Map|<p>Sales</p><p>Europe</p>"));
         QCOMPARE(settings->hidepath(), false);
         QCOMPARE(settings->defaultLanguage(), 1);
     }
@@ -165,7 +164,7 @@ private slots:
         QCOMPARE(sales->rawLabel(), QStringLiteral("<p>Sales</p><p>Europe</p>"));
         QCOMPARE(sales->info(), QStringLiteral("Selling to customers in the EU.<br>Offers &amp; contracts included."));
         QCOMPARE(sales->linkRef()->recordAt<Link>(0)->status(),
-                 QStringLiteral("https://wiki.example.com/sales?team=eu&view=full"));
+            QStringLiteral("https://wiki.example.com/sales?team=eu&view=full"));
         QCOMPARE(node->nodeRef()->recordAt<Treenode>(1)->rawLabel(), QStringLiteral("R&amp;D"));
         QCOMPARE(node->nodeRef()->recordAt<Treenode>(3)->ownerRef()->email(), QString(""));
         // the styles registered themselves while the reply was decoded
@@ -192,7 +191,7 @@ private slots:
         QCOMPARE(b1->linkRef()->id(), 7001);
         QCOMPARE(b1->linkRef()->type(), QStringLiteral("file"));
         QCOMPARE(first->bulletRef()->recordAt<Bullet>(1)->linkRef()->status(),
-                 QStringLiteral("https://crm.example.com/leads?owner=me&status=open"));
+            QStringLiteral("https://crm.example.com/leads?owner=me&status=open"));
         QCOMPARE(first->bulletRef()->recordAt<Bullet>(1)->info(), QString(""));
         // xsi:nil: an absent record
         QVERIFY(!first->bulletRef()->recordAt<Bullet>(2)->linkRef());
@@ -200,7 +199,7 @@ private slots:
         QCOMPARE(second->rawLabel(), QStringLiteral("Offer &#8211; contract"));
         QCOMPARE(second->bulletRef()->recordAt<Bullet>(0)->linkRef()->label(), QStringLiteral("Prüfliste.txt"));
         QCOMPARE(second->bulletRef()->recordAt<Bullet>(1)->rawLabel(),
-                 QStringLiteral("<p>Pricing rules</p><p>see R&amp;D</p>"));
+            QStringLiteral("<p>Pricing rules</p><p>see R&amp;D</p>"));
         QCOMPARE(second->writeable(), false);
         QCOMPARE(Elementstyle::getStyle(5)->bgColor(), 16773836);
     }
@@ -247,21 +246,21 @@ private slots:
     {
         QTest::addColumn<QByteArray>("columns");
         const QByteArray column = "<item xsi:type=\"ns1:Treenode\"><id xsi:type=\"xsd:int\">%1</id></item>";
-        QTest::newRow("rpc/encoded")
-            << QByteArray("<node SOAP-ENC:arrayType=\"ns1:Treenode[3]\" xsi:type=\"ns1:resargs\">"
-                          + QByteArray(column).replace("%1", "211") + "<item xsi:nil=\"true\"/>"
-                          + QByteArray(column).replace("%1", "213") + "</node>");
+        QTest::newRow("rpc/encoded") << QByteArray(
+            "<node SOAP-ENC:arrayType=\"ns1:Treenode[3]\" xsi:type=\"ns1:resargs\">"
+            + QByteArray(column).replace("%1", "211") + "<item xsi:nil=\"true\"/>"
+            + QByteArray(column).replace("%1", "213") + "</node>");
         QTest::newRow("document/literal")
             << QByteArray("<node><id>211</id></node><node xsi:nil=\"true\"/><node><id>213</id></node>");
     }
     void nilItemsKeepTheirPlace()
     {
         QFETCH(QByteArray, columns);
-        const QByteArray body =
-            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
-            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:getTreeResponse>"
-            "<return><node><id>210</id>"
+        const QByteArray body
+            = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
+              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:getTreeResponse>"
+              "<return><node><id>210</id>"
             + columns + "</node></return></ns1:getTreeResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
         ServiceFault fault;
         const auto tree = qSharedPointerObjectCast<Tree>(
@@ -292,7 +291,7 @@ private slots:
         QCOMPARE(parent, QList<int>({ 210, 211, 211 }));
         QCOMPARE(page, QList<int>({ 210, 210, 210 }));
         QCOMPARE(hits->recordAt<SearchElement>(2)->path(),
-                 QStringLiteral("Process Map|<p>Sales</p><p>Europe</p>|Acquire customers"));
+            QStringLiteral("Process Map|<p>Sales</p><p>Europe</p>|Acquire customers"));
         QCOMPARE(hits->recordAt<SearchElement>(1)->label(), QStringLiteral("Log the lead in the CRM"));
     }
 
@@ -357,6 +356,72 @@ private slots:
         QCOMPARE(hits->recordAt<SearchElement>(1)->parent(), 211);
     }
 
+    // Repeated document/literal elements are records even when an unknown field comes first.
+    void documentLiteralUnknownFieldFirst()
+    {
+        const QByteArray body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                                "<searchNodesResponse xmlns=\"urn:sk:doclit\">"
+                                "<return><score>0.9</score><label>Acquire customers</label><id>211</id></return>"
+                                "<return><id>5002</id><score>0.5</score></return>"
+                                "</searchNodesResponse></s:Body></s:Envelope>";
+        ServiceFault fault;
+        const auto hits = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("searchNodes")), &fault)
+                              .value<QSharedPointer<RecordList>>();
+        QVERIFY2(hits, qPrintable(fault.message()));
+        QCOMPARE(ids<SearchElement>(hits), QList<int>({ 211, 5002 }));
+        QCOMPARE(hits->recordAt<SearchElement>(0)->label(), QStringLiteral("Acquire customers"));
+    }
+
+    // A reference must lead to the record it stands for; anything else would pass as a record of
+    // zeros and empty texts.
+    void referenceToNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("other fields") << QByteArray("<multiRef id=\"u\"><colour>red</colour></multiRef>");
+        QTest::newRow("a plain text") << QByteArray("<multiRef id=\"u\">anna</multiRef>");
+        QTest::newRow("empty") << QByteArray("<multiRef id=\"u\"/>");
+    }
+    void referenceToNoRecord()
+    {
+        QFETCH(QByteArray, target);
+        const QByteArray body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                                "<getUserResponse><return href=\"#u\"/></getUserResponse>"
+            + target + "</s:Body></s:Envelope>";
+        ServiceFault fault;
+        const QVariant v = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getUser")), &fault);
+        QCOMPARE(fault.kind(), ServiceFault::Kind::Decode);
+        QVERIFY2(fault.message().contains(QLatin1String("refers to #u, which holds no field of User")),
+            qPrintable(fault.message()));
+        QVERIFY(!v.isValid());
+    }
+
+    void noHitsIsAnEmptyList_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::newRow("document/literal, no element") << QByteArray("<searchNodesResponse xmlns=\"urn:sk:doclit\"/>");
+        QTest::newRow("rpc/encoded, empty array")
+            << QByteArray("<ns1:searchNodesResponse xmlns:ns1=\"urn:sk\"><return A:arrayType=\"ns1:SearchElement[0]\" "
+                          "xsi:type=\"A:Array\"/></ns1:searchNodesResponse>");
+        QTest::newRow("rpc/encoded, nil")
+            << QByteArray("<ns1:searchNodesResponse xmlns:ns1=\"urn:sk\"><return xsi:nil=\"true\"/>"
+                          "</ns1:searchNodesResponse>");
+    }
+    void noHitsIsAnEmptyList()
+    {
+        QFETCH(QByteArray, response);
+        const QByteArray body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                "xmlns:A=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+                                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><s:Body>"
+            + response + "</s:Body></s:Envelope>";
+        ServiceFault fault;
+        const QVariant v = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("searchNodes")), &fault);
+        QVERIFY2(!fault.isFault(), qPrintable(fault.message()));
+        const auto hits = v.value<QSharedPointer<RecordList>>();
+        QVERIFY(hits);
+        QCOMPARE(hits->size(), 0);
+        QCOMPARE(RecordJson::write(v, 2), QByteArray("[]"));
+    }
+
     void multiReferences()
     {
         const auto r = decodeAs<LogonResponse>(QStringLiteral("multiref-logon.xml"), QStringLiteral("logon"));
@@ -387,28 +452,30 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<ServiceFault::Kind>("kind");
         QTest::addColumn<QString>("messagePart");
-        QTest::newRow("truncated") << "hostile-truncated.xml" << "getTree" << ServiceFault::Kind::Malformed
-                                   << "truncated";
-        QTest::newRow("not an int") << "hostile-wrong-int.xml" << "getTree" << ServiceFault::Kind::Decode
+        QTest::newRow("truncated") << "hostile-truncated.xml"
+                                   << "getTree" << ServiceFault::Kind::Malformed << "truncated";
+        QTest::newRow("not an int") << "hostile-wrong-int.xml"
+                                    << "getTree" << ServiceFault::Kind::Decode
                                     << "Bullet.id is not a 32-bit integer: \"5002abc\"";
-        QTest::newRow("int overflow") << "hostile-int-overflow.xml" << "getTree" << ServiceFault::Kind::Decode
+        QTest::newRow("int overflow") << "hostile-int-overflow.xml"
+                                      << "getTree" << ServiceFault::Kind::Decode
                                       << "Treenode.id is not a 32-bit integer";
-        QTest::newRow("not a bool") << "hostile-wrong-bool.xml" << "getTree" << ServiceFault::Kind::Decode
-                                    << "Elementstyle.depth is not a boolean";
-        QTest::newRow("record for int") << "hostile-record-for-int.xml" << "getTree" << ServiceFault::Kind::Decode
-                                        << "Treenode.style holds elements";
-        QTest::newRow("deeply nested") << "hostile-deep.xml" << "getTree" << ServiceFault::Kind::Refused
-                                       << "deeper than 128 levels";
-        QTest::newRow("entity expansion") << "hostile-entities.xml" << "getUser" << ServiceFault::Kind::Refused
-                                          << "DTD";
-        QTest::newRow("external entity") << "hostile-external-entity.xml" << "getUser" << ServiceFault::Kind::Refused
-                                         << "DTD";
-        QTest::newRow("reference cycle") << "multiref-cycle.xml" << "getPages" << ServiceFault::Kind::Decode
-                                         << "reference cycle";
-        QTest::newRow("missing reference") << "multiref-missing.xml" << "getUser" << ServiceFault::Kind::Decode
-                                           << "refers to #nowhere";
-        QTest::newRow("a request, not a reply") << "php/request-logon.xml" << "getUser" << ServiceFault::Kind::None
-                                                << "";
+        QTest::newRow("not a bool") << "hostile-wrong-bool.xml"
+                                    << "getTree" << ServiceFault::Kind::Decode << "Elementstyle.depth is not a boolean";
+        QTest::newRow("record for int") << "hostile-record-for-int.xml"
+                                        << "getTree" << ServiceFault::Kind::Decode << "Treenode.style holds elements";
+        QTest::newRow("deeply nested") << "hostile-deep.xml"
+                                       << "getTree" << ServiceFault::Kind::Refused << "deeper than 128 levels";
+        QTest::newRow("entity expansion") << "hostile-entities.xml"
+                                          << "getUser" << ServiceFault::Kind::Refused << "DTD";
+        QTest::newRow("external entity") << "hostile-external-entity.xml"
+                                         << "getUser" << ServiceFault::Kind::Refused << "DTD";
+        QTest::newRow("reference cycle") << "multiref-cycle.xml"
+                                         << "getPages" << ServiceFault::Kind::Decode << "reference cycle";
+        QTest::newRow("missing reference") << "multiref-missing.xml"
+                                           << "getUser" << ServiceFault::Kind::Decode << "refers to #nowhere";
+        QTest::newRow("a request, not a reply") << "php/request-logon.xml"
+                                                << "getUser" << ServiceFault::Kind::None << "";
     }
 
     void hostile()
@@ -465,8 +532,9 @@ private slots:
         QTest::newRow("soap 1.2") << QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
                                                 "<e:Body/></e:Envelope>")
                                   << "SOAP 1.2";
-        QTest::newRow("garbage after") << QByteArray("<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                                                     "<e:Body><r><return>1</return></r></e:Body></e:Envelope><x>")
+        QTest::newRow("garbage after") << QByteArray(
+            "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+            "<e:Body><r><return>1</return></r></e:Body></e:Envelope><x>")
                                        << "not well-formed";
     }
 
@@ -478,6 +546,125 @@ private slots:
         SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getUser")), &fault);
         QCOMPARE(fault.kind(), ServiceFault::Kind::Malformed);
         QVERIFY2(fault.message().contains(messagePart), qPrintable(fault.message()));
+    }
+
+    // The reader's rules hold whatever the parser under it lets through.
+    void notWellFormed_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<ServiceFault::Kind>("kind");
+        QTest::addColumn<QString>("messagePart");
+        const auto refused = ServiceFault::Kind::Refused;
+        const auto malformed = ServiceFault::Kind::Malformed;
+        QTest::newRow("undeclared entity") << QByteArray("<item>&nbsp;</item>") << refused << "undeclared entity";
+        QTest::newRow("entity in an attribute")
+            << QByteArray("<item a=\"&x;\">1</item>") << refused << "undeclared entity";
+        QTest::newRow("character reference to NUL")
+            << QByteArray("<item>&#0;</item>") << refused << "character reference";
+        QTest::newRow("reference to a surrogate")
+            << QByteArray("<item>&#xD800;</item>") << refused << "character reference";
+        QTest::newRow("unterminated reference")
+            << QByteArray("<item>a &amp b</item>") << refused << "undeclared entity";
+        QTest::newRow("invalid UTF-8") << QByteArray("<item>\xFF</item>") << malformed << "invalid UTF-8";
+        QTest::newRow("overlong UTF-8") << QByteArray("<item>\xC0\xAF</item>") << malformed << "invalid UTF-8";
+        QTest::newRow("UTF-8 of a surrogate")
+            << QByteArray("<item>\xED\xA0\x80</item>") << malformed << "invalid UTF-8";
+        QTest::newRow("control character") << QByteArray("<item>\x01</item>") << malformed << "control character";
+        QTest::newRow("NUL byte") << QByteArray("<item>a\0b</item>", 16) << malformed << "control character";
+        QTest::newRow("attribute twice") << QByteArray("<item a=\"1\" a=\"2\">x</item>") << malformed << "twice";
+        QTest::newRow("attribute twice by namespace")
+            << QByteArray("<item xmlns:p=\"urn:a\" xmlns:q=\"urn:a\" p:a=\"1\" q:a=\"2\">x</item>") << malformed
+            << "twice";
+        QTest::newRow("'<' in an attribute") << QByteArray("<item a=\"<\">x</item>") << malformed << "'<'";
+        QTest::newRow("unbound element prefix") << QByteArray("<u:item>x</u:item>") << malformed << "not bound";
+        QTest::newRow("unbound attribute prefix") << QByteArray("<item u:a=\"1\">x</item>") << malformed << "not bound";
+        QTest::newRow("prefix bound to nothing")
+            << QByteArray("<item xmlns:p=\"\">x</item>") << malformed << "bound to no";
+        QTest::newRow("mismatched end tag") << QByteArray("<item>x</itme>") << malformed << "not well-formed";
+    }
+    void notWellFormed()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(ServiceFault::Kind, kind);
+        QFETCH(QString, messagePart);
+        const QByteArray body = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><r><return>"
+            + value + "</return></r></e:Body></e:Envelope>";
+        ServiceFault fault;
+        const QVariant v = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getFileList")), &fault);
+        QCOMPARE(fault.kind(), kind);
+        QVERIFY2(fault.message().contains(messagePart), qPrintable(fault.message()));
+        QVERIFY(!v.isValid());
+    }
+
+    void documentLevel_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ServiceFault::Kind>("kind");
+        QTest::addColumn<QString>("messagePart");
+        const QByteArray envelope
+            = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><r/></e:Body></e:Envelope>";
+        QTest::newRow("two roots") << envelope + envelope << ServiceFault::Kind::Malformed << "more than one root";
+        QTest::newRow("text after the root")
+            << envelope + "trailing" << ServiceFault::Kind::Malformed << "text outside";
+        QTest::newRow("text before the root")
+            << "leading" + envelope << ServiceFault::Kind::Malformed << "text outside";
+        QTest::newRow("doctype without a subset")
+            << "<!DOCTYPE e:Envelope>" + envelope << ServiceFault::Kind::Refused << "DTD";
+        QTest::newRow("unknown encoding") << "<?xml version=\"1.0\" encoding=\"x-nothing\"?>" + envelope
+                                          << ServiceFault::Kind::Malformed << "encoding that is not supported";
+        QTest::newRow("nothing but a comment")
+            << QByteArray("<!-- -->") << ServiceFault::Kind::Malformed << "truncated";
+    }
+    void documentLevel()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(ServiceFault::Kind, kind);
+        QFETCH(QString, messagePart);
+        ServiceFault fault;
+        SoapReplyDecoder::decode(body, resultOf(QStringLiteral("logoff")), &fault);
+        QCOMPARE(fault.kind(), kind);
+        QVERIFY2(fault.message().contains(messagePart), qPrintable(fault.message()));
+    }
+
+    // Text as it reads: references resolved, CDATA taken as it stands, other encodings converted.
+    void textForms_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        auto reply = [](const QByteArray &item) {
+            return "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><r><return><item>" + item
+                + "</item></return></r></e:Body></e:Envelope>";
+        };
+        QTest::newRow("references") << reply("&lt;&#x41;&#66;&amp;&quot;&apos;&gt;&#x1F600;")
+                                    << QString::fromUtf8("<AB&\"'>\xF0\x9F\x98\x80");
+        QTest::newRow("CDATA") << reply("a<![CDATA[<b>&amp;]]>c") << "a<b>&amp;c";
+        QTest::newRow("blank") << reply("  ") << "  ";
+        QTest::newRow("line ends") << reply("a\r\nb\rc") << "a\nb\nc";
+        QTest::newRow("UTF-8") << reply("Pr\xC3\xBC"
+                                        "fliste")
+                               << QString::fromUtf8("Pr\xC3\xBC"
+                                                    "fliste");
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + reply("x") << "x";
+        QTest::newRow("Latin-1") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                + reply("Pr\xFC"
+                        "fliste")
+                                 << QString::fromUtf8("Pr\xC3\xBC"
+                                                      "fliste");
+        const QString utf16Text = QString::fromUtf8(reply("\xC3\xA6\xC3\xB8"));
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
+        QTest::newRow("UTF-16") << utf16 << QString::fromUtf8("\xC3\xA6\xC3\xB8");
+    }
+    void textForms()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        ServiceFault fault;
+        const QVariant v = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getFileList")), &fault);
+        QVERIFY2(!fault.isFault(), qPrintable(fault.message()));
+        const auto list = v.value<QSharedPointer<RecordList>>();
+        QVERIFY(list);
+        QCOMPARE(list->at(0).toString(), expected);
     }
 
     void simpleResults_data()
@@ -492,11 +679,12 @@ private slots:
                                   << QByteArray("<return SOAP-ENC:arrayType=\"xsd:int[2]\" xsi:type=\"ns1:resargs\">"
                                                 "<item xsi:type=\"xsd:int\">7</item><item xsi:nil=\"true\"/>"
                                                 "<item xsi:type=\"xsd:int\">-9</item></return>")
-                                  << QVariant(QVariantList{ 7, QVariant(), -9 });
-        QTest::newRow("string list") << "getFileList"
-                                     << QByteArray("<return SOAP-ENC:arrayType=\"xsd:string[2]\" xsi:type=\"ns1:resargs\">"
-                                                   "<item xsi:type=\"xsd:string\">a.pdf</item><item>b &amp; c.txt</item></return>")
-                                     << QVariant(QVariantList{ "a.pdf", "b & c.txt" });
+                                  << QVariant(QVariantList { 7, QVariant(), -9 });
+        QTest::newRow("string list")
+            << "getFileList"
+            << QByteArray("<return SOAP-ENC:arrayType=\"xsd:string[2]\" xsi:type=\"ns1:resargs\">"
+                          "<item xsi:type=\"xsd:string\">a.pdf</item><item>b &amp; c.txt</item></return>")
+            << QVariant(QVariantList { "a.pdf", "b & c.txt" });
     }
 
     void simpleResults()
@@ -504,10 +692,10 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(QByteArray, result);
         QFETCH(QVariant, expected);
-        const QByteArray body =
-            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
-            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:x>"
+        const QByteArray body
+            = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
+              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:x>"
             + result + "</ns1:x></SOAP-ENV:Body></SOAP-ENV:Envelope>";
         ServiceFault fault;
         QVariant v = SoapReplyDecoder::decode(body, resultOf(operation), &fault);

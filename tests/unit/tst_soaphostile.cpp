@@ -70,7 +70,7 @@ private slots:
         QTest::addColumn<QString>("messagePart");
         const QByteArray empty = "<item/>";
         const int manyEmpty = int(REPLY_CAP / empty.size()) - 100;
-        QTest::newRow("4.6 million empty items") << pageWithLists(1, manyEmpty, empty) << "more than 100000 items";
+        QTest::newRow("4.6 million empty items") << pageWithLists(1, manyEmpty, empty) << "more than 1000000 elements";
         const QByteArray unknown = QByteArray("<x/>").repeated(int(REPLY_CAP / 4) - 100);
         QTest::newRow("8 million unknown elements") << pageWithLists(0, 0, {}, unknown) << "more than 1000000 elements";
         QTest::newRow("the same with a reference")

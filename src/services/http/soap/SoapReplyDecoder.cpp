@@ -5,7 +5,11 @@
 #include <QVarLengthArray>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "services/http/soap/SoapNamespaces.h"
 #include "services/http/soap/SoapXmlReader.h"
@@ -17,236 +21,213 @@ namespace {
 
 using Kind = ServiceFault::Kind;
 
-constexpr QStringView SOAP12_ENVELOPE = u"http://www.w3.org/2003/05/soap-envelope";
+constexpr std::string_view SOAP12_ENVELOPE = "http://www.w3.org/2003/05/soap-envelope";
 
-// What the decoder needs of an element's attributes, whatever their prefixes. The views stay
-// valid until the cursor moves on.
+// What the decoder needs of an element's attributes, whatever their prefixes. The views point
+// into the document.
 struct ElementInfo
 {
-    QStringView type; // local part of xsi:type
-    QStringView href; // without the leading '#'
+    std::string_view type; // local part of xsi:type
+    std::string_view href; // without the leading '#'
     bool nil = false;
     bool arrayType = false; // carries SOAP-ENC:arrayType
 };
 
-bool isXsiNamespace(QStringView ns)
+bool isXsiNamespace(std::string_view ns)
 {
-    return ns.endsWith(u"XMLSchema-instance");
+    constexpr std::string_view XSI = "XMLSchema-instance";
+    return ns.size() >= XSI.size() && ns.substr(ns.size() - XSI.size()) == XSI;
 }
 
-QStringView localPart(QStringView qname)
+std::string_view trimmed(std::string_view v)
 {
-    const qsizetype colon = qname.indexOf(u':');
-    return colon < 0 ? qname.trimmed() : qname.mid(colon + 1).trimmed();
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
+        v.remove_suffix(1);
+    return v;
 }
 
-template<class Attrs> ElementInfo infoFrom(const Attrs &attrs)
+bool startsWith(std::string_view v, std::string_view prefix)
 {
-    ElementInfo i;
-    for (const QXmlStreamAttribute &a : attrs) {
-        const QStringView n = a.name();
-        if (n == u"type") {
-            if (isXsiNamespace(a.namespaceUri()))
-                i.type = localPart(a.value());
-        } else if (n == u"nil") {
-            if (isXsiNamespace(a.namespaceUri())) {
-                const QStringView v = a.value().trimmed();
-                i.nil = v == u"true" || v == u"1";
-            }
-        } else if (n == u"arrayType") {
-            i.arrayType = true;
-        } else if (n == u"href" && a.namespaceUri().isEmpty()) {
-            QStringView v = a.value();
-            i.href = v.startsWith(u'#') ? v.mid(1) : v;
-        }
+    return v.substr(0, prefix.size()) == prefix;
+}
+
+QString toQString(std::string_view v)
+{
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+// Field and type names are ASCII: compared with the reply's UTF-8 bytes as Latin-1, any byte
+// beyond ASCII makes them differ, as it should.
+bool sameName(const QString &name, std::string_view bytes)
+{
+    return QLatin1String(bytes.data(), qsizetype(bytes.size())) == name;
+}
+
+int fieldIndex(const RecordType *type, std::string_view name)
+{
+    const QVector<FieldInfo> &fields = type->fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (sameName(fields.at(i).name, name))
+            return i;
     }
-    return i;
+    return -1;
 }
 
-// ---- cursors: one decoding logic walks the stream directly or, when the reply refers to
-// elements by href, a small tree built from the same checked stream.
+const RecordType *recordTypeNamed(std::string_view name)
+{
+    static const QList<const RecordType *> types = RecordType::all();
+    for (const RecordType *t : types) {
+        if (sameName(t->name(), name))
+            return t;
+    }
+    return nullptr;
+}
+
+// ---- the cursor over the checked document.
 //
 // Protocol: enterRoot()/enterNextChild() step into an element; reading it (readText, skip, or
-// enterNextChild until false) leaves it again.
+// enterNextChild until false) leaves it again. follow() continues at the element that carries
+// an id, in place of the referring one.
 
-class StreamCursor
+class DomCursor
 {
 public:
-    StreamCursor(const QByteArray &body, int maxDepth)
+    DomCursor(const QByteArray &body, int maxDepth)
         : m_r(body, maxDepth, SoapReplyDecoder::MAX_ELEMENTS)
     { }
 
-    bool enterRoot() { return m_r.next() == QXmlStreamReader::StartElement; }
-    bool enterNextChild() { return m_r.next() == QXmlStreamReader::StartElement; }
-    // Same, collecting the element's own text on the way.
-    bool enterNextChild(QString *text)
+    bool enterRoot()
     {
-        for (auto t = m_r.nextToken(); t != QXmlStreamReader::Invalid; t = m_r.nextToken()) {
-            if (t == QXmlStreamReader::StartElement)
+        const pugi::xml_node root = m_r.root();
+        if (!root)
+            return false;
+        m_stack.push_back({ root, root.first_child() });
+        return true;
+    }
+    // Into the next child element; with `text`, the element's own text passed over is collected.
+    bool enterNextChild(QString *text = nullptr)
+    {
+        if (m_stack.empty())
+            return false;
+        Frame &f = m_stack.back();
+        for (pugi::xml_node n = f.next; n; n = n.next_sibling()) {
+            if (n.type() == pugi::node_element) {
+                f.next = n.next_sibling();
+                m_stack.push_back({ n, n.first_child() });
                 return true;
-            if (t == QXmlStreamReader::EndElement)
-                return false;
-            if (t == QXmlStreamReader::Characters)
-                *text += m_r.xml().text();
+            }
+            if (!text)
+                continue;
+            if (n.type() == pugi::node_pcdata)
+                *text += SoapXmlReader::decoded(n.value());
+            else if (n.type() == pugi::node_cdata)
+                *text += QString::fromUtf8(n.value());
         }
+        m_stack.pop_back();
         return false;
     }
-    QStringView name() const { return m_r.name(); }
-    QStringView ns() const { return m_r.namespaceUri(); }
-    ElementInfo info()
+    std::string_view name() const { return SoapXmlReader::localName(node().name()); }
+    std::string_view ns() const { return m_r.namespaceOf(node()); }
+    ElementInfo info() const
     {
-        ElementInfo i = infoFrom(m_r.xml().attributes());
-        if (!i.href.isEmpty() && !m_needsTree) {
-            // References need random access: stop here and let the tree cursor start over.
-            m_needsTree = true;
-            m_r.fail(Kind::Decode, QStringLiteral("reference"));
+        ElementInfo i;
+        const pugi::xml_node n = node();
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const char *qname = a.name();
+            const std::string_view local = SoapXmlReader::localName(qname);
+            const std::string_view prefix = SoapXmlReader::prefixOf(qname);
+            if (local == "type") {
+                if (!prefix.empty() && isXsiNamespace(m_r.resolvePrefix(n, prefix)))
+                    i.type = trimmed(SoapXmlReader::localName(a.value()));
+            } else if (local == "nil") {
+                if (!prefix.empty() && isXsiNamespace(m_r.resolvePrefix(n, prefix))) {
+                    const std::string_view v = trimmed(a.value());
+                    i.nil = v == "true" || v == "1";
+                }
+            } else if (local == "arrayType") {
+                i.arrayType = true;
+            } else if (local == "href" && prefix.empty()) {
+                const std::string_view v = a.value();
+                i.href = startsWith(v, "#") ? v.substr(1) : v;
+            }
         }
         return i;
     }
-    bool needsTree() const { return m_needsTree; }
-    QString readText(int *children) { return m_r.readText(children); }
+    QString readText(int *children)
+    {
+        const QString text = SoapXmlReader::text(node(), children);
+        m_stack.pop_back();
+        return text;
+    }
     QStringView readShortText(QVarLengthArray<char16_t, 64> &buffer, int *children)
     {
-        return m_r.readShortText(buffer, children);
+        const QStringView text = SoapXmlReader::shortText(node(), buffer, children);
+        m_stack.pop_back();
+        return text;
     }
-    void skip() { m_r.skipElement(); }
-    void drain()
+    // Whether the element has a child element that names a field of `type`.
+    bool holdsFieldOf(const RecordType *type) const
     {
-        while (m_r.next() != QXmlStreamReader::Invalid) { }
+        for (pugi::xml_node n = node().first_child(); n; n = n.next_sibling()) {
+            if (n.type() == pugi::node_element && fieldIndex(type, SoapXmlReader::localName(n.name())) >= 0)
+                return true;
+        }
+        return false;
     }
-    bool follow(QStringView) { return false; }
-    int nodeKey() const { return -1; }
-    bool hasId() const { return false; }
+    void skip() { m_stack.pop_back(); }
+    void drain() { m_stack.clear(); }
+    bool follow(std::string_view id)
+    {
+        if (!m_idsIndexed)
+            indexIds();
+        const auto it = m_ids.constFind(QByteArray::fromRawData(id.data(), qsizetype(id.size())));
+        if (it == m_ids.cend())
+            return false;
+        m_stack.back() = { *it, it->first_child() };
+        return true;
+    }
+    quintptr nodeKey() const { return m_stack.empty() ? 0 : quintptr(node().internal_object()); }
+    bool hasId() const { return SoapXmlReader::attribute(node(), "id") != nullptr; }
     bool failed() const { return m_r.hasError(); }
     ServiceFault error() const { return m_r.error(); }
     void fail(Kind kind, const QString &message) { m_r.fail(kind, message); }
 
 private:
-    SoapXmlReader m_r;
-    bool m_needsTree = false;
-};
-
-class TreeCursor
-{
-public:
-    TreeCursor(const QByteArray &body, int maxDepth)
-        : m_r(body, maxDepth, SoapReplyDecoder::MAX_ELEMENTS)
-    {
-        QVector<int> open;
-        for (auto t = m_r.nextToken(); t != QXmlStreamReader::Invalid; t = m_r.nextToken()) {
-            QXmlStreamReader &x = m_r.xml();
-            if (t == QXmlStreamReader::StartElement) {
-                Node n;
-                n.name = x.name().toString();
-                n.ns = x.namespaceUri().toString();
-                n.attributes = x.attributes();
-                const QStringView id = m_r.attribute(QStringView(), u"id");
-                const int index = int(m_nodes.size());
-                if (!id.isEmpty()) {
-                    m_ids.insert(id.toString(), index);
-                    n.hasId = true;
-                }
-                m_nodes.append(std::move(n));
-                if (!open.isEmpty())
-                    m_nodes[open.constLast()].children.append(index);
-                open.append(index);
-            } else if (t == QXmlStreamReader::EndElement) {
-                open.removeLast();
-            } else if (t == QXmlStreamReader::Characters && !open.isEmpty()) {
-                m_nodes[open.constLast()].text += x.text();
-            }
-        }
-    }
-
-    bool enterRoot()
-    {
-        if (m_nodes.isEmpty() || m_r.hasError())
-            return false;
-        m_stack.append({ 0, 0 });
-        return true;
-    }
-    bool enterNextChild()
-    {
-        if (m_stack.isEmpty())
-            return false;
-        Frame &f = m_stack.last();
-        const Node &n = m_nodes.at(f.node);
-        if (f.next < n.children.size()) {
-            const int child = n.children.at(f.next++);
-            m_stack.append({ child, 0 });
-            return true;
-        }
-        m_stack.removeLast();
-        return false;
-    }
-    bool enterNextChild(QString *text)
-    {
-        if (!m_stack.isEmpty() && m_stack.last().next == 0)
-            *text = m_nodes.at(m_stack.last().node).text;
-        return enterNextChild();
-    }
-    bool needsTree() const { return false; }
-    QStringView readShortText(QVarLengthArray<char16_t, 64> &buffer, int *children)
-    {
-        const QString t = readText(children);
-        buffer.clear();
-        buffer.append(reinterpret_cast<const char16_t *>(t.constData()), t.size());
-        return QStringView(buffer.constData(), buffer.size());
-    }
-    QStringView name() const { return m_nodes.at(m_stack.last().node).name; }
-    QStringView ns() const { return m_nodes.at(m_stack.last().node).ns; }
-    ElementInfo info() const { return infoFrom(m_nodes.at(m_stack.last().node).attributes); }
-    QString readText(int *children)
-    {
-        const Node &n = m_nodes.at(m_stack.takeLast().node);
-        *children = int(n.children.size());
-        return n.text.isNull() ? QString(QLatin1String("")) : n.text;
-    }
-    void skip() { m_stack.removeLast(); }
-    void drain() { }
-    // Continues at the element that carries the id, in place of the referring one.
-    bool follow(QStringView id)
-    {
-        const auto it = m_ids.constFind(id.toString());
-        if (it == m_ids.cend())
-            return false;
-        m_stack.last() = { *it, 0 };
-        return true;
-    }
-    int nodeKey() const { return m_stack.isEmpty() ? -1 : m_stack.last().node; }
-    bool hasId() const { return !m_stack.isEmpty() && m_nodes.at(m_stack.last().node).hasId; }
-    bool failed() const { return m_failed || m_r.hasError(); }
-    ServiceFault error() const { return m_failed ? m_error : m_r.error(); }
-    void fail(Kind kind, const QString &message)
-    {
-        if (!failed()) {
-            m_failed = true;
-            m_error = ServiceFault(kind, QStringLiteral("Decode"), message);
-        }
-    }
-
-private:
-    struct Node
-    {
-        QString name;
-        QString ns;
-        QXmlStreamAttributes attributes;
-        QString text;
-        QVector<int> children;
-        bool hasId = false;
-    };
     struct Frame
     {
-        int node;
-        int next;
+        pugi::xml_node node;
+        pugi::xml_node next; // the next child to look at
     };
 
+    pugi::xml_node node() const { return m_stack.back().node; }
+    // Only replies that use references pay for the index.
+    void indexIds()
+    {
+        m_idsIndexed = true;
+        pugi::xml_node root = m_r.root();
+        for (pugi::xml_node n = root; n;) {
+            if (n.type() == pugi::node_element) {
+                if (const char *id = SoapXmlReader::attribute(n, "id"))
+                    m_ids.insert(QByteArray::fromRawData(id, qsizetype(std::strlen(id))), n);
+                if (pugi::xml_node child = n.first_child()) {
+                    n = child;
+                    continue;
+                }
+            }
+            while (n && n != root && !n.next_sibling())
+                n = n.parent();
+            if (!n || n == root)
+                break;
+            n = n.next_sibling();
+        }
+    }
+
     SoapXmlReader m_r;
-    QVector<Node> m_nodes;
-    QHash<QString, int> m_ids;
-    QVector<Frame> m_stack;
-    bool m_failed = false;
-    ServiceFault m_error;
+    std::vector<Frame> m_stack;
+    QHash<QByteArray, pugi::xml_node> m_ids;
+    bool m_idsIndexed = false;
 };
 
 // ---- the decoding logic
@@ -308,20 +289,30 @@ public:
             ~Leave() { --depth; }
         } leave { m_depth };
         ElementInfo info = c.info();
-        int key = -1;
-        if (!info.href.isEmpty()) {
+        QPair<quintptr, int> key { 0, -1 };
+        if (!info.href.empty()) {
+            const QString id = toQString(info.href);
             if (!c.follow(info.href)) {
                 c.fail(Kind::Decode,
                     QStringLiteral("Reply value of %1 refers to #%2, which the reply does not contain")
-                        .arg(where.text(), info.href.toString()));
+                        .arg(where.text(), id));
                 c.skip();
                 return {};
             }
             info = c.info();
+            // A reference to an element that holds nothing of the record would make an
+            // all-default record out of a wrong or forged id.
+            if (type.kind == FieldKind::Record && type.recordType && !info.nil && !c.holdsFieldOf(type.recordType)) {
+                c.fail(Kind::Decode,
+                    QStringLiteral("Reply value of %1 refers to #%2, which holds no field of %3")
+                        .arg(where.text(), id, type.recordType->name()));
+                c.skip();
+                return {};
+            }
         }
         // An element that others may refer to is decoded once, so they all share its value.
         if (c.hasId()) {
-            key = c.nodeKey() * 8 + int(type.kind);
+            key = { c.nodeKey(), int(type.kind) };
             const auto done = m_done.constFind(key);
             if (done != m_done.cend()) {
                 c.skip();
@@ -336,7 +327,7 @@ public:
             m_inProgress.insert(key);
         }
         QVariant v = plainValue(type, info, where, present);
-        if (key >= 0) {
+        if (key.second >= 0) {
             m_inProgress.remove(key);
             m_done.insert(key, v);
         }
@@ -465,11 +456,11 @@ public:
     // Untyped: the xsi:type hint decides; without one the text is taken.
     QVariant untyped(const ElementInfo &info, const Where &where)
     {
-        const QStringView t = info.type;
-        if (!t.isEmpty()) {
-            if (const RecordType *rt = RecordType::byName(t))
+        const std::string_view t = info.type;
+        if (!t.empty()) {
+            if (const RecordType *rt = recordTypeNamed(t))
                 return QVariant::fromValue(record(rt, where));
-            if (info.arrayType || t == u"Array" || t == u"resargs") {
+            if (info.arrayType || t == "Array" || t == "resargs") {
                 QVariantList items;
                 while (c.enterNextChild()) {
                     bool present = true;
@@ -483,15 +474,15 @@ public:
             }
         }
         FieldKind kind = FieldKind::String;
-        if (t == u"int" || t == u"short" || t == u"byte" || t == u"unsignedShort" || t == u"unsignedByte")
+        if (t == "int" || t == "short" || t == "byte" || t == "unsignedShort" || t == "unsignedByte")
             kind = FieldKind::Int;
-        else if (t == u"boolean")
+        else if (t == "boolean")
             kind = FieldKind::Bool;
-        else if (t == u"double" || t == u"float" || t == u"decimal")
+        else if (t == "double" || t == "float" || t == "decimal")
             kind = FieldKind::Double;
         int children = 0;
         const QString text = c.readText(&children);
-        if (t == u"long" || t == u"integer" || t == u"unsignedInt" || t == u"unsignedLong") {
+        if (t == "long" || t == "integer" || t == "unsignedInt" || t == "unsignedLong") {
             bool ok = false;
             const qlonglong n = text.trimmed().toLongLong(&ok);
             if (!ok)
@@ -571,7 +562,9 @@ public:
     bool field(Building &b)
     {
         const QVector<FieldInfo> &fields = b.type->fields();
-        int index = b.next < fields.size() && fields.at(b.next).name == c.name() ? b.next : b.type->indexOf(c.name());
+        const std::string_view name = c.name();
+        int index
+            = b.next < fields.size() && sameName(fields.at(b.next).name, name) ? b.next : fieldIndex(b.type, name);
         if (index >= 0)
             b.next = index + 1;
         if (index < 0) {
@@ -582,7 +575,7 @@ public:
         const Where where { b.type, &f.name };
         if (f.kind == FieldKind::List) {
             const ElementInfo info = c.info();
-            if (info.href.isEmpty()) {
+            if (info.href.empty()) {
                 Collected *target = nullptr;
                 for (auto &entry : b.collected) {
                     if (entry.field == index)
@@ -633,20 +626,21 @@ public:
     bool list(const Type &type, const ElementInfo &info, const Where &where, QVariantList *out)
     {
         const bool container
-            = info.arrayType || info.type == u"Array" || info.type == u"resargs" || info.type.startsWith(u"ArrayOf");
+            = info.arrayType || info.type == "Array" || info.type == "resargs" || startsWith(info.type, "ArrayOf");
         const Type element { type.elementKind, type.elementType, FieldKind::Untyped, nullptr };
         QString text;
         bool first = true;
+        // Not a container but a record itself (one of repeated elements) when any of its children
+        // names a field of the record: an unknown field may come first.
         std::optional<Building> self;
+        if (!container && type.elementKind == FieldKind::Record && type.elementType
+            && c.holdsFieldOf(type.elementType)) {
+            self.emplace(Building { newRecord(type.elementType), type.elementType, {} });
+            if (c.failed())
+                return false;
+        }
         while (container ? c.enterNextChild() : c.enterNextChild(&text)) {
-            if (first) {
-                first = false;
-                if (!container && type.elementKind == FieldKind::Record && type.elementType && c.name() != u"item"
-                    && type.elementType->indexOf(c.name()) >= 0)
-                    self.emplace(Building { newRecord(type.elementType), type.elementType, {} });
-                if (c.failed())
-                    return false;
-            }
+            first = false;
             if (self) {
                 if (!field(*self))
                     return false;
@@ -680,9 +674,9 @@ public:
         QString code, message;
         int children = 0;
         while (c.enterNextChild()) {
-            if (c.name() == u"faultcode")
+            if (c.name() == "faultcode")
                 code = c.readText(&children).trimmed();
-            else if (c.name() == u"faultstring")
+            else if (c.name() == "faultstring")
                 message = c.readText(&children).trimmed();
             else
                 c.skip();
@@ -701,17 +695,17 @@ public:
                 c.fail(Kind::Malformed, QStringLiteral("Reply holds no XML document"));
             return {};
         }
-        if (c.name() != u"Envelope" || c.ns() != SoapNs::Envelope) {
+        if (c.name() != "Envelope" || c.ns() != SoapNs::Utf8::Envelope) {
             c.fail(Kind::Malformed,
                 c.ns() == SOAP12_ENVELOPE
                     ? QStringLiteral("Reply is a SOAP 1.2 envelope; only SOAP 1.1 is spoken")
-                    : QStringLiteral("Reply is not a SOAP envelope (root element %1)").arg(c.name()));
+                    : QStringLiteral("Reply is not a SOAP envelope (root element %1)").arg(toQString(c.name())));
             return {};
         }
         QVariant result;
         bool sawBody = false;
         while (c.enterNextChild()) {
-            if (c.name() != u"Body" || c.ns() != SoapNs::Envelope || sawBody) {
+            if (c.name() != "Body" || c.ns() != SoapNs::Utf8::Envelope || sawBody) {
                 c.skip();
                 continue;
             }
@@ -723,7 +717,7 @@ public:
                     continue;
                 }
                 sawResponse = true;
-                if (c.name() == u"Fault" && c.ns() == SoapNs::Envelope)
+                if (c.name() == "Fault" && c.ns() == SoapNs::Utf8::Envelope)
                     fault(faultOut);
                 else
                     result = response(type);
@@ -748,13 +742,13 @@ public:
         }
         const Type type { rt.kind, rt.recordType, rt.elementKind, rt.elementType };
         const Where where;
-        QString firstName;
+        std::optional<std::string_view> firstName;
         QVariant result;
         PlainArray array;
         while (c.enterNextChild()) {
-            if (firstName.isNull()) {
-                firstName = c.name().toString();
-            } else if (type.kind != FieldKind::List || c.name() != firstName) {
+            if (!firstName) {
+                firstName = c.name();
+            } else if (type.kind != FieldKind::List || c.name() != *firstName) {
                 c.skip();
                 continue;
             }
@@ -764,7 +758,7 @@ public:
                     array = PlainArray::create();
                 else if (!roomFor(array->size(), where))
                     return {};
-                if (info.nil || !info.href.isEmpty()) {
+                if (info.nil || !info.href.empty()) {
                     bool present = true;
                     const PlainArray referred = value(type, where, &present).template value<PlainArray>();
                     if (referred)
@@ -781,15 +775,16 @@ public:
             if (c.failed())
                 return {};
         }
+        // A list result is a list: a document/literal reply without hits sends no element at all.
         if (type.kind == FieldKind::List)
-            return array ? QVariant::fromValue(RecordList::wrap(array)) : QVariant();
+            return QVariant::fromValue(RecordList::wrap(array ? array : PlainArray::create()));
         return result;
     }
 
 private:
     C &c;
-    QHash<int, QVariant> m_done;
-    QSet<int> m_inProgress;
+    QHash<QPair<quintptr, int>, QVariant> m_done;
+    QSet<QPair<quintptr, int>> m_inProgress;
     static constexpr int MAX_VALUE_DEPTH = 128;
     int m_depth = 0;
     int m_records = 0;
@@ -820,15 +815,8 @@ QVariant SoapReplyDecoder::decode(const QByteArray &body, const ResultType &type
     Elementstyle::PendingRegistrations styles;
     QVariant v;
     {
-        // Straight from the stream, unless the reply turns out to use references.
-        StreamCursor cursor(body, maxDepth);
+        DomCursor cursor(body, maxDepth);
         v = run(cursor, type, fault);
-        if (cursor.needsTree()) {
-            styles.discard();
-            *fault = ServiceFault();
-            TreeCursor tree(body, maxDepth);
-            v = run(tree, type, fault);
-        }
     }
     if (!fault->isFault())
         styles.commit();

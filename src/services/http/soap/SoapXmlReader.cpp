@@ -1,147 +1,148 @@
 #include "SoapXmlReader.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using Kind = ServiceFault::Kind;
+
+constexpr std::string_view XML_NAMESPACE = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view XMLNS_NAMESPACE = "http://www.w3.org/2000/xmlns/";
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Resolves the references of a text or attribute value (the five predefined entities and
+// character references), handing runs of UTF-8 to `out`. False on any other reference.
+template<typename Out> bool resolveReferences(const char *s, size_t n, Out out)
+{
+    const char *end = s + n;
+    while (s < end) {
+        const char *amp = static_cast<const char *>(std::memchr(s, '&', size_t(end - s)));
+        if (!amp) {
+            out(s, size_t(end - s));
+            return true;
+        }
+        if (amp > s)
+            out(s, size_t(amp - s));
+        const char *semi = static_cast<const char *>(std::memchr(amp, ';', size_t(std::min<ptrdiff_t>(end - amp, 12))));
+        if (!semi)
+            return false;
+        const std::string_view ref(amp + 1, size_t(semi - amp - 1));
+        if (ref == "lt")
+            out("<", 1);
+        else if (ref == "gt")
+            out(">", 1);
+        else if (ref == "amp")
+            out("&", 1);
+        else if (ref == "quot")
+            out("\"", 1);
+        else if (ref == "apos")
+            out("'", 1);
+        else if (ref.size() >= 2 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x';
+            const std::string_view digits = ref.substr(hex ? 2 : 1);
+            if (digits.empty() || digits.size() > 8)
+                return false;
+            char32_t c = 0;
+            for (char d : digits) {
+                int v;
+                if (d >= '0' && d <= '9')
+                    v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = d - 'A' + 10;
+                else
+                    return false;
+                c = c * (hex ? 16 : 10) + char32_t(v);
+            }
+            if (!isXmlChar(c))
+                return false;
+            char utf8[4];
+            size_t len;
+            if (c < 0x80) {
+                utf8[0] = char(c);
+                len = 1;
+            } else if (c < 0x800) {
+                utf8[0] = char(0xC0 | (c >> 6));
+                utf8[1] = char(0x80 | (c & 0x3F));
+                len = 2;
+            } else if (c < 0x10000) {
+                utf8[0] = char(0xE0 | (c >> 12));
+                utf8[1] = char(0x80 | ((c >> 6) & 0x3F));
+                utf8[2] = char(0x80 | (c & 0x3F));
+                len = 3;
+            } else {
+                utf8[0] = char(0xF0 | (c >> 18));
+                utf8[1] = char(0x80 | ((c >> 12) & 0x3F));
+                utf8[2] = char(0x80 | ((c >> 6) & 0x3F));
+                utf8[3] = char(0x80 | (c & 0x3F));
+                len = 4;
+            }
+            out(utf8, len);
+        } else {
+            return false;
+        }
+        s = semi + 1;
+    }
+    return true;
+}
+
+bool referencesOk(const char *s)
+{
+    return !std::strchr(s, '&') || resolveReferences(s, std::strlen(s), [](const char *, size_t) {});
+}
+
+// The declared encoding of the XML declaration, if any.
+QByteArray declaredEncoding(const QByteArray &data)
+{
+    if (!data.startsWith("<?xml"))
+        return {};
+    const qsizetype end = data.indexOf("?>");
+    if (end < 0)
+        return {};
+    const QByteArray decl = data.left(end);
+    const qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype q = at + 8;
+    while (q < decl.size() && (isSpace(decl[q]) || decl[q] == '='))
+        ++q;
+    if (q >= decl.size() || (decl[q] != '"' && decl[q] != '\''))
+        return {};
+    const qsizetype close = decl.indexOf(decl[q], q + 1);
+    return close < 0 ? QByteArray() : decl.mid(q + 1, close - q - 1).toLower();
+}
+
+QString lineAndColumn(const QByteArray &data, ptrdiff_t offset)
+{
+    offset = std::clamp<ptrdiff_t>(offset, 0, data.size());
+    const auto begin = data.cbegin();
+    const qsizetype line = std::count(begin, begin + offset, '\n') + 1;
+    const qsizetype lastBreak = data.lastIndexOf('\n', offset > 0 ? offset - 1 : 0);
+    const qsizetype column = offset - (lastBreak < 0 || lastBreak >= offset ? -1 : lastBreak);
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+} // namespace
+
 SoapXmlReader::SoapXmlReader(const QByteArray &data, int maxDepth, int maxElements)
-    : m_xml(data)
-    , m_maxDepth(maxDepth)
-    , m_maxElements(maxElements)
 {
-    m_xml.setNamespaceProcessing(true);
-}
-
-bool SoapXmlReader::checkToken(QXmlStreamReader::TokenType t)
-{
-    switch (t) {
-    case QXmlStreamReader::StartElement:
-        if (++m_depth > m_maxDepth) {
-            fail(ServiceFault::Kind::Refused,
-                QStringLiteral("Document nests elements deeper than %1 levels; refused").arg(m_maxDepth));
-            return false;
-        }
-        if (++m_elements > m_maxElements) {
-            fail(ServiceFault::Kind::Refused,
-                QStringLiteral("Document has more than %1 elements; refused").arg(m_maxElements));
-            return false;
-        }
-        {
-            const QXmlStreamNamespaceDeclarations decls = m_xml.namespaceDeclarations();
-            for (const auto &d : decls)
-                m_scope.push_back({ m_depth, d.prefix().toString(), d.namespaceUri().toString() });
-        }
-        return true;
-    case QXmlStreamReader::EndElement:
-        while (!m_scope.isEmpty() && m_scope.constLast().depth >= m_depth)
-            m_scope.removeLast();
-        --m_depth;
-        return true;
-    case QXmlStreamReader::DTD:
-        fail(
-            ServiceFault::Kind::Refused, QStringLiteral("Document carries a document type declaration (DTD); refused"));
-        return false;
-    case QXmlStreamReader::EntityReference:
-        fail(ServiceFault::Kind::Refused, QStringLiteral("Document uses an undeclared entity; refused"));
-        return false;
-    case QXmlStreamReader::Invalid:
-        return false;
-    default:
-        return true;
-    }
-}
-
-QXmlStreamReader::TokenType SoapXmlReader::next()
-{
-    while (!m_failed) {
-        const auto t = m_xml.readNext();
-        if (!checkToken(t))
-            return QXmlStreamReader::Invalid;
-        if (t == QXmlStreamReader::StartElement || t == QXmlStreamReader::EndElement)
-            return t;
-        if (t == QXmlStreamReader::EndDocument)
-            return QXmlStreamReader::Invalid;
-    }
-    return QXmlStreamReader::Invalid;
-}
-
-QXmlStreamReader::TokenType SoapXmlReader::nextToken()
-{
-    if (m_failed)
-        return QXmlStreamReader::Invalid;
-    const auto t = m_xml.readNext();
-    if (!checkToken(t) || t == QXmlStreamReader::EndDocument)
-        return QXmlStreamReader::Invalid;
-    return t;
-}
-
-template<typename Append> int SoapXmlReader::readContent(Append append)
-{
-    int children = 0;
-    const int base = m_depth;
-    while (!m_failed) {
-        const auto t = m_xml.readNext();
-        if (!checkToken(t))
-            break;
-        if (t == QXmlStreamReader::Characters) {
-            if (m_depth == base)
-                append(m_xml.text());
-        } else if (t == QXmlStreamReader::StartElement) {
-            if (m_depth == base + 1)
-                ++children;
-        } else if (t == QXmlStreamReader::EndElement) {
-            if (m_depth < base)
-                break;
-        } else if (t == QXmlStreamReader::EndDocument) {
-            break;
-        }
-    }
-    return children;
-}
-
-QString SoapXmlReader::readText(int *childElements)
-{
-    QString text;
-    const int children = readContent([&text](QStringView run) { text += run; });
-    if (childElements)
-        *childElements = children;
-    // A present but empty element is an empty text, not an absent one.
-    if (text.isNull())
-        text = QString(QLatin1String(""));
-    return text;
-}
-
-QStringView SoapXmlReader::readShortText(QVarLengthArray<char16_t, 64> &buffer, int *childElements)
-{
-    buffer.clear();
-    *childElements = readContent(
-        [&buffer](QStringView run) { buffer.append(reinterpret_cast<const char16_t *>(run.data()), run.size()); });
-    return QStringView(buffer.constData(), buffer.size());
-}
-
-void SoapXmlReader::skipElement()
-{
-    const int base = m_depth;
-    while (!m_failed) {
-        const auto t = m_xml.readNext();
-        if (!checkToken(t) || t == QXmlStreamReader::EndDocument)
-            return;
-        if (t == QXmlStreamReader::EndElement && m_depth < base)
-            return;
-    }
-}
-
-ServiceFault SoapXmlReader::error() const
-{
-    if (m_failed)
-        return m_error;
-    if (m_xml.hasError()) {
-        if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-            return ServiceFault(ServiceFault::Kind::Malformed, QStringLiteral("Malformed"),
-                QStringLiteral("Document ends before it is complete (truncated)"));
-        return ServiceFault(ServiceFault::Kind::Malformed, QStringLiteral("Malformed"),
-            QStringLiteral("Document is not well-formed XML: %1 (line %2, column %3)")
-                .arg(m_xml.errorString())
-                .arg(m_xml.lineNumber())
-                .arg(m_xml.columnNumber()));
-    }
-    return {};
+    parse(data, maxDepth, maxElements);
+    m_scope.clear();
+    m_scope.shrink_to_fit();
 }
 
 void SoapXmlReader::fail(ServiceFault::Kind kind, const QString &message)
@@ -149,34 +150,454 @@ void SoapXmlReader::fail(ServiceFault::Kind kind, const QString &message)
     if (m_failed)
         return;
     m_failed = true;
-    m_error = ServiceFault(
-        kind, kind == ServiceFault::Kind::Refused ? QStringLiteral("Refused") : QStringLiteral("Decode"), message);
+    const QString code = kind == Kind::Refused ? QStringLiteral("Refused")
+        : kind == Kind::Malformed              ? QStringLiteral("Malformed")
+                                               : QStringLiteral("Decode");
+    m_error = ServiceFault(kind, code, message);
 }
 
-QStringView SoapXmlReader::attribute(QStringView ns, QStringView name) const
+void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
 {
-    const QXmlStreamAttributes &attrs = m_xml.attributes();
-    for (const QXmlStreamAttribute &a : attrs) {
-        if (a.name() == name && a.namespaceUri() == ns)
-            return a.value();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data = data.mid(3);
+    QByteArray encoding = declaredEncoding(data);
+    if (data.startsWith("\xFE\xFF") || data.startsWith("\xFF\xFE"))
+        encoding = "utf-16";
+    if (!encoding.isEmpty() && encoding != "utf-8" && encoding != "utf8") {
+        QStringDecoder decoder(encoding.constData());
+        if (!decoder.isValid()) {
+            fail(Kind::Malformed,
+                QStringLiteral("Document is in an encoding that is not supported: %1")
+                    .arg(QString::fromLatin1(encoding)));
+            return;
+        }
+        const QString text = decoder.decode(data);
+        if (decoder.hasError()) {
+            fail(Kind::Malformed,
+                QStringLiteral("Document is not well-formed XML: it is not valid %1")
+                    .arg(QString::fromLatin1(encoding)));
+            return;
+        }
+        data = text.toUtf8();
     }
-    return {};
+    if (!scan(data, maxElements))
+        return;
+    m_buffer = data;
+    m_buffer.detach();
+    constexpr unsigned FLAGS = pugi::parse_cdata | pugi::parse_doctype | pugi::parse_eol | pugi::parse_wconv_attribute
+        | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
+    const pugi::xml_parse_result result
+        = m_document.load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()), FLAGS, pugi::encoding_utf8);
+    if (!result) {
+        // Cut short: the construct where parsing stopped runs to the end, inside the one root.
+        int roots = 0;
+        for (pugi::xml_node n = m_document.first_child(); n; n = n.next_sibling())
+            roots += n.type() == pugi::node_element;
+        if (roots <= 1 && data.indexOf('>', qsizetype(result.offset)) < 0) {
+            fail(Kind::Malformed, QStringLiteral("Document ends before it is complete (truncated)"));
+        } else {
+            fail(Kind::Malformed,
+                QStringLiteral("Document is not well-formed XML: %1 (%2)")
+                    .arg(QString::fromLatin1(result.description()), lineAndColumn(data, result.offset)));
+        }
+        return;
+    }
+    check(maxDepth);
 }
 
-QString SoapXmlReader::resolvePrefix(QStringView prefix) const
+// Before parsing: valid UTF-8 without control characters, and an upper bound of the number of
+// elements (every element starts with '<' and a name), so that the tree is never built for a
+// document beyond the limit.
+bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
+    const auto *end = p + data.size();
+    qint64 elements = 0;
+    const auto *start = p;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                fail(Kind::Malformed,
+                    QStringLiteral("Document is not well-formed XML: it holds the control "
+                                   "character %1 at byte %2")
+                        .arg(int(c))
+                        .arg(p - start));
+                return false;
+            }
+            if (c == '<' && p + 1 < end) {
+                const unsigned char n = p[1];
+                if (n != '/' && n != '!' && n != '?' && ++elements > maxElements) {
+                    fail(Kind::Refused, QStringLiteral("Document has more than %1 elements; refused").arg(maxElements));
+                    return false;
+                }
+            }
+            ++p;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        }
+        bool ok = len > 0 && end - p >= len;
+        for (int i = 1; ok && i < len; ++i) {
+            ok = (p[i] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        static constexpr char32_t MIN[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (!ok || cp < MIN[len] || !isXmlChar(cp)) {
+            fail(Kind::Malformed,
+                QStringLiteral("Document is not well-formed XML: invalid UTF-8 at byte %1").arg(p - start));
+            return false;
+        }
+        p += len;
+    }
+    return true;
+}
+
+bool SoapXmlReader::check(int maxDepth)
+{
+    int roots = 0;
+    for (pugi::xml_node n = m_document.first_child(); n; n = n.next_sibling()) {
+        switch (n.type()) {
+        case pugi::node_element:
+            ++roots;
+            break;
+        case pugi::node_doctype:
+            fail(Kind::Refused, QStringLiteral("Document carries a document type declaration (DTD); refused"));
+            return false;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            for (const char *s = n.value(); *s; ++s) {
+                if (!isSpace(*s)) {
+                    fail(Kind::Malformed,
+                        QStringLiteral("Document is not well-formed XML: text outside the root element"));
+                    return false;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (roots != 1) {
+        fail(Kind::Malformed,
+            roots == 0 ? QStringLiteral("Document ends before it is complete (truncated)")
+                       : QStringLiteral("Document is not well-formed XML: it has more than one root element"));
+        return false;
+    }
+
+    // Depth first without recursion: the tree may be as deep as the limit allows.
+    struct Open
+    {
+        pugi::xml_node node;
+        size_t scope;
+    };
+    std::vector<Open> open;
+    m_scope = { { "xml", XML_NAMESPACE } };
+    const pugi::xml_node root = m_document.document_element();
+    pugi::xml_node n = root;
+    for (;;) {
+        if (n.type() == pugi::node_element) {
+            if (int(open.size()) >= maxDepth) {
+                fail(Kind::Refused,
+                    QStringLiteral("Document nests elements deeper than %1 levels; refused").arg(maxDepth));
+                return false;
+            }
+            open.push_back({ n, m_scope.size() });
+            if (!checkElement(n))
+                return false;
+            if (pugi::xml_node child = n.first_child()) {
+                n = child;
+                continue;
+            }
+        } else if (n.type() == pugi::node_pcdata) {
+            if (!referencesOk(n.value())) {
+                fail(Kind::Refused,
+                    QStringLiteral("Document uses an undeclared entity or an invalid character "
+                                   "reference; refused"));
+                return false;
+            }
+        }
+        // Leave n, and every element that this ends, up to the next sibling.
+        for (;;) {
+            if (n.type() == pugi::node_element) {
+                m_scope.resize(open.back().scope);
+                open.pop_back();
+            }
+            if (n == root)
+                return true;
+            if (pugi::xml_node next = n.next_sibling()) {
+                n = next;
+                break;
+            }
+            n = n.parent();
+        }
+    }
+}
+
+bool SoapXmlReader::bind(std::string_view prefix, std::string_view uri)
+{
+    if (uri.find('&') != std::string_view::npos) {
+        std::string decoded;
+        if (!resolveReferences(uri.data(), uri.size(), [&](const char *s, size_t n) { decoded.append(s, n); })) {
+            fail(Kind::Refused, QStringLiteral("Document uses an undeclared entity; refused"));
+            return false;
+        }
+        m_decodedUris.push_back(std::move(decoded));
+        uri = m_decodedUris.back();
+    }
+    if (!prefix.empty() && uri.empty()) {
+        fail(Kind::Malformed,
+            QStringLiteral("Document is not well-formed XML: prefix %1 is bound to no namespace")
+                .arg(QString::fromUtf8(prefix.data(), qsizetype(prefix.size()))));
+        return false;
+    }
+    if (prefix == "xmlns" || (prefix == "xml") != (uri == XML_NAMESPACE) || uri == XMLNS_NAMESPACE) {
+        fail(Kind::Malformed,
+            QStringLiteral("Document is not well-formed XML: a reserved prefix or namespace is rebound"));
+        return false;
+    }
+    m_scope.emplace_back(prefix, uri);
+    bool known = false;
+    for (const auto &b : m_bindings) {
+        if (b.first == prefix) {
+            known = true;
+            if (b.second != uri)
+                m_flat = false;
+        }
+    }
+    if (!known)
+        m_bindings.emplace_back(prefix, uri);
+    return true;
+}
+
+std::string_view SoapXmlReader::inScope(std::string_view prefix) const
 {
     for (auto it = m_scope.crbegin(); it != m_scope.crend(); ++it) {
-        if (it->prefix == prefix)
-            return it->uri;
+        if (it->first == prefix)
+            return it->second;
     }
     return {};
 }
 
-SoapXmlReader::QName SoapXmlReader::resolveQName(QStringView value) const
+bool SoapXmlReader::checkElement(pugi::xml_node element)
 {
-    value = value.trimmed();
-    const qsizetype colon = value.indexOf(u':');
-    if (colon < 0)
-        return { resolvePrefix(u""), value.toString() };
-    return { resolvePrefix(value.left(colon)), value.mid(colon + 1).toString() };
+    // Declarations first: they hold for the element's own name and attributes.
+    size_t count = 0;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        ++count;
+        const char *name = a.name();
+        const char *value = a.value();
+        if (std::strchr(value, '<')) {
+            fail(Kind::Malformed,
+                QStringLiteral("Document is not well-formed XML: '<' in the value of attribute %1")
+                    .arg(QString::fromUtf8(name)));
+            return false;
+        }
+        if (!referencesOk(value)) {
+            fail(Kind::Refused,
+                QStringLiteral("Document uses an undeclared entity or an invalid character "
+                               "reference; refused"));
+            return false;
+        }
+        if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':')) {
+            if (!bind(name[5] ? std::string_view(name + 6) : std::string_view(), value))
+                return false;
+        }
+    }
+    auto unbound = [this](const char *qname) {
+        fail(Kind::Malformed,
+            QStringLiteral("Document is not well-formed XML: the prefix of %1 is not bound to a namespace")
+                .arg(QString::fromUtf8(qname)));
+        return false;
+    };
+    const std::string_view prefix = prefixOf(element.name());
+    if (!prefix.empty() && inScope(prefix).empty())
+        return unbound(element.name());
+    if (count == 1) {
+        const char *name = element.first_attribute().name();
+        const std::string_view p = prefixOf(name);
+        return p.empty() || p == "xmlns" || !inScope(p).empty() || unbound(name);
+    }
+    if (count == 0)
+        return true;
+
+    // No attribute twice: by name, and by namespace and local name.
+    QVarLengthArray<std::pair<std::string_view, std::string_view>, 16> expanded;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view p = prefixOf(a.name());
+        std::string_view ns;
+        if (!p.empty() && p != "xmlns") {
+            ns = inScope(p);
+            if (ns.empty())
+                return unbound(a.name());
+        } else if (p == "xmlns" || std::string_view(a.name()) == "xmlns") {
+            ns = XMLNS_NAMESPACE;
+        }
+        expanded.append({ ns, localName(a.name()) });
+    }
+    if (expanded.size() > 32)
+        std::sort(expanded.begin(), expanded.end());
+    for (qsizetype i = 0; i < expanded.size(); ++i) {
+        const qsizetype from = expanded.size() > 32 ? std::max<qsizetype>(i - 1, 0) : 0;
+        for (qsizetype j = from; j < i; ++j) {
+            if (expanded[j] == expanded[i]) {
+                fail(Kind::Malformed,
+                    QStringLiteral("Document is not well-formed XML: an element carries attribute %1 twice")
+                        .arg(QString::fromUtf8(expanded[i].second.data(), qsizetype(expanded[i].second.size()))));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string_view SoapXmlReader::localName(const char *qname)
+{
+    const char *colon = std::strchr(qname, ':');
+    return colon ? std::string_view(colon + 1) : std::string_view(qname);
+}
+
+std::string_view SoapXmlReader::prefixOf(const char *qname)
+{
+    const char *colon = std::strchr(qname, ':');
+    return colon ? std::string_view(qname, size_t(colon - qname)) : std::string_view();
+}
+
+std::string_view SoapXmlReader::resolvePrefix(pugi::xml_node element, std::string_view prefix) const
+{
+    if (prefix == "xml")
+        return XML_NAMESPACE;
+    if (m_flat) {
+        for (const auto &b : m_bindings) {
+            if (b.first == prefix)
+                return b.second;
+        }
+        return {};
+    }
+    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const char *name = a.name();
+            if (std::strncmp(name, "xmlns", 5) != 0)
+                continue;
+            const std::string_view declared = name[5] == ':' ? std::string_view(name + 6) : std::string_view();
+            if ((name[5] == 0 || name[5] == ':') && declared == prefix) {
+                const std::string_view uri = a.value();
+                if (uri.find('&') == std::string_view::npos)
+                    return uri;
+                // decoded when it was bound
+                for (const auto &b : m_bindings) {
+                    if (b.first == prefix)
+                        return b.second;
+                }
+                return uri;
+            }
+        }
+    }
+    return {};
+}
+
+std::string_view SoapXmlReader::namespaceOf(pugi::xml_node element) const
+{
+    return resolvePrefix(element, prefixOf(element.name()));
+}
+
+SoapXmlReader::QName SoapXmlReader::resolveQName(pugi::xml_node element, const char *value) const
+{
+    const QString v = decoded(value).trimmed();
+    const qsizetype colon = v.indexOf(u':');
+    const QByteArray prefix = colon < 0 ? QByteArray() : v.left(colon).toUtf8();
+    const std::string_view ns = resolvePrefix(element, std::string_view(prefix.constData(), size_t(prefix.size())));
+    return { QString::fromUtf8(ns.data(), qsizetype(ns.size())), colon < 0 ? v : v.mid(colon + 1) };
+}
+
+const char *SoapXmlReader::attribute(pugi::xml_node element, std::string_view name)
+{
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        if (name == a.name())
+            return a.value();
+    }
+    return nullptr;
+}
+
+const char *SoapXmlReader::attribute(pugi::xml_node element, std::string_view ns, std::string_view name) const
+{
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view p = prefixOf(a.name());
+        if (!p.empty() && localName(a.name()) == name && resolvePrefix(element, p) == ns)
+            return a.value();
+    }
+    return nullptr;
+}
+
+QString SoapXmlReader::decoded(const char *value)
+{
+    const size_t n = std::strlen(value);
+    if (!std::memchr(value, '&', n))
+        return QString::fromUtf8(value, qsizetype(n));
+    QByteArray out;
+    out.reserve(qsizetype(n));
+    resolveReferences(value, n, [&out](const char *s, size_t len) { out.append(s, qsizetype(len)); });
+    return QString::fromUtf8(out);
+}
+
+QString SoapXmlReader::text(pugi::xml_node element, int *childElements)
+{
+    int children = 0;
+    QString text;
+    int runs = 0;
+    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+        const pugi::xml_node_type t = n.type();
+        if (t == pugi::node_element) {
+            ++children;
+        } else if (t == pugi::node_pcdata || t == pugi::node_cdata) {
+            // the usual case, one run, is converted without a copy in between
+            if (runs++ == 0)
+                text = t == pugi::node_pcdata ? decoded(n.value()) : QString::fromUtf8(n.value());
+            else
+                text += t == pugi::node_pcdata ? decoded(n.value()) : QString::fromUtf8(n.value());
+        }
+    }
+    if (childElements)
+        *childElements = children;
+    if (text.isNull())
+        text = QString(QLatin1String(""));
+    return text;
+}
+
+QStringView SoapXmlReader::shortText(pugi::xml_node element, QVarLengthArray<char16_t, 64> &buffer, int *childElements)
+{
+    buffer.clear();
+    int children = 0;
+    bool plain = true;
+    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+        const pugi::xml_node_type t = n.type();
+        if (t == pugi::node_element) {
+            ++children;
+        } else if (t == pugi::node_pcdata || t == pugi::node_cdata) {
+            for (const char *s = n.value(); *s; ++s) {
+                if (static_cast<unsigned char>(*s) >= 0x80 || (*s == '&' && t == pugi::node_pcdata)) {
+                    plain = false;
+                    break;
+                }
+                buffer.append(char16_t(*s));
+            }
+        }
+    }
+    *childElements = children;
+    if (!plain) {
+        const QString t = text(element);
+        buffer.clear();
+        buffer.append(reinterpret_cast<const char16_t *>(t.constData()), t.size());
+    }
+    return QStringView(buffer.constData(), buffer.size());
 }

@@ -3,70 +3,91 @@
 #include <QByteArray>
 #include <QString>
 #include <QVarLengthArray>
-#include <QVector>
-#include <QXmlStreamReader>
+
+#include <pugixml.hpp>
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "services/http/ServiceFault.h"
 
-// QXmlStreamReader with the limits every document from the network gets: no DTD (so no entity
-// declarations or expansion), bounded nesting and a bounded number of elements. Callers read through next()/readText()
-// so the depth is counted; the first violation sticks and ends reading.
+// A document from the network, parsed by pugixml and then checked, so that it is either a
+// well-formed, namespace-well-formed XML document within the limits or an error:
+// - no DTD (so no entity declarations or expansion); no entity references but the five
+//   predefined ones and character references, which must name an XML character (no &#0;);
+// - valid UTF-8 without control characters (another declared encoding is converted first);
+// - one root element, no text outside it; no '<' in an attribute value; no attribute twice,
+//   by name or by namespace and local name;
+// - every prefix bound (an element's, an attribute's);
+// - nesting and the number of elements bounded.
+// pugixml by itself lets most of these through; the checks run before anything reads the tree.
+//
+// Names and namespaces are given as UTF-8 bytes that point into the document: valid while the
+// reader lives. Text comes with its references resolved.
 class SoapXmlReader
 {
 public:
     SoapXmlReader(const QByteArray &data, int maxDepth, int maxElements);
+    SoapXmlReader(const SoapXmlReader &) = delete;
+    SoapXmlReader &operator=(const SoapXmlReader &) = delete;
 
-    // Next StartElement or EndElement (text, comments and processing instructions are passed
-    // over); Invalid at the end of the document or on any error.
-    QXmlStreamReader::TokenType next();
-    // Any next token (text included), with the same checks; Invalid at the end or on error.
-    QXmlStreamReader::TokenType nextToken();
-    // At a StartElement: its text up to the matching end; child elements are skipped but
-    // counted in *childElements. Leaves the reader at the EndElement.
-    QString readText(int *childElements = nullptr);
-    // Same for short values (numbers, flags): the text lands in `buffer`, no heap allocation.
-    QStringView readShortText(QVarLengthArray<char16_t, 64> &buffer, int *childElements);
-    // At a StartElement: move to its matching EndElement.
-    void skipElement();
-
-    int depth() const { return m_depth; }
-    bool hasError() const { return m_failed || m_xml.hasError(); }
-    ServiceFault error() const;
+    bool hasError() const { return m_failed; }
+    ServiceFault error() const { return m_error; }
+    // The first failure sticks.
     void fail(ServiceFault::Kind kind, const QString &message);
 
-    QXmlStreamReader &xml() { return m_xml; }
-    const QXmlStreamReader &xml() const { return m_xml; }
-    QStringView name() const { return m_xml.name(); }
-    QStringView namespaceUri() const { return m_xml.namespaceUri(); }
-    QStringView attribute(QStringView ns, QStringView name) const;
-    // Resolves a prefix (or a prefixed value such as "xsd:int") against the declarations in scope.
-    QString resolvePrefix(QStringView prefix) const;
+    // The document element; null after an error.
+    pugi::xml_node root() const { return m_failed ? pugi::xml_node() : m_document.document_element(); }
+
+    // The root element as far as it was read, also after an error (only its name is of use).
+    pugi::xml_node partialRoot() const { return m_document.document_element(); }
+
+    static std::string_view localName(const char *qname);
+    static std::string_view prefixOf(const char *qname);
+    // The namespace of an element, or that of a prefix in scope at an element ("" for none).
+    std::string_view namespaceOf(pugi::xml_node element) const;
+    std::string_view resolvePrefix(pugi::xml_node element, std::string_view prefix) const;
+    // A QName value such as "xsd:int", resolved at an element.
     struct QName
     {
         QString ns;
         QString name;
     };
-    QName resolveQName(QStringView value) const;
+    QName resolveQName(pugi::xml_node element, const char *value) const;
+
+    // A no-namespace attribute's value, or null.
+    static const char *attribute(pugi::xml_node element, std::string_view name);
+    // An attribute in namespace `ns` (by its prefix), or null.
+    const char *attribute(pugi::xml_node element, std::string_view ns, std::string_view name) const;
+
+    // An element's own text (its text and CDATA children, not its child elements'), with
+    // references resolved; present but empty is "", not null. *childElements counts its children.
+    static QString text(pugi::xml_node element, int *childElements = nullptr);
+    // Same into a small buffer, for numbers and flags.
+    static QStringView shortText(pugi::xml_node element, QVarLengthArray<char16_t, 64> &buffer, int *childElements);
+    // A text or attribute value as it reads.
+    static QString decoded(const char *value);
 
 private:
-    // Reads to the end of the current element, handing each run of its own text to append;
-    // returns the number of child elements.
-    template<typename Append> int readContent(Append append);
+    void parse(QByteArray data, int maxDepth, int maxElements);
+    bool scan(const QByteArray &data, int maxElements);
+    bool check(int maxDepth);
+    bool checkElement(pugi::xml_node element);
+    bool bind(std::string_view prefix, std::string_view uri);
+    std::string_view inScope(std::string_view prefix) const;
 
-    bool checkToken(QXmlStreamReader::TokenType t);
-
-    QXmlStreamReader m_xml;
-    int m_maxDepth;
-    int m_maxElements;
-    int m_depth = 0;
-    int m_elements = 0;
+    QByteArray m_buffer; // pugixml parses in place: names and values point into it
+    pugi::xml_document m_document;
     bool m_failed = false;
     ServiceFault m_error;
-    struct Decl
-    {
-        int depth;
-        QString prefix;
-        QString uri;
-    };
-    QVector<Decl> m_scope;
+
+    // While checking: the bindings in scope, innermost last.
+    std::vector<std::pair<std::string_view, std::string_view>> m_scope;
+    std::deque<std::string> m_decodedUris; // URIs that carried references, decoded
+    // When no prefix is bound to two namespaces anywhere, one table answers for every element.
+    bool m_flat = true;
+    std::vector<std::pair<std::string_view, std::string_view>> m_bindings;
 };

@@ -43,13 +43,68 @@ struct Port
     bool soap11 = false;
 };
 
-WsdlDefinition::QName qname(const SoapXmlReader &r, QStringView value)
+WsdlDefinition::QName qname(const SoapXmlReader &r, pugi::xml_node element, const char *value)
 {
-    if (value.isEmpty())
+    if (!value || !*value)
         return {};
-    const auto q = r.resolveQName(value);
+    const auto q = r.resolveQName(element, value);
     return { q.ns, q.name };
 }
+
+// The checked tree in document order, as start and end events, as the reading below expects.
+class Events
+{
+public:
+    explicit Events(const SoapXmlReader &r)
+        : m_root(r.root())
+    { }
+
+    bool next()
+    {
+        if (!m_started) {
+            m_started = true;
+            m_node = m_root;
+            return bool(m_root);
+        }
+        if (!m_end) {
+            if (const pugi::xml_node child = element(m_node.first_child())) {
+                m_node = child;
+                ++m_depth;
+            } else {
+                m_end = true;
+            }
+            return true;
+        }
+        if (m_node == m_root)
+            return false;
+        if (const pugi::xml_node sibling = element(m_node.next_sibling())) {
+            m_node = sibling;
+            m_end = false;
+        } else {
+            m_node = m_node.parent();
+            --m_depth;
+        }
+        return true;
+    }
+    bool isEnd() const { return m_end; }
+    pugi::xml_node node() const { return m_node; }
+    // As a stream reader counts: the element's own level at its start, its parent's at its end.
+    int depth() const { return m_end ? m_depth - 1 : m_depth; }
+
+private:
+    static pugi::xml_node element(pugi::xml_node n)
+    {
+        while (n && n.type() != pugi::node_element)
+            n = n.next_sibling();
+        return n;
+    }
+
+    pugi::xml_node m_root;
+    pugi::xml_node m_node;
+    int m_depth = 1;
+    bool m_started = false;
+    bool m_end = false;
+};
 
 } // namespace
 
@@ -94,43 +149,56 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
     QString sequenceOwnerName;
     int sequenceDepth = 0;
 
-    while (r.next() != QXmlStreamReader::Invalid) {
-        QXmlStreamReader &x = r.xml();
-        if (x.isEndElement()) {
-            if (sequenceTarget != SequenceOwner::None && r.depth() < sequenceDepth)
+    // A page that is no WSDL at all (an HTML error page, say) is named as such, even cut short.
+    if (r.hasError() && r.partialRoot() && SoapXmlReader::localName(r.partialRoot().name()) != "definitions") {
+        if (error)
+            *error = QStringLiteral("Not a WSDL 1.1 document (root element is %1)")
+                         .arg(QString::fromUtf8(r.partialRoot().name()));
+        return std::nullopt;
+    }
+    Events ev(r);
+    while (!r.hasError() && ev.next()) {
+        if (ev.isEnd()) {
+            if (sequenceTarget != SequenceOwner::None && ev.depth() < sequenceDepth)
                 sequenceTarget = SequenceOwner::None;
             const QString closed = path.isEmpty() ? QString() : path.takeLast();
             if (closed == u"input" || closed == u"output")
                 inInput = false;
             continue;
         }
-        const QStringView ns = r.namespaceUri();
-        const QStringView local = r.name();
+        const pugi::xml_node node = ev.node();
+        const std::string_view ns = r.namespaceOf(node);
+        const std::string_view localName = SoapXmlReader::localName(node.name());
+        const QString local = QString::fromUtf8(localName.data(), qsizetype(localName.size()));
         const int level = path.size(); // 0 = the root element
         const QString parent = path.isEmpty() ? QString() : path.constLast();
-        path.append(local.toString());
-        auto attr = [&](QStringView n) { return r.attribute(QStringView(), n); };
+        path.append(local);
+        auto attr = [&](const char *n) {
+            const char *v = SoapXmlReader::attribute(node, n);
+            return v ? SoapXmlReader::decoded(v) : QString();
+        };
+        auto qattr = [&](const char *n) { return qname(r, node, SoapXmlReader::attribute(node, n)); };
 
         if (level == 0) {
-            if (ns != SoapNs::Wsdl || local != u"definitions") {
+            if (ns != SoapNs::Utf8::Wsdl || local != u"definitions") {
                 if (error)
                     *error = QStringLiteral("Not a WSDL 1.1 document (root element is %1)").arg(local);
                 return std::nullopt;
             }
             sawDefinitions = true;
-            def.m_targetNamespace = attr(u"targetNamespace").toString();
+            def.m_targetNamespace = attr("targetNamespace");
             continue;
         }
-        if (ns == SoapNs::Xsd) {
+        if (ns == SoapNs::Utf8::Xsd) {
             if (local == u"schema") {
-                qualified = attr(u"elementFormDefault") == u"qualified";
+                qualified = attr("elementFormDefault") == u"qualified";
                 def.m_qualifiedElements = def.m_qualifiedElements || qualified;
             } else if (local == u"complexType" && parent == u"schema") {
-                currentName = attr(u"name").toString();
+                currentName = attr("name");
                 complexTypes.insert(currentName, {});
             } else if (local == u"element" && parent == u"schema") {
-                currentName = attr(u"name").toString();
-                elements.insert(currentName, SchemaElement { qname(r, attr(u"type")), {} });
+                currentName = attr("name");
+                elements.insert(currentName, SchemaElement { qattr("type"), {} });
             } else if (local == u"complexType" && parent == u"element" && level >= 3) {
                 // an element's inline type: its sequence children belong to the element
             } else if (local == u"sequence" || local == u"all") {
@@ -143,16 +211,17 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
                         sequenceTarget = SequenceOwner::Element;
                     if (sequenceTarget != SequenceOwner::None) {
                         sequenceOwnerName = currentName;
-                        sequenceDepth = r.depth();
+                        sequenceDepth = ev.depth();
                     }
                 }
-            } else if (local == u"element" && sequenceTarget != SequenceOwner::None && r.depth() == sequenceDepth + 1) {
+            } else if (local == u"element" && sequenceTarget != SequenceOwner::None
+                && ev.depth() == sequenceDepth + 1) {
                 Part p;
-                p.name = attr(u"name").toString();
+                p.name = attr("name");
                 if (p.name.isEmpty())
-                    p.name = qname(r, attr(u"ref")).name;
-                p.type = qname(r, attr(u"type"));
-                p.items = qname(r, r.attribute(SoapNs::Contract, u"items"));
+                    p.name = qattr("ref").name;
+                p.type = qattr("type");
+                p.items = qname(r, node, r.attribute(node, SoapNs::Utf8::Contract, "items"));
                 if (sequenceTarget == SequenceOwner::Type)
                     complexTypes[sequenceOwnerName].append(p);
                 else
@@ -160,60 +229,60 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
             }
             continue;
         }
-        if (ns == SoapNs::Wsdl) {
+        if (ns == SoapNs::Utf8::Wsdl) {
             if (level == 1) {
-                currentName = attr(u"name").toString();
+                currentName = attr("name");
                 if (local == u"message")
                     messages.insert(currentName, {});
                 else if (local == u"portType")
                     portTypes.insert(currentName, {});
                 else if (local == u"binding")
-                    bindings.insert(currentName, Binding { qname(r, attr(u"type")), {}, false, {} });
+                    bindings.insert(currentName, Binding { qattr("type"), {}, false, {} });
                 else if (local == u"service")
                     currentService = currentName;
             } else if (local == u"part" && parent == u"message") {
                 Part p;
-                p.name = attr(u"name").toString();
-                p.type = qname(r, attr(u"type"));
-                p.element = qname(r, attr(u"element"));
-                p.items = qname(r, r.attribute(SoapNs::Contract, u"items"));
+                p.name = attr("name");
+                p.type = qattr("type");
+                p.element = qattr("element");
+                p.items = qname(r, node, r.attribute(node, SoapNs::Utf8::Contract, "items"));
                 messages[currentName].parts.append(p);
             } else if (local == u"operation" && path.value(1) == u"portType") {
-                currentSub = attr(u"name").toString();
+                currentSub = attr("name");
                 portTypes[currentName].append({ currentSub, {}, {} });
             } else if ((local == u"input" || local == u"output") && parent == u"operation") {
                 inInput = local == u"input";
                 if (path.value(1) == u"portType" && !portTypes[currentName].isEmpty()) {
                     PortOperation &op = portTypes[currentName].last();
-                    (inInput ? op.input : op.output) = qname(r, attr(u"message"));
+                    (inInput ? op.input : op.output) = qattr("message");
                 }
             } else if (local == u"operation" && path.value(1) == u"binding") {
-                currentSub = attr(u"name").toString();
+                currentSub = attr("name");
                 bindings[currentName].operations.append({ currentSub, {}, {}, {}, {} });
             } else if (local == u"port" && parent == u"service") {
-                ports.append(Port { currentService, attr(u"name").toString(), qname(r, attr(u"binding")), {}, false });
+                ports.append(Port { currentService, attr("name"), qattr("binding"), {}, false });
             }
             continue;
         }
-        if (ns == SoapNs::WsdlSoap) {
+        if (ns == SoapNs::Utf8::WsdlSoap) {
             if (local == u"binding" && parent == u"binding") {
                 Binding &b = bindings[currentName];
                 b.soap11 = true;
-                b.style = attr(u"style").toString();
+                b.style = attr("style");
             } else if (local == u"operation" && parent == u"operation" && path.value(1) == u"binding") {
                 auto &ops = bindings[currentName].operations;
                 if (!ops.isEmpty()) {
-                    ops.last().soapAction = attr(u"soapAction").toString();
-                    ops.last().style = attr(u"style").toString();
+                    ops.last().soapAction = attr("soapAction");
+                    ops.last().style = attr("style");
                 }
             } else if (local == u"body" && inInput && path.value(1) == u"binding") {
                 auto &ops = bindings[currentName].operations;
                 if (!ops.isEmpty()) {
-                    ops.last().inputUse = attr(u"use").toString();
-                    ops.last().inputNamespace = attr(u"namespace").toString();
+                    ops.last().inputUse = attr("use");
+                    ops.last().inputNamespace = attr("namespace");
                 }
             } else if (local == u"address" && parent == u"port" && !ports.isEmpty()) {
-                ports.last().address = attr(u"location").toString();
+                ports.last().address = attr("location");
                 ports.last().soap11 = true;
             }
         }
