@@ -4,12 +4,12 @@
 <context>
     <name></name>
     <message id="LOGIN_LOGIN">
-        <source>Log in</source>
-        <translation>Log ind</translation>
+        <source>Log on</source>
+        <translation>Log på</translation>
     </message>
     <message id="LOGIN_ERROR">
-        <source>Log-in failed. Check the server address, domain, user name and password.</source>
-        <translation>Login mislykkedes. Kontrollér serveradresse, domæne, brugernavn og adgangskode.</translation>
+        <source>Log-on failed. Check the server address, domain, user name and password.</source>
+        <translation>Det lykkedes ikke at logge på. Kontrollér serveradresse, domæne, brugernavn og adgangskode.</translation>
     </message>
     <message id="SEARCH">
         <source>Search</source>
@@ -32,8 +32,8 @@
         <translation>Favoritter</translation>
     </message>
     <message id="TAB_LOGIN">
-        <source>Log in</source>
-        <translation>Log ind</translation>
+        <source>Log on</source>
+        <translation>Log på</translation>
     </message>
     <message id="ACTION_REFRESH">
         <source>Reload page</source>
@@ -96,8 +96,8 @@
         <translation>Ingen resultater.</translation>
     </message>
     <message id="FAVORITES_LOG_IN">
-        <source>Log in to see your favourites.</source>
-        <translation>Log ind for at se dine favoritter.</translation>
+        <source>Log on to see your favourites.</source>
+        <translation>Log på for at se dine favoritter.</translation>
     </message>
     <message id="FAVORITES_NONE">
         <source>No favourites on the server.</source>

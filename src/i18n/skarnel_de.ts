@@ -4,11 +4,11 @@
 <context>
     <name></name>
     <message id="LOGIN_LOGIN">
-        <source>Log in</source>
+        <source>Log on</source>
         <translation>Anmelden</translation>
     </message>
     <message id="LOGIN_ERROR">
-        <source>Log-in failed. Check the server address, domain, user name and password.</source>
+        <source>Log-on failed. Check the server address, domain, user name and password.</source>
         <translation>Anmeldung fehlgeschlagen. Prüfen Sie Serveradresse, Domäne, Benutzername und Passwort.</translation>
     </message>
     <message id="SEARCH">
@@ -32,7 +32,7 @@
         <translation>Favoriten</translation>
     </message>
     <message id="TAB_LOGIN">
-        <source>Log in</source>
+        <source>Log on</source>
         <translation>Anmelden</translation>
     </message>
     <message id="ACTION_REFRESH">
@@ -65,7 +65,7 @@
     </message>
     <message id="LOGIN_LOGOFF">
         <source>Log off</source>
-        <translation>Abmelden</translation>
+        <translation>Sitzung beenden</translation>
     </message>
     <message id="SEARCH_TYPE_TEXT">
         <source>Titles</source>
@@ -96,7 +96,7 @@
         <translation>Keine Treffer.</translation>
     </message>
     <message id="FAVORITES_LOG_IN">
-        <source>Log in to see your favourites.</source>
+        <source>Log on to see your favourites.</source>
         <translation>Melden Sie sich an, um Ihre Favoriten zu sehen.</translation>
     </message>
     <message id="FAVORITES_NONE">

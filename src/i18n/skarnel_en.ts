@@ -4,12 +4,12 @@
 <context>
     <name></name>
     <message id="LOGIN_LOGIN">
-        <source>Log in</source>
-        <translation>Log in</translation>
+        <source>Log on</source>
+        <translation>Log on</translation>
     </message>
     <message id="LOGIN_ERROR">
-        <source>Log-in failed. Check the server address, domain, user name and password.</source>
-        <translation>Log-in failed. Check the server address, domain, user name and password.</translation>
+        <source>Log-on failed. Check the server address, domain, user name and password.</source>
+        <translation>Log-on failed. Check the server address, domain, user name and password.</translation>
     </message>
     <message id="SEARCH">
         <source>Search</source>
@@ -32,8 +32,8 @@
         <translation>Favourites</translation>
     </message>
     <message id="TAB_LOGIN">
-        <source>Log in</source>
-        <translation>Log in</translation>
+        <source>Log on</source>
+        <translation>Log on</translation>
     </message>
     <message id="ACTION_REFRESH">
         <source>Reload page</source>
@@ -96,8 +96,8 @@
         <translation>No hits.</translation>
     </message>
     <message id="FAVORITES_LOG_IN">
-        <source>Log in to see your favourites.</source>
-        <translation>Log in to see your favourites.</translation>
+        <source>Log on to see your favourites.</source>
+        <translation>Log on to see your favourites.</translation>
     </message>
     <message id="FAVORITES_NONE">
         <source>No favourites on the server.</source>

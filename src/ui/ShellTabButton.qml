@@ -10,6 +10,10 @@ TabButton {
     property Component iconComponent
     readonly property color tint: checked ? Material.accentColor : "#6b7280"
     Accessible.name: text
+    // Screen readers announce the tab in front as selected, and can switch tabs by pressing one
+    // (a TabButton of Qt 6.4 offers the bus nothing but SetFocus).
+    Accessible.selected: checked
+    Accessible.onPressAction: if (TabBar.tabBar) TabBar.tabBar.setCurrentIndex(TabBar.index)
     implicitHeight: Units.dp(96)
 
     contentItem: ColumnLayout {

@@ -234,14 +234,13 @@ Page {
                         wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
                     }
-                    TextField {
+                    PasswordField {
                         id: passwordTextInput
                         objectName: "passwordTextInput"
                         Layout.fillWidth: true
                         text: Preferences.password
-                        echoMode: TextInput.Password
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                        Accessible.name: qsTrId("LOGIN_PASSWORD")
+                        accessibleName: qsTrId("LOGIN_PASSWORD")
                         onTextEdited: Preferences.password = text
                         onAccepted: view.nextField(passwordTextInput)
                     }
@@ -259,6 +258,9 @@ Page {
                         Layout.leftMargin: -leftPadding
                         checked: Preferences.rememberMe
                         Accessible.name: qsTrId("LOGIN_REMEMBER")
+                        // The bus's own toggle would set checked behind onToggled's back.
+                        Accessible.onToggleAction: { toggle(); toggled() }
+                        Accessible.onPressAction: { toggle(); toggled() }
                         onToggled: Preferences.rememberMe = checked
                     }
 
@@ -276,6 +278,7 @@ Page {
                             flat: true
                             enabled: false
                             Accessible.name: text
+                            Accessible.onPressAction: if (enabled) clicked()
                             onClicked: view.logoff()
                         }
                         Button {
@@ -284,6 +287,7 @@ Page {
                             text: qsTrId("LOGIN_LOGON")
                             highlighted: true
                             Accessible.name: text
+                            Accessible.onPressAction: if (enabled) clicked()
                             onClicked: view.logon()
                         }
                     }
