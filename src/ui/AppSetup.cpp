@@ -6,6 +6,8 @@
 #include <QQuickStyle>
 #include <QTranslator>
 
+#include "QmlNetworkPolicy.h"
+
 namespace AppSetup {
 
 void prepareApplication()
@@ -26,6 +28,7 @@ void prepareApplication()
 void prepareEngine(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QmlNetworkPolicy::install(engine);
 }
 
 } // namespace AppSetup
