@@ -50,6 +50,15 @@ public:
     // url: the request for the document; fileName: the name to store it under (android variant).
     void openActivity(const QNetworkRequest &url, const QString &fileName);
 
+    // Android variant: a download that brings nothing for this long ends with an error, without
+    // retries; the download so far is deleted. Redirects are followed within the document's
+    // origin only. The default variant hands the URL on and ignores these.
+    static constexpr int DEFAULT_TRANSFER_TIMEOUT_MS = 60 * 1000;
+    void setTransferTimeout(int ms);
+    int transferTimeout() const;
+    // Where the Android variant keeps a download until it is complete.
+    static QString partialFolder();
+
 signals:
     void complete();
     void error(const QString &message);

@@ -3,6 +3,7 @@
 #include "extensions/FileLoaderController.h"
 
 #include "extensions/NativeExtension.h"
+#include "services/http/TransferGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <filesystem>
@@ -22,6 +25,7 @@ Q_LOGGING_CATEGORY(lcFileLoader, "skarnel.fileloader", QtDebugMsg)
 namespace {
 constexpr int MAX_RETRIES = 3;
 constexpr const char *TEMP_FOLDER = "dk.skarnel.temp";
+constexpr qint64 COPY_BLOCK_BYTES = 1024 * 1024;
 
 FileLoaderController *instance = nullptr;
 
@@ -100,10 +104,14 @@ public:
         : q(q)
     { }
 
-    void finished(QNetworkReply *reply);
-    void urlLoaderCompleteHandler(const QByteArray &data);
+    void finished(QNetworkReply *reply, const TransferGuard &guard);
+    void urlLoaderCompleteHandler();
     void urlLoaderErrorHandler(const QString &text);
-    void store(const QByteArray &data);
+    void giveUp(const QString &text);
+    void failed(const QString &message);
+    void store(QFile &source);
+    void cancelRunning();
+    bool writePiece(const QByteArray &piece);
 
     FileLoaderController *const q;
     int errorCount = 0;
@@ -112,6 +120,11 @@ public:
     std::unique_ptr<NativeExtensionContext> extContext;
     QNetworkAccessManager urlLoader;
     QPointer<QNetworkReply> running;
+    // The download as it arrives, outside the folder, which keeps the last document until this
+    // one is complete; removed with the object when the download fails.
+    std::unique_ptr<QTemporaryFile> partial;
+    QString partialError;
+    int transferTimeoutMs = FileLoaderController::DEFAULT_TRANSFER_TIMEOUT_MS;
 };
 
 FileLoaderController::FileLoaderController(const SingletonEnforcer &)
@@ -133,49 +146,131 @@ FileLoaderController *FileLoaderController::getInstance()
     return instance;
 }
 
+void FileLoaderController::setTransferTimeout(int ms)
+{
+    d->transferTimeoutMs = ms;
+}
+
+int FileLoaderController::transferTimeout() const
+{
+    return d->transferTimeoutMs;
+}
+
+QString FileLoaderController::partialFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
 void FileLoaderController::openActivity(const QNetworkRequest &url, const QString &fileName)
 {
     logLine(QStringLiteral("Loading data"));
     // One request at a time: a newer call replaces a download that is still running.
-    if (d->running) {
-        disconnect(d->running, nullptr, this, nullptr);
-        d->running->abort();
-        d->running->deleteLater();
-    }
-    QNetworkReply *reply = d->urlLoader.get(url);
+    d->cancelRunning();
+    QNetworkRequest request(url);
+    TransferGuard::prepare(request, TransferGuard::Redirects::SameOrigin);
+    QNetworkReply *reply = d->urlLoader.get(request);
     d->running = reply;
     d->lastName = fileName;
     d->lastUrl = url;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { d->finished(reply); });
+
+    const QString folder = partialFolder();
+    d->partial = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/download-XXXXXX.part"));
+    d->partialError.clear();
+    if (!QDir().mkpath(folder) || !d->partial->open())
+        d->partialError = QStringLiteral("Cannot create a file in %1: %2").arg(folder, d->partial->errorString());
+
+    TransferGuard::Limits limits;
+    limits.inactivityMs = d->transferTimeoutMs;
+    limits.redirects = TransferGuard::Redirects::SameOrigin;
+    auto *guard = new TransferGuard(reply, limits, [this](const QByteArray &piece) { return d->writePiece(piece); });
+    connect(guard, &TransferGuard::finished, this, [this, reply, guard] { d->finished(reply, *guard); });
 }
 
-void FileLoaderController::Private::finished(QNetworkReply *reply)
+void FileLoaderController::Private::cancelRunning()
+{
+    if (running) {
+        const QList<TransferGuard *> guards = running->findChildren<TransferGuard *>();
+        for (TransferGuard *guard : guards)
+            guard->disconnect(q);
+        running->abort();
+        running->deleteLater();
+    }
+    running = nullptr;
+    partial.reset();
+}
+
+bool FileLoaderController::Private::writePiece(const QByteArray &piece)
+{
+    if (!partial || !partial->isOpen())
+        return false;
+    if (partial->write(piece) == piece.size())
+        return true;
+    partialError = partial->errorString();
+    return false;
+}
+
+void FileLoaderController::Private::finished(QNetworkReply *reply, const TransferGuard &guard)
 {
     reply->deleteLater();
     running = nullptr;
-    if (reply->error() == QNetworkReply::NoError)
-        urlLoaderCompleteHandler(reply->readAll());
-    else
+    const QString host = TransferGuard::hostOf(reply->request().url());
+    switch (guard.stop()) {
+    case TransferGuard::Stop::Inactive:
+        // A server that has gone quiet stays quiet: no retries, the user is waiting.
+        partial.reset();
+        giveUp(QStringLiteral("The download timed out after %1: nothing came from %2")
+                   .arg(TransferGuard::seconds(guard.limits().inactivityMs), host));
+        return;
+    case TransferGuard::Stop::Redirect:
+        partial.reset();
+        giveUp(QStringLiteral("%1 redirected the download to %2; not followed")
+                   .arg(host, TransferGuard::hostOf(guard.redirectTarget())));
+        return;
+    case TransferGuard::Stop::Sink:
+        errorCount = 0;
+        failed(partialError.isEmpty() ? QStringLiteral("Cannot write the download") : partialError);
+        return;
+    case TransferGuard::Stop::TooLarge:
+    case TransferGuard::Stop::Deadline:
+    case TransferGuard::Stop::None:
+        break;
+    }
+    if (reply->error() == QNetworkReply::NoError) {
+        urlLoaderCompleteHandler();
+    } else {
+        partial.reset();
         urlLoaderErrorHandler(withoutQueries(reply->errorString(), reply->url()));
+    }
 }
 
-void FileLoaderController::Private::urlLoaderCompleteHandler(const QByteArray &data)
+void FileLoaderController::Private::urlLoaderCompleteHandler()
 {
     errorCount = 0;
     try {
-        store(data);
+        if (!partial || !partial->isOpen())
+            throw StoreFailure { partialError };
+        store(*partial);
     } catch (const StoreFailure &failure) {
-        logLine(QStringLiteral("Something went wrong: ") + failure.message);
-        emit q->error(failure.message);
+        failed(failure.message);
+        return;
     } catch (const std::exception &failure) {
-        const QString message = QString::fromUtf8(failure.what());
-        logLine(QStringLiteral("Something went wrong: ") + message);
-        emit q->error(message);
+        failed(QString::fromUtf8(failure.what()));
+        return;
     }
+    partial.reset();
     emit q->complete();
 }
 
-void FileLoaderController::Private::store(const QByteArray &data)
+// A step of storing or opening failed: the error, then completion; the download goes.
+void FileLoaderController::Private::failed(const QString &message)
+{
+    partial.reset();
+    logLine(QStringLiteral("Something went wrong: ") + message);
+    emit q->error(message);
+    emit q->complete();
+}
+
+void FileLoaderController::Private::store(QFile &source)
 {
     const QString folder = QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(TEMP_FOLDER));
     const QFileInfo folderInfo(folder);
@@ -191,7 +286,17 @@ void FileLoaderController::Private::store(const QByteArray &data)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw StoreFailure { file.errorString() };
-    if (file.write(data) != data.size() || !file.flush())
+    // Copied in blocks: the document is never held in memory as a whole.
+    if (!source.seek(0))
+        throw StoreFailure { source.errorString() };
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(COPY_BLOCK_BYTES);
+        if (block.isEmpty())
+            throw StoreFailure { source.errorString() };
+        if (file.write(block) != block.size())
+            throw StoreFailure { file.errorString() };
+    }
+    if (!file.flush())
         throw StoreFailure { file.errorString() };
     file.close();
 
@@ -208,6 +313,11 @@ void FileLoaderController::Private::urlLoaderErrorHandler(const QString &text)
         q->openActivity(lastUrl, lastName);
         return;
     }
+    giveUp(text);
+}
+
+void FileLoaderController::Private::giveUp(const QString &text)
+{
     // Reset before announcing, so a listener that starts the next request starts it from 0.
     errorCount = 0;
     emit q->complete();

@@ -17,9 +17,12 @@ public:
     {
         QString function;
         QStringList args;
-        // What the file named by the first argument held when the call came (empty if none).
+        // What the file named by the first argument held when the call came (empty if none, or
+        // if it is larger than MAX_RECORDED_BYTES, so that large documents stay out of memory).
         QByteArray fileContent;
+        qint64 fileSize = -1;
     };
+    static constexpr qint64 MAX_RECORDED_BYTES = 1024 * 1024;
 
     // Replaces the platform's factory. available = false: the platform has no such extension.
     static void install(bool available = true)
@@ -59,11 +62,14 @@ private:
     public:
         QVariant call(const QString &function, const QStringList &args) override
         {
-            Call call { function, args, {} };
+            Call call { function, args, {}, -1 };
             if (!args.isEmpty()) {
                 QFile file(QUrl(args.first()).toLocalFile());
-                if (file.open(QIODevice::ReadOnly))
-                    call.fileContent = file.readAll();
+                if (file.open(QIODevice::ReadOnly)) {
+                    call.fileSize = file.size();
+                    if (call.fileSize <= MAX_RECORDED_BYTES)
+                        call.fileContent = file.readAll();
+                }
             }
             state().calls.append(call);
             if (!state().failure.isEmpty())
