@@ -381,9 +381,12 @@ DemoServer::Reply DemoServer::handleSoap(const QHttpServerRequest &request, QTcp
                 argumentTexts.append(items.join(u','));
                 break;
             }
-            default:
-                arguments.append(absent ? QString() : arg->text);
-                argumentTexts.append(absent ? QString() : arg->text);
+            default: {
+                // A nil argument stays a null string, an empty one becomes "", as PHP tells NULL from "".
+                const QString value = absent ? QString() : arg->text.isNull() ? QStringLiteral("") : arg->text;
+                arguments.append(value);
+                argumentTexts.append(value);
+            }
             }
         }
         m_lastArguments.insert(operation, argumentTexts);

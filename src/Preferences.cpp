@@ -1,25 +1,26 @@
 #include "Preferences.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QStringDecoder>
 #include <QUrl>
-#include <QXmlStreamReader>
 
-#include <cmath>
 #include <stdexcept>
 
+#include "ProvisioningFile.h"
+#include "ServerAddress.h"
 #include "core/KeychainSecretStore.h"
 #include "core/LogScrubber.h"
 #include "core/SecretStore.h"
 
+#include "services/http/AsyncToken.h"
 #include "services/http/Sk.h"
 #include "services/valueObjects/Link.h"
 #include "services/valueObjects/LogonResponse.h"
+#include "services/valueObjects/Record.h"
 #include "services/valueObjects/Settings.h"
 #include "services/valueObjects/User.h"
+#include "utils/BlockerHandler.h"
 
 Q_LOGGING_CATEGORY(lcPrefs, "skarnel.prefs", QtInfoMsg)
 
@@ -51,45 +52,19 @@ bool storedInt(const QVariant &v, int *out)
     return ok;
 }
 
-// "start" of a launch link: a decimal fraction is cut to its integer part, text that is no number gives 0.
-int toNodeId(const QString &text)
+bool isStoredString(const QVariant &v)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return 0;
-    const double t = std::trunc(d);
-    if (t > 2147483647.0 || t < -2147483648.0)
-        return 0;
-    return static_cast<int>(t);
+    return v.isValid() && v.canConvert<QString>() && v.typeId() != QMetaType::QVariantList
+        && v.typeId() != QMetaType::QStringList;
 }
 
-// Strict percent-decoding: a "%" must be followed by two hex digits and the bytes must be UTF-8.
-// A "+" stays a plus sign.
-bool percentDecode(const QString &in, QString *out)
+// A logon answer that opens a session: a LogonResponse whose identifier is neither "0" nor empty.
+bool opensSession(const QVariant &result)
 {
-    const auto isHex = [](char h) {
-        return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F');
-    };
-    const QByteArray raw = in.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(raw.size());
-    for (int i = 0; i < raw.size(); ++i) {
-        if (raw.at(i) != '%') {
-            bytes.append(raw.at(i));
-            continue;
-        }
-        if (i + 2 >= raw.size() || !isHex(raw.at(i + 1)) || !isHex(raw.at(i + 2)))
-            return false;
-        bytes.append(QByteArray::fromHex(raw.mid(i + 1, 2)));
-        i += 2;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(bytes);
-    if (utf8.hasError())
-        return false;
-    *out = decoded;
-    return true;
+    QSharedPointer<LogonResponse> r = result.value<QSharedPointer<LogonResponse>>();
+    if (!r)
+        r = qSharedPointerObjectCast<LogonResponse>(result.value<RecordRef>());
+    return r && !r->sessionId().isEmpty() && r->sessionId() != QLatin1String("0");
 }
 
 } // namespace
@@ -108,6 +83,8 @@ Preferences::Preferences(std::unique_ptr<SecretStore> secrets, const QString &pr
 
 Preferences::~Preferences()
 {
+    if (m_passwordPending)
+        BlockerHandler::removeBlocker();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -244,9 +221,7 @@ void Preferences::setPathVariant(const QVariantList &path)
 
 QString Preferences::baseUrl() const
 {
-    if (m_url.isEmpty() || m_url.endsWith(QLatin1Char('/')))
-        return m_url;
-    return m_url + QLatin1Char('/');
+    return Session::withSlash(m_url);
 }
 
 std::unique_ptr<QSettings> Preferences::openStore()
@@ -264,24 +239,49 @@ void Preferences::savePreferences()
         return;
     }
     m_storeKnownEmpty = false;
-    auto store = openStore();
-    store->setValue(KEY_URL, m_url);
-    store->setValue(KEY_USERNAME, m_username);
-    store->setValue(KEY_DOMAIN, m_domain);
-    store->setValue(KEY_ACTIVE_ELEMENT, m_activeElement);
-    store->setValue(KEY_CURRENT_PAGE, m_currentPage);
-    // The password lives in protected storage only; a plain copy from an older save goes.
-    store->remove(KEY_PASSWORD);
-    store->sync();
-    if (store->status() != QSettings::NoError)
-        qCWarning(lcPrefs) << "could not write the preferences";
-    if (m_protectedPassword == m_password)
+    // A live session saves the server and the user it logged on with, not what the form shows now.
+    const bool live = sessionLive();
+    const Session::Credentials form{m_url, m_domain, m_username, m_password};
+    const Session::Credentials &who = live ? m_session->credentials() : form;
+    const SavedRecord record{who.url, who.username, who.domain, m_activeElement, m_currentPage};
+    if (m_lastSaved != record) {
+        auto store = openStore();
+        store->setValue(KEY_URL, record.url);
+        store->setValue(KEY_USERNAME, record.username);
+        store->setValue(KEY_DOMAIN, record.domain);
+        store->setValue(KEY_ACTIVE_ELEMENT, record.activeElement);
+        store->setValue(KEY_CURRENT_PAGE, record.currentPage);
+        store->sync();
+        if (store->status() == QSettings::NoError)
+            m_lastSaved = record;
+        else
+            qCWarning(lcPrefs) << "could not write the preferences";
+    }
+    // While the record's own password is still being read, writing would race with it.
+    if (!m_passwordPending)
+        storePassword(who.password);
+}
+
+// Hands the password to protected storage unless it was handed over already. A plain copy left
+// by an older save goes only once protected storage holds the password.
+void Preferences::storePassword(const QString &password)
+{
+    if (m_protectedPassword == password)
         return;
-    const auto status = m_secrets->write(KEY_PASSWORD, m_password);
-    if (status == SecretStore::Status::Ok)
-        m_protectedPassword = m_password;
-    else
-        qCWarning(lcPrefs) << "the password was not saved:" << SecretStore::describe(status);
+    m_protectedPassword = password;
+    m_secrets->write(KEY_PASSWORD, password, [this](SecretStore::Status status, const QString &) {
+        if (status != SecretStore::Status::Ok) {
+            qCWarning(lcPrefs) << "the password was not saved:" << SecretStore::name(status);
+            setKeychainMessage(SecretStore::describe(status));
+            return;
+        }
+        setKeychainMessage(QString());
+        auto store = openStore();
+        if (store->contains(KEY_PASSWORD)) {
+            store->remove(KEY_PASSWORD);
+            store->sync();
+        }
+    });
 }
 
 void Preferences::clearStore()
@@ -289,55 +289,58 @@ void Preferences::clearStore()
     auto store = openStore();
     store->clear();
     store->sync();
+    m_lastSaved.reset();
     m_protectedPassword.reset();
-    const auto status = m_secrets->remove(KEY_PASSWORD);
-    m_storeKnownEmpty = status == SecretStore::Status::Ok && store->status() == QSettings::NoError;
-    if (status != SecretStore::Status::Ok)
-        qCWarning(lcPrefs) << "the saved password could not be removed:" << SecretStore::describe(status);
+    m_storeKnownEmpty = store->status() == QSettings::NoError;
+    m_secrets->remove(KEY_PASSWORD, [this](SecretStore::Status status, const QString &) {
+        if (status == SecretStore::Status::Ok)
+            return;
+        qCWarning(lcPrefs) << "the saved password could not be removed:" << SecretStore::name(status);
+        setKeychainMessage(SecretStore::describe(status));
+    });
 }
 
-void Preferences::loadFromUrl(const QString &link)
+void Preferences::loadFromUrl(const QString &text)
 {
-    QString rest = link;
-    const QString page = QStringLiteral("flex/Skarnel.php");
-    const int at = rest.indexOf(page);
-    if (at >= 0)
-        rest.remove(at, page.size());
-
-    const int q = rest.indexOf(QLatin1Char('?'));
-    if (q < 0)
+    const LaunchLink link = LaunchLink::parse(text);
+    switch (link.kind()) {
+    case LaunchLink::Kind::Ignored:
+        qCInfo(lcPrefs) << "ignored a launch link without domain and login, or whose query cannot be decoded";
         return;
-    const QString base = rest.left(q);
-    QString query = rest.mid(q + 1);
-    const int second = query.indexOf(QLatin1Char('?'));
-    if (second >= 0)
-        query.truncate(second);
-
-    QHash<QString, QString> params;
-    const auto pairs = query.split(QLatin1Char('&'));
-    for (const auto &pair : pairs) {
-        const int eq = pair.indexOf(QLatin1Char('='));
-        QString name, value;
-        if (!percentDecode(eq < 0 ? pair : pair.left(eq), &name)
-            || !percentDecode(eq < 0 ? QString() : pair.mid(eq + 1), &value)) {
-            qCInfo(lcPrefs) << "ignored a launch link whose query cannot be decoded";
-            return;
-        }
-        if (eq < 0)
-            value = QString(); // a parameter without "=" is present with an empty value
-        params.insert(name, value.isNull() ? QStringLiteral("") : value);
+    case LaunchLink::Kind::BadServer:
+        //% "A launch link was not used: its server address is not an http:// or https:// address with a host name."
+        refuse(qtTrId("LINK_URL_INVALID"));
+        return;
+    case LaunchLink::Kind::Usable:
+        break;
     }
-
-    if (!params.contains(QStringLiteral("domain")) || !params.contains(QStringLiteral("login")))
+    if (m_session && m_session->isOpen()) {
+        // Nothing of the session changes under it; the link waits for its end.
+        m_stagedLink = link;
+        //% "A link for %1 on %2 arrived and will be used at the next log on."
+        setLinkNotice(qtTrId("LINK_STAGED").arg(link.login(), link.host()));
         return;
+    }
+    applyLink(link, true);
+}
 
-    _loginFromUrl = true;
-    setUrl(base);
-    setDomain(params.value(QStringLiteral("domain")));
-    setUsername(params.value(QStringLiteral("login")));
+void Preferences::applyLink(LaunchLink link, bool askForLogon)
+{
+    m_stagedLink.reset();
+    setLinkNotice(QString());
+    ++m_recordGeneration;
+    if (askForLogon)
+        _loginFromUrl = true;
+    setUrl(link.base());
+    setDomain(link.domain());
+    setUsername(link.login());
     setPassword(QString::fromUtf8(DEFAULT_PASSWORD));
-    if (params.contains(QStringLiteral("start")))
-        setCurrentPage(toNodeId(params.value(QStringLiteral("start"))));
+    if (link.hasStart())
+        setCurrentPage(link.start());
+    // The login screen takes the form as if it had been created with the link; a link used by a
+    // logon already under way only matters to it when it names a page.
+    if (askForLogon || link.hasStart())
+        emit linkApplied();
 }
 
 bool Preferences::loadAndCheckPreferences()
@@ -357,30 +360,18 @@ bool Preferences::loadAndCheckPreferences()
     }
 
     const QVariant storedUrl = store->value(KEY_URL);
-    if (storedUrl.isValid() && storedUrl.canConvert<QString>() && storedUrl.typeId() != QMetaType::QVariantList
-        && storedUrl.typeId() != QMetaType::QStringList) {
-        const QString u = storedUrl.toString();
-        setUrl(u == QString::fromUtf8(LEGACY_URL) ? QString::fromUtf8(DEFAULT_URL) : u);
+    if (isStoredString(storedUrl)) {
+        const QString stored = storedUrl.toString();
+        const QString url = stored == QString::fromUtf8(LEGACY_URL) ? QString::fromUtf8(DEFAULT_URL) : stored;
+        if (!ServerAddress::isUsable(url)) {
+            //% "The saved server address is not an http:// or https:// address with a host name, so it was not used."
+            refuse(qtTrId("SAVED_URL_INVALID"));
+            return false;
+        }
+        ++m_recordGeneration;
+        setUrl(url);
         setUsername(store->value(KEY_USERNAME).toString());
         setDomain(store->value(KEY_DOMAIN).toString());
-
-        QString secret;
-        if (m_secrets->read(KEY_PASSWORD, &secret) == SecretStore::Status::Ok)
-            m_protectedPassword = secret;
-        const QVariant plain = store->value(KEY_PASSWORD);
-        if (plain.isValid()) {
-            // Left by an older save: move it into protected storage, and only then drop the plain copy.
-            secret = plain.toString();
-            if (m_secrets->write(KEY_PASSWORD, secret) == SecretStore::Status::Ok) {
-                m_protectedPassword = secret;
-                store->remove(KEY_PASSWORD);
-                store->sync();
-            } else {
-                qCWarning(lcPrefs) << "kept the plain password: protected storage is not available";
-            }
-        }
-        setPassword(secret);
-
         int active = 0;
         storedInt(store->value(KEY_ACTIVE_ELEMENT), &active);
         setActiveElement(active);
@@ -388,6 +379,16 @@ bool Preferences::loadAndCheckPreferences()
         if (storedInt(store->value(KEY_CURRENT_PAGE), &page))
             setCurrentPage(page);
         setRememberMe(true);
+
+        const QVariant plain = store->value(KEY_PASSWORD);
+        if (plain.isValid()) {
+            // Left by an older save: it is the password, and it moves to protected storage. The
+            // plain copy stays until protected storage holds it.
+            setPassword(plain.toString());
+            storePassword(plain.toString());
+        } else {
+            readSavedPassword();
+        }
         return true;
     }
 
@@ -397,49 +398,102 @@ bool Preferences::loadAndCheckPreferences()
     return startNow;
 }
 
+void Preferences::readSavedPassword()
+{
+    setPasswordPending(true);
+    const quint64 generation = m_recordGeneration;
+    m_secrets->read(KEY_PASSWORD, [this, generation](SecretStore::Status status, const QString &secret) {
+        const bool sameRecord = generation == m_recordGeneration;
+        const bool failed = status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound;
+        if (sameRecord) {
+            if (failed) {
+                qCWarning(lcPrefs) << "the saved password could not be read:" << SecretStore::name(status);
+                setKeychainMessage(SecretStore::describe(status));
+            } else {
+                m_protectedPassword = secret;
+                setPassword(secret);
+            }
+        } else {
+            qCInfo(lcPrefs) << "a password read for a record that has been replaced meanwhile was not used";
+        }
+        setPasswordPending(false);
+        AsyncToken *waiting = m_deferredLogon.data();
+        m_deferredLogon.clear();
+        if (!waiting)
+            return;
+        if (sameRecord && failed) {
+            // Without the password the logon would only be refused: the user types it instead.
+            waiting->deleteLater();
+            return;
+        }
+        AsyncToken *real = startLogon();
+        connect(real, &AsyncToken::result, waiting, &AsyncToken::deliverResult);
+        connect(real, &AsyncToken::fault, waiting, &AsyncToken::deliverFault);
+        connect(waiting, &AsyncToken::finished, waiting, &QObject::deleteLater);
+    });
+}
+
+void Preferences::setPasswordPending(bool pending)
+{
+    if (m_passwordPending == pending)
+        return;
+    m_passwordPending = pending;
+    // The login screen is covered while the keychain answers.
+    if (pending)
+        BlockerHandler::addBlocker();
+    else
+        BlockerHandler::removeBlocker();
+    emit passwordPendingChanged();
+}
+
 bool Preferences::readProvisioningFile(bool *startNow)
 {
-    QFile file(m_provisioningFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCInfo(lcPrefs) << "no provisioning file at" << m_provisioningFile;
+    QString problem;
+    const std::optional<ProvisioningFile> file = ProvisioningFile::read(m_provisioningFile, &problem);
+    if (!file) {
+        if (problem.startsWith(QLatin1String("no provisioning file")))
+            qCInfo(lcPrefs) << problem;
+        else
+            qCWarning(lcPrefs) << problem;
         return false;
     }
-    QXmlStreamReader xml(&file);
-    QString domain, user, password, start;
-    bool sawRoot = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isDTD() || xml.tokenType() == QXmlStreamReader::EntityReference) {
-            xml.raiseError(QStringLiteral("document type declarations are not accepted"));
-            break;
-        }
-        if (!xml.isStartElement())
-            continue;
-        if (!sawRoot) {
-            sawRoot = true;
-            if (xml.name() != QLatin1String("LoginInfo")) {
-                xml.raiseError(QStringLiteral("the root element is not LoginInfo"));
-                break;
-            }
-            start = xml.attributes().value(QLatin1String("start")).toString();
-            continue;
-        }
-        if (xml.name() == QLatin1String("domain"))
-            domain = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (xml.name() == QLatin1String("user"))
-            user = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (xml.name() == QLatin1String("password"))
-            password = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-    }
-    if (xml.hasError() || !sawRoot) {
-        qCWarning(lcPrefs) << "the provisioning file is not usable:" << xml.errorString();
-        return false;
-    }
-    setDomain(domain);
-    setUsername(user);
-    setPassword(password);
-    *startNow = start == QLatin1String("true");
+    ++m_recordGeneration;
+    setDomain(file->domain);
+    setUsername(file->user);
+    setPassword(file->password);
+    *startNow = file->start;
     return true;
+}
+
+void Preferences::refuse(const QString &message)
+{
+    qCWarning(lcPrefs) << "refused a server address:" << message;
+    if (m_inputError != message) {
+        m_inputError = message;
+        emit inputErrorChanged();
+    }
+    emit inputRefused(message);
+}
+
+void Preferences::setLinkNotice(const QString &notice)
+{
+    if (m_linkNotice == notice)
+        return;
+    m_linkNotice = notice;
+    emit linkNoticeChanged();
+}
+
+void Preferences::dismissLinkNotice()
+{
+    setLinkNotice(QString());
+}
+
+void Preferences::setKeychainMessage(const QString &message)
+{
+    if (m_keychainMessage == message)
+        return;
+    m_keychainMessage = message;
+    emit keychainMessageChanged();
 }
 
 void Preferences::setPopup(QObject *popup)
@@ -450,69 +504,200 @@ void Preferences::setPopup(QObject *popup)
     emit popupChanged();
 }
 
+Sk *Preferences::sk() const
+{
+    return m_session ? m_session->client() : nullptr;
+}
+
 Settings *Preferences::settings() const
 {
-    return m_settings.data();
+    return m_session ? m_session->settings.data() : nullptr;
 }
 
 User *Preferences::userData() const
 {
-    return m_userData.data();
+    return m_session ? m_session->userData.data() : nullptr;
+}
+
+QSharedPointer<Settings> Preferences::settingsRef() const
+{
+    return m_session ? m_session->settings : QSharedPointer<Settings>();
+}
+
+QSharedPointer<User> Preferences::userDataRef() const
+{
+    return m_session ? m_session->userData : QSharedPointer<User>();
+}
+
+QString Preferences::sessionID() const
+{
+    return m_session ? m_session->sessionID : QStringLiteral("0");
 }
 
 QObject *Preferences::skObject() const
 {
-    return m_sk.get();
+    return sk();
 }
 
+QObject *Preferences::settingsObject() const
+{
+    return settings();
+}
+
+QObject *Preferences::userDataObject() const
+{
+    return userData();
+}
+
+bool Preferences::sessionLive() const
+{
+    return m_session && m_session->isLive();
+}
+
+QString Preferences::sessionNote() const
+{
+    if (!sessionLive())
+        return QString();
+    const Session::Credentials &c = m_session->credentials();
+    const QString host = ServerAddress::host(c.url);
+    //% "Logged on to %1 as %2. Changes to these fields take effect at the next log on."
+    return qtTrId("LOGIN_SESSION_NOTE").arg(host.isEmpty() ? c.url : host, c.username);
+}
 
 void Preferences::reset()
 {
-    // A new logon writes the password through at its save; saves after later pages skip it.
+    closeLiveSession();
+    // A link that waited for the session's end is what this logon uses.
+    if (m_stagedLink)
+        applyLink(*m_stagedLink, false);
+    // A new logon writes the record and the password through at its save; saves after later
+    // pages skip what is unchanged.
     m_protectedPassword.reset();
+    m_lastSaved.reset();
     m_storeKnownEmpty = false;
-    m_sk = std::make_unique<Sk>(baseUrl());
+    const Session::Credentials sentWith{m_url, m_domain, m_username, m_password};
+    m_session = std::make_unique<Session>(std::make_unique<Sk>(baseUrl()), sentWith);
+    ++m_sessionSerial;
+    LogScrubber::setSecret("sessionPassword", m_password);
     emit skChanged();
-    m_settings.reset();
-    m_userData.reset();
-    m_sessionID = QString();
     // No change is announced, but bindings must not go on showing the last logon's settings.
+    emitSessionSignals();
+}
+
+void Preferences::emitSessionSignals()
+{
     emit settingsChanged();
     emit userDataChanged();
     emit sessionIDChanged();
+    emit sessionStateChanged();
+}
+
+// The old session is logged off before the next logon; its client stays until the logoff is
+// answered, without the busy blocker and with its other calls dropped.
+void Preferences::closeLiveSession()
+{
+    if (!sessionLive() || !m_session->client())
+        return;
+    std::unique_ptr<Sk> client = m_session->takeClient();
+    client->detachFromScreen();
+    AsyncToken *token = client->logoff(m_session->sessionID);
+    Sk *closing = client.get();
+    m_closing.push_back(std::move(client));
+    connect(token, &AsyncToken::finished, this, [this, closing] {
+        for (auto it = m_closing.begin(); it != m_closing.end(); ++it) {
+            if (it->get() == closing) {
+                // Inside the client's own signal: it goes once the signal is through.
+                it->release()->deleteLater();
+                m_closing.erase(it);
+                return;
+            }
+        }
+    });
+    m_session->setState(Session::State::Ended);
+}
+
+AsyncToken *Preferences::logon()
+{
+    const QString url = m_stagedLink ? m_stagedLink->base() : m_url;
+    if (!ServerAddress::isUsable(url)) {
+        //% "The server address must be an http:// or https:// address with a host name."
+        refuse(qtTrId("LOGIN_URL_INVALID"));
+        return nullptr;
+    }
+    if (!m_inputError.isEmpty()) {
+        m_inputError.clear();
+        emit inputErrorChanged();
+    }
+    if (m_passwordPending) {
+        // The saved password is still on its way: this logon goes out once it is in.
+        if (m_deferredLogon)
+            m_deferredLogon->deleteLater();
+        m_deferredLogon = new AsyncToken(QStringLiteral("logon"), this);
+        return m_deferredLogon;
+    }
+    return startLogon();
+}
+
+AsyncToken *Preferences::startLogon()
+{
+    reset();
+    const Session::Credentials &c = m_session->credentials();
+    AsyncToken *token = m_session->client()->logon(c.domain, c.username, c.password);
+    const quint64 serial = m_sessionSerial;
+    connect(token, &AsyncToken::result, this, [this, serial](const QVariant &result) {
+        if (!opensSession(result))
+            logonEnded(serial);
+    });
+    connect(token, &AsyncToken::fault, this, [this, serial] { logonEnded(serial); });
+    return token;
+}
+
+// A logon was refused or failed: no session, so a link that waited can fill the form now.
+void Preferences::logonEnded(quint64 serial)
+{
+    if (serial != m_sessionSerial || !m_session || m_session->state() != Session::State::Pending)
+        return;
+    m_session->setState(Session::State::Ended);
+    emit sessionStateChanged();
+    sessionEnded();
+}
+
+void Preferences::sessionEnded()
+{
+    if (m_stagedLink)
+        applyLink(*m_stagedLink, true);
 }
 
 void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &r)
 {
     if (!r)
         return;
-    const QVariant oldSettings = QVariant::fromValue(static_cast<QObject *>(m_settings.data()));
-    m_settings = r->settingsRef();
-    announce("settings", oldSettings, QVariant::fromValue(static_cast<QObject *>(m_settings.data())));
+    if (!m_session) {
+        // Taken over without a logon call of ours: the session is for what the form holds.
+        m_session = std::make_unique<Session>(nullptr, Session::Credentials{m_url, m_domain, m_username, m_password});
+        ++m_sessionSerial;
+    }
+    Session &s = *m_session;
+    const QVariant oldSettings = QVariant::fromValue(static_cast<QObject *>(s.settings.data()));
+    s.settings = r->settingsRef();
+    announce("settings", oldSettings, QVariant::fromValue(static_cast<QObject *>(s.settings.data())));
     emit settingsChanged();
 
-    const QVariant oldUser = QVariant::fromValue(static_cast<QObject *>(m_userData.data()));
-    m_userData = r->userDataRef();
-    announce("userData", oldUser, QVariant::fromValue(static_cast<QObject *>(m_userData.data())));
+    const QVariant oldUser = QVariant::fromValue(static_cast<QObject *>(s.userData.data()));
+    s.userData = r->userDataRef();
+    announce("userData", oldUser, QVariant::fromValue(static_cast<QObject *>(s.userData.data())));
     emit userDataChanged();
 
-    const QString oldSession = m_sessionID;
-    m_sessionID = r->sessionId();
-    LogScrubber::setSecret("session", m_sessionID);
-    announce("sessionID", oldSession, m_sessionID);
+    const QString oldSession = s.sessionID;
+    s.sessionID = r->sessionId();
+    LogScrubber::addSessionId(s.sessionID);
+    const bool live = !s.sessionID.isEmpty() && s.sessionID != QLatin1String("0");
+    s.setState(live ? Session::State::Live : Session::State::Ended);
+    announce("sessionID", oldSession, s.sessionID);
     emit sessionIDChanged();
+    emit sessionStateChanged();
 
-    setStartNode(m_userData ? m_userData->startNode() : 0);
-}
-
-QObject *Preferences::settingsObject() const
-{
-    return m_settings.data();
-}
-
-QObject *Preferences::userDataObject() const
-{
-    return m_userData.data();
+    setStartNode(s.userData ? s.userData->startNode() : 0);
 }
 
 void Preferences::logonResponse(QObject *object)
@@ -533,20 +718,33 @@ QString Preferences::getFileLink(QObject *object) const
     // Label and session go into the URL as one path segment and one query value each, so that no
     // character the server sends can change which resource or which parameters the URL names.
     const QString label = QString::fromUtf8(QUrl::toPercentEncoding(link->label()));
-    const QString session = QString::fromUtf8(QUrl::toPercentEncoding(m_sessionID));
-    return baseUrl() + QLatin1String(fileAction) + QLatin1Char('/') + label + QLatin1Char('?')
+    const QString session = QString::fromUtf8(QUrl::toPercentEncoding(sessionID()));
+    const QString base = m_session ? m_session->baseUrl() : baseUrl();
+    return base + QLatin1String(fileAction) + QLatin1Char('/') + label + QLatin1Char('?')
         + QLatin1String(sessionName) + QLatin1Char('=') + session + QStringLiteral("&id=") + QString::number(link->id());
 }
 
+void Preferences::logoff()
+{
+    // A session that does not exist (none yet, refused, closed already) is not logged off again.
+    if (sessionLive() && m_session->client())
+        m_session->client()->logoff(m_session->sessionID);
+    loggedOff();
+}
 
 void Preferences::loggedOff()
 {
-    const QString oldSession = m_sessionID;
-    m_sessionID = QStringLiteral("0");
+    const QString oldSession = sessionID();
+    if (m_session) {
+        m_session->sessionID = QStringLiteral("0");
+        m_session->setState(Session::State::Ended);
+    }
     setCurrentPage(0);
     setActiveElement(0);
     clearStore();
     setStartNode(0);
-    announce("sessionID", oldSession, m_sessionID);
+    announce("sessionID", oldSession, QStringLiteral("0"));
     emit sessionIDChanged();
+    emit sessionStateChanged();
+    sessionEnded();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
@@ -8,9 +9,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "LaunchLink.h"
 #include "PathElement.h"
+#include "Session.h"
 
+class AsyncToken;
 class Sk;
 class Settings;
 class User;
@@ -19,9 +24,18 @@ class Link;
 class SecretStore;
 class QSettings;
 
-// What the client knows about its server and its user for the whole run: the server's base URL and
-// the credentials, the start node, the position (current page, active element, breadcrumb) and the
-// session of the last logon. One instance, created before the shell, reached through instance().
+// What the client knows about its server and its user for the whole run: what the login form
+// edits (server URL, domain, user name, password, remember-me), the start node, the position
+// (current page, active element, breadcrumb) and the session of the last logon. One instance,
+// created before the shell, reached through instance().
+//
+// The form's values and the session are kept apart: a session (see Session) keeps the server and
+// the user it logged on with, so editing the form while logged on, or a launch link arriving
+// then, changes nothing the session sends, builds or saves; they take effect at the next logon.
+//
+// The password lives in protected storage (SecretStore), which answers asynchronously: nothing
+// here waits for it. While the saved password is being read, the busy blocker is up and a logon
+// asked for meanwhile goes out once the password is in.
 //
 // Every announced property emits propertyChange(source, name, old, new) before its setter returns,
 // plus its own NOTIFY signal for QML bindings.
@@ -46,6 +60,20 @@ class Preferences : public QObject
     Q_PROPERTY(QObject *userData READ userDataObject NOTIFY userDataChanged)
     Q_PROPERTY(QString sessionID READ sessionID NOTIFY sessionIDChanged)
     Q_PROPERTY(QObject *popup READ popup WRITE setPopup NOTIFY popupChanged)
+
+    // What the login screen shows besides the form.
+    // A server has accepted a logon and has not been logged off from.
+    Q_PROPERTY(bool sessionLive READ sessionLive NOTIFY sessionStateChanged)
+    // While a session is live: whom it is for and that form edits wait for the next logon.
+    Q_PROPERTY(QString sessionNote READ sessionNote NOTIFY sessionStateChanged)
+    // A launch link that arrived during a session and waits for its end.
+    Q_PROPERTY(QString linkNotice READ linkNotice NOTIFY linkNoticeChanged)
+    // The last thing the keychain refused, in one line; empty when it did what was asked.
+    Q_PROPERTY(QString keychainMessage READ keychainMessage NOTIFY keychainMessageChanged)
+    // Why the last server address from the form, a link or the saved record was not used.
+    Q_PROPERTY(QString inputError READ inputError NOTIFY inputErrorChanged)
+    // The saved password is being read from protected storage.
+    Q_PROPERTY(bool passwordPending READ passwordPending NOTIFY passwordPendingChanged)
 
 public:
     static constexpr const char *DEFAULT_URL = SKARNEL_DEFAULT_URL;
@@ -90,28 +118,49 @@ public:
     // url with a "/" appended unless it ends in one; empty for an empty url.
     QString baseUrl() const;
 
+    // Writes the saved record (the live session's server and user, else the form's) and the
+    // position; what is stored already is not written again.
     Q_INVOKABLE void savePreferences();
+    // A launch link: used at once while nobody is logged on, else kept for the session's end.
     Q_INVOKABLE void loadFromUrl(const QString &link);
     Q_INVOKABLE bool loadAndCheckPreferences();
     // Removes every key from the persistent store and the password from protected storage.
     Q_INVOKABLE void clearStore();
 
     // Session.
-    Sk *sk() const { return m_sk.get(); }
+    Sk *sk() const;
     Settings *settings() const;
     User *userData() const;
-    QString sessionID() const { return m_sessionID; }
+    QString sessionID() const;
     QObject *skObject() const;
     QObject *settingsObject() const;
     QObject *userDataObject() const;
-    QSharedPointer<Settings> settingsRef() const { return m_settings; }
-    QSharedPointer<User> userDataRef() const { return m_userData; }
+    QSharedPointer<Settings> settingsRef() const;
+    QSharedPointer<User> userDataRef() const;
 
+    // Closes a live session (its logoff goes out, its answer is not awaited), uses a launch link
+    // that waited for that, and makes a new client for the form's server.
     Q_INVOKABLE void reset();
+    // The login screen's logon: checks the form's server address, resets and sends logon with the
+    // form's domain, user name and password. Null, with inputError set, when the address is not
+    // usable; nothing changes then. While the saved password is still being read, the token
+    // answers once the logon that follows the read has.
+    Q_INVOKABLE AsyncToken *logon();
     void setLogonResponse(const QSharedPointer<LogonResponse> &response);
     Q_INVOKABLE void logonResponse(QObject *response);
+    // The log-off button: sends logoff for a live session (the answer is not read), then loggedOff().
+    Q_INVOKABLE void logoff();
     Q_INVOKABLE void loggedOff();
+    // Built from the session's own server, whatever the form says now.
     Q_INVOKABLE QString getFileLink(QObject *link) const;
+
+    bool sessionLive() const;
+    QString sessionNote() const;
+    QString linkNotice() const { return m_linkNotice; }
+    Q_INVOKABLE void dismissLinkNotice();
+    QString keychainMessage() const { return m_keychainMessage; }
+    QString inputError() const { return m_inputError; }
+    bool passwordPending() const { return m_passwordPending; }
 
     QObject *popup() const { return m_popup; }
     void setPopup(QObject *popup);
@@ -121,6 +170,9 @@ public:
 
     // The provisioning file that is read when no saved record exists.
     QString provisioningFile() const { return m_provisioningFile; }
+    SecretStore *secretStore() const { return m_secrets.get(); }
+    // Clients of closed sessions whose logoff has not been answered yet.
+    int closingClients() const { return int(m_closing.size()); }
 
 signals:
     void propertyChange(QObject *source, const QString &property, const QVariant &oldValue, const QVariant &newValue);
@@ -137,35 +189,87 @@ signals:
     void userDataChanged();
     void sessionIDChanged();
     void popupChanged();
+    void sessionStateChanged();
+    void linkNoticeChanged();
+    void keychainMessageChanged();
+    void inputErrorChanged();
+    void passwordPendingChanged();
+    // A server address was not used; message says which and why.
+    void inputRefused(const QString &message);
+    // A launch link has just filled the form (nobody was logged on, or the session ended).
+    void linkApplied();
 
 private:
+    // The values a save writes.
+    struct SavedRecord
+    {
+        QString url;
+        QString username;
+        QString domain;
+        int activeElement = 0;
+        int currentPage = 0;
+        bool operator==(const SavedRecord &o) const
+        {
+            return url == o.url && username == o.username && domain == o.domain
+                && activeElement == o.activeElement && currentPage == o.currentPage;
+        }
+        bool operator!=(const SavedRecord &o) const { return !(*this == o); }
+    };
+
     Preferences(std::unique_ptr<SecretStore> secrets, const QString &provisioningFile);
     void announce(const char *property, const QVariant &oldValue, const QVariant &newValue);
     bool readProvisioningFile(bool *startNow);
+    // By value: it may be the staged link, which this clears.
+    void applyLink(LaunchLink link, bool askForLogon);
+    void refuse(const QString &message);
+    void setLinkNotice(const QString &notice);
+    void setKeychainMessage(const QString &message);
+    void setPasswordPending(bool pending);
+    void readSavedPassword();
+    void storePassword(const QString &password);
+    AsyncToken *startLogon();
+    void logonEnded(quint64 serial);
+    void closeLiveSession();
+    void sessionEnded();
+    void emitSessionSignals();
 
+    // What the form edits.
     QString m_url;
     QString m_username;
     QString m_password;
     QString m_domain;
+    bool m_rememberMe = true;
+
     int m_startNode = 0;
     int m_activeElement = 0;
-    bool m_rememberMe = true;
     int m_currentPage = 0;
     bool _triedLoading = false;
     bool _loginFromUrl = false;
     QList<PathElement> m_path;
 
-    std::unique_ptr<Sk> m_sk;
-    QSharedPointer<Settings> m_settings;
-    QSharedPointer<User> m_userData;
-    QString m_sessionID = QStringLiteral("0");
+    // What the last logon attempt owns; none before the first.
+    std::unique_ptr<Session> m_session;
+    quint64 m_sessionSerial = 0;
+    // Clients of closed sessions, kept until their logoff is answered.
+    std::vector<std::unique_ptr<Sk>> m_closing;
+    std::optional<LaunchLink> m_stagedLink;
     QObject *m_popup = nullptr;
 
     std::unique_ptr<SecretStore> m_secrets;
-    // What protected storage is known to hold, so that saving after every page does not ask the
-    // keychain to write the same password again.
+    // Counts every change of whose record the form holds, so that a password read for one
+    // record is never put into another.
+    quint64 m_recordGeneration = 0;
+    bool m_passwordPending = false;
+    QPointer<AsyncToken> m_deferredLogon;
+    // The password last handed to protected storage, so that saving after every page does not
+    // ask the keychain to write the same password again (nor again after it refused).
     std::optional<QString> m_protectedPassword;
+    // What the last save wrote to the persistent store in this run.
+    std::optional<SavedRecord> m_lastSaved;
     // The store and protected storage were cleared and nothing was written since.
     bool m_storeKnownEmpty = false;
+    QString m_linkNotice;
+    QString m_keychainMessage;
+    QString m_inputError;
     QString m_provisioningFile;
 };

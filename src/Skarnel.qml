@@ -163,6 +163,50 @@ ApplicationWindow {
 
     BusyBlocker { parent: tabNavigator }
 
+    // A launch link that arrived during a session says so for a moment, wherever the user is;
+    // the login screen keeps saying it until the link is used.
+    Rectangle {
+        id: linkNotice
+        objectName: "linkNoticeBanner"
+        parent: tabNavigator
+        z: 20
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Units.dp(24)
+        width: Math.min(parent.width - Units.dp(36), noticeText.implicitWidth + Units.dp(36))
+        height: noticeText.implicitHeight + Units.dp(24)
+        radius: Units.dp(8)
+        color: "#1d2430"
+        opacity: 0.94
+        visible: false
+
+        Label {
+            id: noticeText
+            anchors.fill: parent
+            anchors.margins: Units.dp(12)
+            text: Preferences.linkNotice
+            color: "#ffffff"
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        TapHandler { onTapped: linkNotice.visible = false }
+        Timer {
+            id: noticeTimer
+            interval: 8000
+            onTriggered: linkNotice.visible = false
+        }
+        Connections {
+            target: Preferences
+            function onLinkNoticeChanged() {
+                linkNotice.visible = Preferences.linkNotice !== ""
+                if (linkNotice.visible)
+                    noticeTimer.restart()
+            }
+        }
+    }
+
     // The spinner the preferences hold; screens show and hide it as a modal pop-up.
     Throbber {
         id: spinner

@@ -1,9 +1,9 @@
 #include <QCommandLineParser>
-#include <QCryptographicHash>
-#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
 
 #include "PathElement.h"
 #include "Preferences.h"
@@ -28,26 +28,27 @@ int main(int argc, char *argv[])
     const QStringList args = parser.positionalArguments();
     const QString link = args.isEmpty() ? QString() : args.first();
 
-    // One running program per settings folder: two programs that share the saved preferences
-    // would overwrite each other's position.
-    const QByteArray settingsFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toUtf8();
-    SingleInstance single(QStringLiteral("dk.skarnel.mobile-")
-                          + QString::fromLatin1(QCryptographicHash::hash(settingsFolder, QCryptographicHash::Sha1).toHex().left(16)));
-    if (single.forwardToRunning(link))
-        return 0;
-    single.listen();
-    QObject::connect(&single, &SingleInstance::linkReceived, LaunchLinks::instance(), &LaunchLinks::deliver);
-
-    AppSetup::prepareApplication();
-    PathElement::registerSerialization();
-    // The start link reaches the preferences before the login screen exists, so its first question finds it.
-    if (!link.isEmpty())
-        Preferences::instance()->loadFromUrl(link);
-
-    QQmlApplicationEngine engine;
-    AppSetup::prepareEngine(&engine);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
+    // A program already running with these settings takes the link, and this start ends. Asked
+    // from the event loop, so that nothing waits for the other program.
+    SingleInstance forwarder(LaunchLinks::instanceName());
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    forwarder.forwardToRunning(link, [&](bool forwarded) {
+        if (forwarded) {
+            app.exit(0);
+            return;
+        }
+        if (!LaunchLinks::instance()->listenForLaterStarts())
+            qWarning("links from later starts will not reach this program");
+        AppSetup::prepareApplication();
+        PathElement::registerSerialization();
+        // The start link reaches the preferences before the login screen exists, so its first question finds it.
+        if (!link.isEmpty())
+            Preferences::instance()->loadFromUrl(link);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        AppSetup::prepareEngine(engine.get());
+        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml")));
+        if (engine->rootObjects().isEmpty())
+            app.exit(1);
+    });
     return app.exec();
 }

@@ -1,6 +1,5 @@
 #include "KeychainSecretStore.h"
 
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
@@ -15,70 +14,62 @@ SecretStore::Status statusOf(QKeychain::Error error)
         return SecretStore::Status::Ok;
     case QKeychain::EntryNotFound:
         return SecretStore::Status::NotFound;
-    case QKeychain::AccessDenied:
+    case QKeychain::CouldNotDeleteEntry:
+        return SecretStore::Status::CouldNotDelete;
     case QKeychain::AccessDeniedByUser:
+        return SecretStore::Status::AccessDeniedByUser;
+    case QKeychain::AccessDenied:
         return SecretStore::Status::AccessDenied;
     case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
         return SecretStore::Status::NoBackend;
-    default:
-        return SecretStore::Status::OtherError;
+    case QKeychain::NotImplemented:
+        return SecretStore::Status::NotImplemented;
+    case QKeychain::OtherError:
+        break;
     }
+    return SecretStore::Status::OtherError;
 }
 
-// Runs a job to its end. The job deletes itself once finished.
-SecretStore::Status runJob(QKeychain::Job *job, const char *what, const QString &key)
+const char *verb(int op)
 {
-    job->setAutoDelete(true);
-    QEventLoop loop;
-    QKeychain::Error error = QKeychain::OtherError;
-    QString message;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *j) {
-        error = j->error();
-        message = j->errorString();
-        loop.quit();
-    });
-    job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const auto status = statusOf(error);
-    if (status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound)
-        qCWarning(lcKeychain) << what << key << "failed:" << SecretStore::describe(status) << message;
-    return status;
+    return op == 0 ? "reading" : op == 1 ? "writing" : "removing";
 }
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(const QString &service)
-    : m_service(service)
+KeychainSecretStore::KeychainSecretStore(const QString &service, QObject *parent)
+    : SecretStore(parent), m_service(service)
 {
 }
 
-SecretStore::Status KeychainSecretStore::read(const QString &key, QString *secret)
+void KeychainSecretStore::start(Op op, const QString &key, const QString &secret)
 {
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    QKeychain::Job *job = nullptr;
+    switch (op) {
+    case Op::Read:
+        job = new QKeychain::ReadPasswordJob(m_service);
+        break;
+    case Op::Write: {
+        auto *write = new QKeychain::WritePasswordJob(m_service);
+        write->setTextData(secret);
+        job = write;
+        break;
+    }
+    case Op::Remove:
+        job = new QKeychain::DeletePasswordJob(m_service);
+        break;
+    }
     job->setKey(key);
-    QString value;
-    QObject::connect(job, &QKeychain::Job::finished, job, [&value](QKeychain::Job *j) {
-        if (j->error() == QKeychain::NoError)
-            value = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
-    });
-    const auto status = runJob(job, "reading", key);
-    *secret = status == Status::Ok ? value : QString();
-    return status;
-}
-
-SecretStore::Status KeychainSecretStore::write(const QString &key, const QString &secret)
-{
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(secret);
-    return runJob(job, "writing", key);
-}
-
-SecretStore::Status KeychainSecretStore::remove(const QString &key)
-{
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    const auto status = runJob(job, "removing", key);
-    return status == Status::NotFound ? Status::Ok : status;
+    job->setAutoDelete(true);
+    // The store may go before the job ends: the connection goes with it and the job deletes itself.
+    // Queued, so that an answer never arrives inside the call that asked.
+    connect(job, &QKeychain::Job::finished, this, [this, op, key](QKeychain::Job *j) {
+        const Status status = statusOf(j->error());
+        if (status != Status::Ok && status != Status::NotFound)
+            qCWarning(lcKeychain) << verb(int(op)) << key << "failed:" << name(status) << j->errorString();
+        const QString text =
+            op == Op::Read && status == Status::Ok ? static_cast<QKeychain::ReadPasswordJob *>(j)->textData() : QString();
+        finished(key, status, text);
+    }, Qt::QueuedConnection);
+    job->start();
 }

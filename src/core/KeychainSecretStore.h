@@ -2,16 +2,17 @@
 
 #include "SecretStore.h"
 
-// The device's keychain through QtKeychain (Secret Service, Android Keystore, iOS Keychain).
-// Jobs run to completion before a call returns, so callers see the stored state at once.
+// The device's keychain through QtKeychain (Secret Service, Android Keystore, iOS Keychain). Each
+// operation is one QtKeychain job; its end arrives as a signal, so nothing blocks while the
+// keychain (or a prompt to unlock it) takes its time.
 class KeychainSecretStore : public SecretStore
 {
+    Q_OBJECT
 public:
-    explicit KeychainSecretStore(const QString &service);
+    explicit KeychainSecretStore(const QString &service, QObject *parent = nullptr);
 
-    Status read(const QString &key, QString *secret) override;
-    Status write(const QString &key, const QString &secret) override;
-    Status remove(const QString &key) override;
+protected:
+    void start(Op op, const QString &key, const QString &secret) override;
 
 private:
     QString m_service;

@@ -2,11 +2,14 @@
 
 #include <QString>
 
-// Keeps secrets out of every log line: the password and the session identifier are registered
+// Keeps secrets out of every log line: the passwords and the session identifiers are registered
 // the moment they are known, and the message handler (chained in front of whatever handler was
 // installed before, QtTest's included) replaces them before the line goes anywhere.
 namespace LogScrubber {
 void install();
+// The secret held in slot (a password, whatever its length); an empty value frees the slot.
 void setSecret(const char *slot, const QString &value);
+// A session identifier: masked for the rest of the run, also after its session has ended.
+void addSessionId(const QString &id);
 QString scrub(const QString &message);
 }

@@ -1,43 +1,39 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QStringList>
 
 #include "SecretStore.h"
 
 // Protected storage held in memory: for tests and for tools that must not touch the keychain.
+// It can be made slow (delayMs), held until released, or made to fail, to show what the real
+// keychain does only now and then.
 class MemorySecretStore : public SecretStore
 {
 public:
-    Status read(const QString &key, QString *secret) override
-    {
-        ++calls;
-        if (failWith != Status::Ok)
-            return failWith;
-        if (!secrets.contains(key)) {
-            secret->clear();
-            return Status::NotFound;
-        }
-        *secret = secrets.value(key);
-        return Status::Ok;
-    }
-    Status write(const QString &key, const QString &secret) override
-    {
-        ++calls;
-        if (failWith != Status::Ok)
-            return failWith;
-        secrets.insert(key, secret);
-        return Status::Ok;
-    }
-    Status remove(const QString &key) override
-    {
-        ++calls;
-        if (failWith != Status::Ok)
-            return failWith;
-        secrets.remove(key);
-        return Status::Ok;
-    }
+    explicit MemorySecretStore(QObject *parent = nullptr) : SecretStore(parent) {}
+
+    // Lets every held operation end, in the order they started.
+    void release();
 
     QHash<QString, QString> secrets;
-    Status failWith = Status::Ok; // every call fails with this when not Ok
-    int calls = 0;                // calls of any kind so far
+    Status failWith = Status::Ok; // every operation that ends fails with this when not Ok
+    int delayMs = 0;              // each operation ends this long after it started
+    bool hold = false;            // operations wait for release()
+    int calls = 0;                // operations started so far
+    QStringList started;          // "read KEY", "write KEY", "remove KEY", in the order they started
+
+protected:
+    void start(Op op, const QString &key, const QString &secret) override;
+
+private:
+    struct Held
+    {
+        Op op;
+        QString key;
+        QString secret;
+    };
+    void end(const Held &held);
+    QList<Held> m_held;
 };

@@ -1,16 +1,103 @@
 #include "SecretStore.h"
 
-const char *SecretStore::describe(Status status)
+
+#include <utility>
+
+SecretStore::SecretStore(QObject *parent) : QObject(parent) {}
+
+SecretStore::~SecretStore() = default;
+
+void SecretStore::read(const QString &key, Done done)
+{
+    enqueue(key, {Op::Read, QString(), std::move(done)});
+}
+
+void SecretStore::write(const QString &key, const QString &secret, Done done)
+{
+    enqueue(key, {Op::Write, secret, std::move(done)});
+}
+
+void SecretStore::remove(const QString &key, Done done)
+{
+    enqueue(key, {Op::Remove, QString(), std::move(done)});
+}
+
+int SecretStore::pending(const QString &key) const
+{
+    return int(m_queues.value(key).size());
+}
+
+void SecretStore::enqueue(const QString &key, Job job)
+{
+    QList<Job> &queue = m_queues[key];
+    queue.append(std::move(job));
+    if (queue.size() == 1)
+        start(queue.first().op, key, queue.first().secret);
+}
+
+void SecretStore::finished(const QString &key, Status status, const QString &secret)
+{
+    auto it = m_queues.find(key);
+    if (it == m_queues.end() || it->isEmpty())
+        return;
+    Job job = it->takeFirst();
+    if (job.op == Op::Remove && status == Status::NotFound)
+        status = Status::Ok;
+    // The next operation on the key starts before this one's callback, which may queue more.
+    if (it->isEmpty())
+        m_queues.erase(it);
+    else
+        start(it->first().op, key, it->first().secret);
+    if (job.done)
+        job.done(status, status == Status::Ok && job.op == Op::Read ? secret : QString());
+}
+
+QString SecretStore::describe(Status status)
+{
+    switch (status) {
+    case Status::Ok:
+    case Status::NotFound:
+        // Nothing failed: an absent password is an empty one.
+        return QString();
+    case Status::CouldNotDelete:
+        //% "The keychain could not remove the saved password."
+        return qtTrId("KEYCHAIN_COULD_NOT_DELETE");
+    case Status::AccessDeniedByUser:
+        //% "Access to the keychain was refused, so the password is not kept: type it to log on."
+        return qtTrId("KEYCHAIN_DENIED_BY_USER");
+    case Status::AccessDenied:
+        //% "The keychain is locked or refused access, so the password is not kept: type it to log on."
+        return qtTrId("KEYCHAIN_ACCESS_DENIED");
+    case Status::NoBackend:
+        //% "No keychain is available on this device, so the password is not kept: type it to log on."
+        return qtTrId("KEYCHAIN_NO_BACKEND");
+    case Status::NotImplemented:
+        //% "This device's keychain cannot keep the password: type it to log on."
+        return qtTrId("KEYCHAIN_NOT_IMPLEMENTED");
+    case Status::OtherError:
+        break;
+    }
+    //% "The keychain did not answer as it should, so the password is not kept: type it to log on."
+    return qtTrId("KEYCHAIN_OTHER_ERROR");
+}
+
+const char *SecretStore::name(Status status)
 {
     switch (status) {
     case Status::Ok:
         return "ok";
     case Status::NotFound:
         return "no such entry";
+    case Status::CouldNotDelete:
+        return "could not delete the entry";
+    case Status::AccessDeniedByUser:
+        return "access denied by the user";
     case Status::AccessDenied:
-        return "access to the keychain was denied";
+        return "access denied";
     case Status::NoBackend:
-        return "no keychain is available";
+        return "no keychain available";
+    case Status::NotImplemented:
+        return "not implemented";
     case Status::OtherError:
         break;
     }

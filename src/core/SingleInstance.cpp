@@ -1,35 +1,61 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QTimer>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcInstance, "skarnel.instance", QtInfoMsg)
 
 namespace {
 constexpr qint64 MAX_LINK_BYTES = 64 * 1024;
-}
+// A later start that connects and then says nothing is not waited for.
+constexpr int CLIENT_TIMEOUT_MS = 5000;
+} // namespace
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent)
-    : QObject(parent)
-    , m_name(name)
-{
-}
+SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::forwardToRunning(const QString &link, int timeoutMs)
+QString SingleInstance::nameFor(const QString &settingsFolder)
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(link.toUtf8().left(MAX_LINK_BYTES));
-    socket.write("\n");
-    socket.flush();
-    socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    return true;
+    const QByteArray hash = QCryptographicHash::hash(settingsFolder.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("dk.skarnel.mobile-") + QString::fromLatin1(hash.left(16));
+}
+
+void SingleInstance::forwardToRunning(const QString &link, std::function<void(bool)> done, int timeoutMs)
+{
+    auto *socket = new QLocalSocket(this);
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    const QByteArray message = link.toUtf8().left(MAX_LINK_BYTES) + '\n';
+    auto answered = std::make_shared<bool>(false);
+    // Once, and never inside this call (connectToServer may fail at once).
+    const auto finish = [this, socket, done, answered](bool forwarded) {
+        if (*answered)
+            return;
+        *answered = true;
+        socket->disconnect(this);
+        QTimer::singleShot(0, this, [done, forwarded] { done(forwarded); });
+        socket->deleteLater();
+    };
+    connect(socket, &QLocalSocket::connected, this, [socket, message] { socket->write(message); });
+    connect(socket, &QLocalSocket::bytesWritten, this, [socket, finish] {
+        if (socket->bytesToWrite() > 0)
+            return;
+        socket->disconnectFromServer();
+        finish(true);
+    });
+    connect(socket, &QLocalSocket::errorOccurred, this, [finish] { finish(false); });
+    connect(timer, &QTimer::timeout, this, [socket, finish] {
+        socket->abort();
+        finish(false);
+    });
+    timer->start(timeoutMs);
+    socket->connectToServer(m_name);
 }
 
 bool SingleInstance::listen()
@@ -47,8 +73,9 @@ bool SingleInstance::listen()
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            QTimer::singleShot(CLIENT_TIMEOUT_MS, client, [client] { client->abort(); });
             connect(client, &QLocalSocket::readyRead, client, [this, client] {
-                if (client->bytesAvailable() > MAX_LINK_BYTES) {
+                if (client->bytesAvailable() > MAX_LINK_BYTES + 1) {
                     client->abort();
                     return;
                 }

@@ -2,10 +2,13 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QLocalServer;
 
-// One running program per user: a later start hands its launch link to the running one over a
-// local socket and exits.
+// One running program per user and settings folder: a later start hands its launch link to the
+// running one over a local socket and exits. Nothing here blocks: the forwarding answers through a
+// callback from the event loop.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -13,8 +16,13 @@ public:
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when another instance runs and has taken the link (which may be empty).
-    bool forwardToRunning(const QString &link, int timeoutMs = 1000);
+    // The socket name for programs that share one settings folder.
+    static QString nameFor(const QString &settingsFolder);
+
+    // Hands link (which may be empty) to the running instance. done(true) once the running one
+    // has it, done(false) when none runs or none answers within timeoutMs; always called later,
+    // from the event loop, exactly once.
+    void forwardToRunning(const QString &link, std::function<void(bool forwarded)> done, int timeoutMs = 2000);
     // Starts listening for later starts; false when the socket cannot be set up.
     bool listen();
 
@@ -22,8 +30,6 @@ signals:
     void linkReceived(const QString &link);
 
 private:
-    void readClient();
-
     QString m_name;
     QLocalServer *m_server = nullptr;
 };

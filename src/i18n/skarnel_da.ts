@@ -107,5 +107,53 @@
         <source>This page has no content to show.</source>
         <translation>Denne side har intet indhold at vise.</translation>
     </message>
+    <message id="KEYCHAIN_COULD_NOT_DELETE">
+        <source>The keychain could not remove the saved password.</source>
+        <translation>Nøgleringen kunne ikke fjerne den gemte adgangskode.</translation>
+    </message>
+    <message id="KEYCHAIN_DENIED_BY_USER">
+        <source>Access to the keychain was refused, so the password is not kept: type it to log on.</source>
+        <translation>Adgang til nøgleringen blev afvist, så adgangskoden gemmes ikke: skriv den for at logge på.</translation>
+    </message>
+    <message id="KEYCHAIN_ACCESS_DENIED">
+        <source>The keychain is locked or refused access, so the password is not kept: type it to log on.</source>
+        <translation>Nøgleringen er låst eller nægtede adgang, så adgangskoden gemmes ikke: skriv den for at logge på.</translation>
+    </message>
+    <message id="KEYCHAIN_NO_BACKEND">
+        <source>No keychain is available on this device, so the password is not kept: type it to log on.</source>
+        <translation>Der er ingen nøglering på denne enhed, så adgangskoden gemmes ikke: skriv den for at logge på.</translation>
+    </message>
+    <message id="KEYCHAIN_NOT_IMPLEMENTED">
+        <source>This device's keychain cannot keep the password: type it to log on.</source>
+        <translation>Denne enheds nøglering kan ikke gemme adgangskoden: skriv den for at logge på.</translation>
+    </message>
+    <message id="KEYCHAIN_OTHER_ERROR">
+        <source>The keychain did not answer as it should, so the password is not kept: type it to log on.</source>
+        <translation>Nøgleringen svarede ikke som forventet, så adgangskoden gemmes ikke: skriv den for at logge på.</translation>
+    </message>
+    <message id="LINK_URL_INVALID">
+        <source>A launch link was not used: its server address is not an http:// or https:// address with a host name.</source>
+        <translation>Et startlink blev ikke brugt: dets serveradresse er ikke en http://- eller https://-adresse med et værtsnavn.</translation>
+    </message>
+    <message id="SAVED_URL_INVALID">
+        <source>The saved server address is not an http:// or https:// address with a host name, so it was not used.</source>
+        <translation>Den gemte serveradresse er ikke en http://- eller https://-adresse med et værtsnavn, så den blev ikke brugt.</translation>
+    </message>
+    <message id="LOGIN_URL_INVALID">
+        <source>The server address must be an http:// or https:// address with a host name.</source>
+        <translation>Serveradressen skal være en http://- eller https://-adresse med et værtsnavn.</translation>
+    </message>
+    <message id="LINK_STAGED">
+        <source>A link for %1 on %2 arrived and will be used at the next log on.</source>
+        <translation>Et link til %1 på %2 er modtaget og bruges, næste gang du logger på.</translation>
+    </message>
+    <message id="LOGIN_SESSION_NOTE">
+        <source>Logged on to %1 as %2. Changes to these fields take effect at the next log on.</source>
+        <translation>Logget på %1 som %2. Ændringer i disse felter træder i kraft, næste gang du logger på.</translation>
+    </message>
+    <message id="PAGE_NO_NODE">
+        <source>The server sent this page without its content.</source>
+        <translation>Serveren sendte denne side uden indhold.</translation>
+    </message>
 </context>
 </TS>

@@ -107,5 +107,53 @@
         <source>This page has no content to show.</source>
         <translation>Diese Seite hat keinen Inhalt.</translation>
     </message>
+    <message id="KEYCHAIN_COULD_NOT_DELETE">
+        <source>The keychain could not remove the saved password.</source>
+        <translation>Der Schlüsselbund konnte das gespeicherte Passwort nicht entfernen.</translation>
+    </message>
+    <message id="KEYCHAIN_DENIED_BY_USER">
+        <source>Access to the keychain was refused, so the password is not kept: type it to log on.</source>
+        <translation>Der Zugriff auf den Schlüsselbund wurde abgelehnt, daher wird das Passwort nicht gespeichert: Geben Sie es zum Anmelden ein.</translation>
+    </message>
+    <message id="KEYCHAIN_ACCESS_DENIED">
+        <source>The keychain is locked or refused access, so the password is not kept: type it to log on.</source>
+        <translation>Der Schlüsselbund ist gesperrt oder verweigert den Zugriff, daher wird das Passwort nicht gespeichert: Geben Sie es zum Anmelden ein.</translation>
+    </message>
+    <message id="KEYCHAIN_NO_BACKEND">
+        <source>No keychain is available on this device, so the password is not kept: type it to log on.</source>
+        <translation>Auf diesem Gerät ist kein Schlüsselbund verfügbar, daher wird das Passwort nicht gespeichert: Geben Sie es zum Anmelden ein.</translation>
+    </message>
+    <message id="KEYCHAIN_NOT_IMPLEMENTED">
+        <source>This device's keychain cannot keep the password: type it to log on.</source>
+        <translation>Der Schlüsselbund dieses Geräts kann das Passwort nicht speichern: Geben Sie es zum Anmelden ein.</translation>
+    </message>
+    <message id="KEYCHAIN_OTHER_ERROR">
+        <source>The keychain did not answer as it should, so the password is not kept: type it to log on.</source>
+        <translation>Der Schlüsselbund hat nicht wie erwartet geantwortet, daher wird das Passwort nicht gespeichert: Geben Sie es zum Anmelden ein.</translation>
+    </message>
+    <message id="LINK_URL_INVALID">
+        <source>A launch link was not used: its server address is not an http:// or https:// address with a host name.</source>
+        <translation>Ein Startlink wurde nicht verwendet: Seine Serveradresse ist keine http://- oder https://-Adresse mit einem Hostnamen.</translation>
+    </message>
+    <message id="SAVED_URL_INVALID">
+        <source>The saved server address is not an http:// or https:// address with a host name, so it was not used.</source>
+        <translation>Die gespeicherte Serveradresse ist keine http://- oder https://-Adresse mit einem Hostnamen und wurde daher nicht verwendet.</translation>
+    </message>
+    <message id="LOGIN_URL_INVALID">
+        <source>The server address must be an http:// or https:// address with a host name.</source>
+        <translation>Die Serveradresse muss eine http://- oder https://-Adresse mit einem Hostnamen sein.</translation>
+    </message>
+    <message id="LINK_STAGED">
+        <source>A link for %1 on %2 arrived and will be used at the next log on.</source>
+        <translation>Ein Link für %1 auf %2 ist eingegangen und wird bei der nächsten Anmeldung verwendet.</translation>
+    </message>
+    <message id="LOGIN_SESSION_NOTE">
+        <source>Logged on to %1 as %2. Changes to these fields take effect at the next log on.</source>
+        <translation>Angemeldet bei %1 als %2. Änderungen an diesen Feldern gelten ab der nächsten Anmeldung.</translation>
+    </message>
+    <message id="PAGE_NO_NODE">
+        <source>The server sent this page without its content.</source>
+        <translation>Der Server hat diese Seite ohne Inhalt gesendet.</translation>
+    </message>
 </context>
 </TS>

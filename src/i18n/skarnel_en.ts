@@ -107,5 +107,53 @@
         <source>This page has no content to show.</source>
         <translation>This page has no content to show.</translation>
     </message>
+    <message id="KEYCHAIN_COULD_NOT_DELETE">
+        <source>The keychain could not remove the saved password.</source>
+        <translation>The keychain could not remove the saved password.</translation>
+    </message>
+    <message id="KEYCHAIN_DENIED_BY_USER">
+        <source>Access to the keychain was refused, so the password is not kept: type it to log on.</source>
+        <translation>Access to the keychain was refused, so the password is not kept: type it to log on.</translation>
+    </message>
+    <message id="KEYCHAIN_ACCESS_DENIED">
+        <source>The keychain is locked or refused access, so the password is not kept: type it to log on.</source>
+        <translation>The keychain is locked or refused access, so the password is not kept: type it to log on.</translation>
+    </message>
+    <message id="KEYCHAIN_NO_BACKEND">
+        <source>No keychain is available on this device, so the password is not kept: type it to log on.</source>
+        <translation>No keychain is available on this device, so the password is not kept: type it to log on.</translation>
+    </message>
+    <message id="KEYCHAIN_NOT_IMPLEMENTED">
+        <source>This device's keychain cannot keep the password: type it to log on.</source>
+        <translation>This device's keychain cannot keep the password: type it to log on.</translation>
+    </message>
+    <message id="KEYCHAIN_OTHER_ERROR">
+        <source>The keychain did not answer as it should, so the password is not kept: type it to log on.</source>
+        <translation>The keychain did not answer as it should, so the password is not kept: type it to log on.</translation>
+    </message>
+    <message id="LINK_URL_INVALID">
+        <source>A launch link was not used: its server address is not an http:// or https:// address with a host name.</source>
+        <translation>A launch link was not used: its server address is not an http:// or https:// address with a host name.</translation>
+    </message>
+    <message id="SAVED_URL_INVALID">
+        <source>The saved server address is not an http:// or https:// address with a host name, so it was not used.</source>
+        <translation>The saved server address is not an http:// or https:// address with a host name, so it was not used.</translation>
+    </message>
+    <message id="LOGIN_URL_INVALID">
+        <source>The server address must be an http:// or https:// address with a host name.</source>
+        <translation>The server address must be an http:// or https:// address with a host name.</translation>
+    </message>
+    <message id="LINK_STAGED">
+        <source>A link for %1 on %2 arrived and will be used at the next log on.</source>
+        <translation>A link for %1 on %2 arrived and will be used at the next log on.</translation>
+    </message>
+    <message id="LOGIN_SESSION_NOTE">
+        <source>Logged on to %1 as %2. Changes to these fields take effect at the next log on.</source>
+        <translation>Logged on to %1 as %2. Changes to these fields take effect at the next log on.</translation>
+    </message>
+    <message id="PAGE_NO_NODE">
+        <source>The server sent this page without its content.</source>
+        <translation>The server sent this page without its content.</translation>
+    </message>
 </context>
 </TS>

@@ -95,6 +95,11 @@ Page {
             else
                 app.showNode(id, index)
         }
+        onFallbackRequested: (id, context) => {
+            const app = view.shell()
+            if (app && typeof app.showNode === "function")
+                app.showNode(id, context)
+        }
         onPushRequested: (id) => {
             if (view.StackView.view)
                 view.StackView.view.push(Qt.resolvedUrl("PageView.qml"), { viewData: id })
@@ -120,6 +125,26 @@ Page {
         if (app && app.tabBar)
             app.tabBar.visible = !app.tabBar.visible
     }
+
+    // Popped or replaced: the view still lives through its exit transition, but what it would
+    // do with a late reply belongs to a page nobody sees any more.
+    readonly property bool onStack: {
+        const stack = StackView.view
+        if (!stack)
+            return false
+        // depth and currentItem change with every push, pop and replace.
+        void stack.depth
+        void stack.currentItem
+        return StackView.index >= 0 && stack.get(StackView.index, StackView.DontLoad) === view
+    }
+    property bool wasOnStack: false
+    onOnStackChanged: {
+        if (onStack)
+            wasOnStack = true
+        else if (wasOnStack)
+            controller.leaveStack()
+    }
+    StackView.onRemoved: controller.leaveStack()
 
     // Listeners on the page tab learn of the activation too.
     StackView.onActivated: {

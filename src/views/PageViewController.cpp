@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include <QJSValue>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -56,18 +58,12 @@ PageViewController::PageViewController(QObject *parent) : QObject(parent), m_res
 
 PageViewController::~PageViewController() = default;
 
-QSet<int> &PageViewController::pagesLeftByFallback()
+QVariantMap PageViewController::fallbackContext(int column, const QList<int> &left)
 {
-    static QSet<int> left;
-    return left;
-}
-
-// A column page without columns of its own hands over to its parent; the parent then shows that
-// column rather than its first one (a search hit on a bullet names the column as its page).
-int &PageViewController::columnToShowAfterFallback()
-{
-    static int column = 0;
-    return column;
+    QVariantList via;
+    for (int id : left)
+        via.append(id);
+    return {{QStringLiteral("index"), 0}, {QStringLiteral("column"), column}, {QStringLiteral("via"), via}};
 }
 
 void PageViewController::setViewData(const QVariant &data)
@@ -80,11 +76,14 @@ void PageViewController::setViewData(const QVariant &data)
     m_viewData = *number;
     emit viewDataChanged();
 
+    if (!m_active)
+        return;
     Preferences *prefs = Preferences::instance();
     const int id = *number == 0 ? prefs->startNode() : *number;
     prefs->setCurrentPage(id);
 
     Sk *sk = prefs->sk();
+    m_client = sk;
     // No service client yet, or no start node (nobody logged on, e.g. right after log-off): there
     // is no page to ask for.
     if (!sk || id == 0) {
@@ -97,26 +96,60 @@ void PageViewController::setViewData(const QVariant &data)
         configurePage();
         return;
     }
+    // A new request starts its retries afresh.
+    setErrorCount(0);
     setLastId(id);
     requestTree(id);
 }
 
 void PageViewController::setNavigationContext(const QVariant &context)
 {
-    if (context == m_navigationContext)
+    QVariant value = context;
+    const QVariant plain = context.metaType() == QMetaType::fromType<QJSValue>()
+        ? context.value<QJSValue>().toVariant()
+        : context;
+    if (plain.typeId() == QMetaType::QVariantMap) {
+        // A fallback context: the column comes by its node, the pages left come along.
+        const QVariantMap map = plain.toMap();
+        if (map.contains(QStringLiteral("column"))) {
+            m_wantedColumn = map.value(QStringLiteral("column")).toInt();
+            m_leftByFallback.clear();
+            const QVariantList via = map.value(QStringLiteral("via")).toList();
+            for (const QVariant &id : via)
+                m_leftByFallback.append(id.toInt());
+            value = map.value(QStringLiteral("index"), 0);
+        }
+    }
+    if (value == m_navigationContext)
         return;
-    m_navigationContext = context;
+    m_navigationContext = value;
     emit navigationContextChanged();
 }
 
 void PageViewController::requestTree(int id)
 {
-    if (Sk *sk = Preferences::instance()->sk())
+    // Retries go to the client the page was first asked of; a new logon's client is not this page's.
+    if (auto *sk = qobject_cast<Sk *>(m_client.data()); sk && sk == Preferences::instance()->sk())
         m_responder->setToken(sk->getTree(id, true));
+}
+
+void PageViewController::leaveStack()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_responder->setToken(nullptr);
+}
+
+void PageViewController::stopWithMessage(const QString &message)
+{
+    setMessage(message);
 }
 
 void PageViewController::getTree_resultHandler(const QVariant &result)
 {
+    if (!m_active)
+        return;
     setErrorCount(0);
     setLastId(0);
     QSharedPointer<Tree> tree = result.value<QSharedPointer<Tree>>();
@@ -124,6 +157,14 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
         tree = qSharedPointerObjectCast<Tree>(result.value<RecordRef>());
     if (!tree)
         return;
+    if (!tree->node()) {
+        // A page without its node has nothing to show and nowhere to lead: asking again would
+        // only bring the same. A fault of this page; nothing is recorded or saved.
+        qCWarning(lcPage) << "The reply for page" << m_lastId << "holds no node";
+        //% "The server sent this page without its content."
+        stopWithMessage(qtTrId("PAGE_NO_NODE"));
+        return;
+    }
     m_tree = tree;
     emit treeChanged();
     QPointer<PageViewController> self(this);
@@ -136,7 +177,7 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
 
 void PageViewController::getTree_faultHandler(const ServiceFault &)
 {
-    if (m_errorCount >= MAX_RETRIES)
+    if (!m_active || m_errorCount >= MAX_RETRIES)
         return;
     setErrorCount(m_errorCount + 1);
     requestTree(m_lastId);
@@ -166,22 +207,19 @@ void PageViewController::configurePage()
     m_tree->configure();
     setMessage(QString());
 
-    const int wanted = std::exchange(columnToShowAfterFallback(), 0);
     Treenode *node = m_tree->node();
     const bool mainPage = node && node->type().toString() == QLatin1String("mainpage");
     std::optional<PageFallback> fallback;
     if (mainPage) {
-        pagesLeftByFallback().clear();
         setPageState(QLatin1String(MAIN_PAGE_VIEW));
     } else {
         setPageState(QLatin1String(PROCESS_VIEW));
         RecordList *columns = node ? node->node() : nullptr;
         if (columns && columns->size() > 0) {
-            pagesLeftByFallback().clear();
-            if (wanted) {
+            if (m_wantedColumn) {
                 for (int i = 0; i < columns->size(); ++i) {
                     const auto column = columns->recordAt<Treenode>(i);
-                    if (column && column->id() == wanted) {
+                    if (column && column->id() == m_wantedColumn) {
                         setNavigationContext(i);
                         break;
                     }
@@ -191,15 +229,27 @@ void PageViewController::configurePage()
         } else {
             const int pageId = node ? node->id() : currentPage();
             const int index = node && std::isfinite(node->index()) ? int(node->index()) : 0;
-            fallback = PageLayout::fallbackFor(path.ids, pageId, index, prefs->startNode(), pagesLeftByFallback());
+            const QSet<int> left(m_leftByFallback.cbegin(), m_leftByFallback.cend());
+            fallback = PageLayout::fallbackFor(path.ids, pageId, index, prefs->startNode(), left);
+            if (fallback->kind != PageFallback::Stop && m_leftByFallback.size() >= MAX_FALLBACKS) {
+                fallback->kind = PageFallback::Stop;
+                fallback->message = PageLayout::noContentMessage();
+            }
             if (fallback->kind == PageFallback::Stop) {
                 qCWarning(lcPage) << "Page" << pageId << "has no columns and no page to fall back to";
                 setMessage(fallback->message);
-                pagesLeftByFallback().clear();
                 fallback.reset();
             } else {
-                pagesLeftByFallback().insert(pageId);
-                columnToShowAfterFallback() = fallback->kind == PageFallback::ShowParent ? pageId : 0;
+                QList<int> trail = m_leftByFallback;
+                trail.append(pageId);
+                const int column = fallback->kind == PageFallback::ShowParent ? pageId : 0;
+                const QVariantMap context = fallbackContext(column, trail);
+                const int id = fallback->id;
+                // Not inside the push or replace that made this view: the stack is still busy with it.
+                QTimer::singleShot(0, this, [this, id, context] {
+                    if (m_active)
+                        emit fallbackRequested(id, context);
+                });
             }
         }
     }
@@ -207,15 +257,12 @@ void PageViewController::configurePage()
     // The column brought into view is the position the next start returns to.
     prefs->setActiveElement(wholeNumber(m_navigationContext).value_or(0));
     prefs->savePreferences();
-    // Last: the shell may replace this view while handling it.
-    if (fallback)
-        emit showNodeRequested(fallback->id, fallback->index, QString());
 }
 
 void PageViewController::columnInView(int index)
 {
     Preferences *prefs = Preferences::instance();
-    if (!m_tree || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0 || index == prefs->activeElement())
+    if (!m_active || !m_tree || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0 || index == prefs->activeElement())
         return;
     RecordList *columns = children();
     if (!columns || index >= columns->size())

@@ -91,9 +91,17 @@ public:
     // The column at index is now the first one in view: remembered as the position to return to.
     Q_INVOKABLE void columnInView(int index);
 
-    // Pages left because they were process pages without columns, since a page was last shown.
-    static QSet<int> &pagesLeftByFallback();
-    static int &columnToShowAfterFallback();
+    // The view has left its stack (popped or replaced): a reply still on its way is dropped, and
+    // nothing it would do (saving, showing another node) happens any more.
+    Q_INVOKABLE void leaveStack();
+    bool isActive() const { return m_active; }
+
+    // How many process pages without columns may hand over to the next page in a row before the
+    // view stops and says so.
+    static constexpr int MAX_FALLBACKS = 8;
+    // The navigation context of a page shown instead of a process page without columns: the
+    // element index (0), the column to bring into view (that page) and the pages left so far.
+    static QVariantMap fallbackContext(int column, const QList<int> &left);
 
 signals:
     void viewDataChanged();
@@ -112,6 +120,9 @@ signals:
     // transition: "" (the stack's default push), "pop" or "reload".
     void showNodeRequested(int id, int index, const QString &transition);
     void pushRequested(int id);
+    // A process page without columns shows another page instead, with a fallbackContext() as
+    // the navigation context; sent once the push or replace that made this view is over.
+    void fallbackRequested(int id, const QVariantMap &context);
     // After the pending layout pass: scroll the breadcrumb to its end and the process list to the
     // column of the navigation context.
     void showCorrectChildRequested();
@@ -119,6 +130,7 @@ signals:
 
 private:
     void requestTree(int id);
+    void stopWithMessage(const QString &message);
     void getTree_resultHandler(const QVariant &result);
     void getTree_faultHandler(const ServiceFault &fault);
     void configurePage();
@@ -144,4 +156,10 @@ private:
     double m_oldMaxProcessChildHeight = 0;
     QString m_message;
     CallResponder *m_responder = nullptr;
+    // The client the page was asked of: retries go to it, never to the next logon's.
+    QPointer<QObject> m_client;
+    bool m_active = true;
+    // From a fallback context: the column to show, by node identifier, and the pages left.
+    int m_wantedColumn = 0;
+    QList<int> m_leftByFallback;
 };

@@ -35,16 +35,19 @@ Page {
 
     function logon() {
         state = "Normal"
-        Preferences.reset()
-        logonResult.token = Preferences.sk.invoke("logon", [Preferences.domain, Preferences.username, Preferences.password])
+        // Null when the server address is unusable; the preferences say why and nothing changed.
+        const token = Preferences.logon()
+        if (!token) {
+            loadingState = false
+            showError(Preferences.inputError)
+            return
+        }
+        logonResult.token = token
     }
 
     function logoff() {
         // The answer is neither awaited nor read: the session ends here whatever the server says.
-        Preferences.sk.invoke("logoff", [Preferences.sessionID])
-        Preferences.loggedOff()
-        // Nothing is left to log off from until the next logon.
-        logoffButton.enabled = false
+        Preferences.logoff()
     }
 
     function showError(message) {
@@ -57,7 +60,6 @@ Page {
         // view for it at once, and that view records itself as the current page.
         const savedPage = Preferences.currentPage
         const savedElement = Preferences.activeElement
-        logoffButton.enabled = true
         if (shell)
             shell.tabBar.visible = true
         Preferences.logonResponse(response)
@@ -106,6 +108,10 @@ Page {
             if (view.shell && Preferences.sessionID !== "0" && Preferences.sessionID !== "")
                 view.shell.tabBar.visible = true
         }
+        function onInputRefused(message) { view.showError(message) }
+        // A launch link filled the form as if this screen had been created with it: the logon
+        // that follows goes to the link's page.
+        function onLinkApplied() { view.loadingState = true }
     }
 
     header: ToolBar {
@@ -264,6 +270,29 @@ Page {
                         onToggled: Preferences.rememberMe = checked
                     }
 
+                    // While logged on: for whom, and that edits wait for the next logon; a launch
+                    // link that waits for the session's end; what the keychain refused.
+                    Repeater {
+                        model: [
+                            { name: "sessionNote", text: Preferences.sessionNote, warning: false },
+                            { name: "linkNotice", text: Preferences.linkNotice, warning: false },
+                            { name: "keychainMessage", text: Preferences.keychainMessage, warning: true }
+                        ]
+                        delegate: Label {
+                            required property var modelData
+                            objectName: modelData.name
+                            Layout.columnSpan: 2
+                            Layout.fillWidth: true
+                            Layout.topMargin: Units.dp(6)
+                            visible: text !== ""
+                            text: modelData.text
+                            wrapMode: Text.Wrap
+                            color: modelData.warning ? "#8a4b00" : "#3c4858"
+                            Accessible.role: modelData.warning ? Accessible.AlertMessage : Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+
                     RowLayout {
                         Layout.columnSpan: 2
                         Layout.fillWidth: true
@@ -276,7 +305,8 @@ Page {
                             objectName: "logoffButton"
                             text: qsTrId("LOGIN_LOGOFF")
                             flat: true
-                            enabled: false
+                            // Only a live session has anything to log off from.
+                            enabled: Preferences.sessionLive
                             Accessible.name: text
                             Accessible.onPressAction: if (enabled) clicked()
                             onClicked: view.logoff()
@@ -327,6 +357,9 @@ Page {
         // Before the first logon there is nothing behind the other tabs.
         if (shell && (Preferences.sessionID === "0" || Preferences.sessionID === ""))
             shell.tabBar.visible = false
+        // A link or a saved record refused before this screen existed.
+        if (Preferences.inputError !== "")
+            showError(Preferences.inputError)
         if (Preferences.loadAndCheckPreferences()) {
             loadingState = true
             logon()

@@ -137,23 +137,37 @@ TestCase {
         compare(view.state, "Normal")
     }
 
-    // A server address that leads nowhere is a failed logon like any other, never a hang or a crash.
+    // A server address that leads nowhere is a failed logon like any other, never a hang or a
+    // crash; one that is no http(s) address with a host is refused before anything is sent.
     function test_3b_unusableServerAddress_data() {
         return [
-            { tag: "empty", url: "" },
-            { tag: "nothing listening", url: "http://127.0.0.1:1/sk2/" },
-            { tag: "not a URL", url: "::not a url::" },
-            { tag: "no such path", url: String(server.baseUrl) + "missing/" }
+            { tag: "empty", url: "", refused: true },
+            { tag: "not a URL", url: "::not a url::", refused: true },
+            { tag: "file", url: "file:///etc/", refused: true },
+            { tag: "javascript", url: "javascript:alert(1)//", refused: true },
+            { tag: "no host", url: "http:///sk2/", refused: true },
+            { tag: "control character", url: "http://127.0.0.1:1/s\nk2/", refused: true },
+            { tag: "too long", url: "http://127.0.0.1:1/" + "a".repeat(2100), refused: true },
+            { tag: "nothing listening", url: "http://127.0.0.1:1/sk2/", refused: false },
+            { tag: "no such path", url: String(server.baseUrl) + "missing/", refused: false }
         ]
     }
 
     function test_3b_unusableServerAddress(data) {
         const usable = Preferences.url
+        const client = Preferences.sk
+        const requests = server.requestCount()
         Preferences.url = data.url
         compare(view.urlTextInput.text, data.url)
         mouseClick(view.logonButton)
         tryCompare(view, "state", "ErrorState", 15000)
-        compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
+        compare(view.errorText.text, data.refused ? qsTrId("LOGIN_URL_INVALID") : qsTrId("LOGIN_ERROR"))
+        if (data.refused) {
+            // Refused before anything changed: no new client, no request, nothing saved.
+            compare(Preferences.sk, client)
+            compare(server.requestCount(), requests)
+            verify(TestPrefs.storeIsEmpty())
+        }
         compare(view.loadingState, false)
         compare(shell.tabBar.currentIndex, 3)
         compare(shell.processNavigator.depth, 0)
@@ -207,9 +221,9 @@ TestCase {
         compare(shown.length, 1)
         compare(shown[0].viewData, 1000)
         compare(shown[0].context, 0)
-        // Saved before the start node was shown.
+        // Saved before the start node was shown; the keychain takes the password a moment later.
         compare(shown[0].url, String(server.baseUrl))
-        compare(shown[0].secret, "demo")
+        tryVerify(function() { return TestPrefs.secret("password") === "demo" }, 5000)
         compare(TestPrefs.storedValue("username"), "demo")
         compare(TestPrefs.storedValue("domain"), "DEMO")
 
@@ -236,7 +250,7 @@ TestCase {
         compare(shown.length, 1)
         compare(shown[0].viewData, 1000)
         verify(shown[0].empty)
-        compare(shown[0].secret, undefined)
+        tryVerify(function() { return TestPrefs.secret("password") === undefined }, 5000)
         settle()
         verify(TestPrefs.storeIsEmpty())
     }

@@ -45,7 +45,7 @@ TestCase {
     }
 
     function test_1_savedPasswordFromTheKeychainLogsOn() {
-        compare(view.passwordTextInput.text, "demo")
+        tryCompare(view.passwordTextInput, "text", "demo", 15000)
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
         compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "demo"])
         compare(shell.processNavigator.currentItem.viewData, 1220)
@@ -60,7 +60,7 @@ TestCase {
         compare(TestPrefs.secret("password"), undefined)
         mouseClick(view.logonButton)
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
-        compare(TestPrefs.secret("password"), "demo")
+        tryVerify(function() { return TestPrefs.secret("password") === "demo" }, 10000)
         compare(TestPrefs.storedValue("password"), undefined)
         compare(TestPrefs.storedValue("username"), "demo")
         settle()
@@ -69,12 +69,13 @@ TestCase {
     function test_3_logOffRemovesTheKeychainEntry() {
         shell.tabBar.currentIndex = 3
         tryCompare(view, "visible", true)
+        const logoffs = server.requestCount("logoff")
         mouseClick(view.logoffButton)
         compare(Preferences.sessionID, "0")
-        compare(TestPrefs.secret("password"), undefined)
+        tryVerify(function() { return TestPrefs.secret("password") === undefined }, 10000)
         verify(TestPrefs.storeIsEmpty())
         compare(view.passwordTextInput.text, "demo")
-        tryVerify(function() { return server.requestCount("logoff") === 1 }, 10000)
+        tryVerify(function() { return server.requestCount("logoff") === logoffs + 1 }, 10000)
         settle()
     }
 }

@@ -53,9 +53,12 @@ TestCase {
     }
 
     function test_1_logsOnByItselfToTheSavedPosition() {
-        // The logon started at creation, before its answer.
+        // The logon started at creation: it waits for the saved password, under the busy blocker.
         verify(view.loadingState)
-        verify(Preferences.sk)
+        verify(Preferences.passwordPending)
+        verify(BlockerHandler.visible)
+        compare(Preferences.sk, null)
+        tryVerify(function() { return Preferences.sk !== null }, 5000)
         compare(Preferences.sk.url, String(server.baseUrl))
 
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
@@ -108,7 +111,7 @@ TestCase {
         compare(Preferences.currentPage, 0)
         compare(Preferences.activeElement, 0)
         verify(TestPrefs.storeIsEmpty())
-        compare(TestPrefs.secret("password"), undefined)
+        tryVerify(function() { return TestPrefs.secret("password") === undefined }, 5000)
 
         tryVerify(function() { return server.requestCount("logoff") === logoffs + 1 }, 10000)
         compare(server.lastRequestArguments("logoff"), [session])

@@ -196,7 +196,9 @@ Item {
             const view = push(1240)
             tryVerify(() => window.calls.length === 1, 10000)
             compare(window.calls[0].id, 1200)
-            compare(window.calls[0].index, 0)
+            // Index 0, and the page left, so that the parent shows that column.
+            compare(window.calls[0].index.index, 0)
+            compare(window.calls[0].index.column, 1240)
             compare(window.calls[0].transition, undefined)
             tryCompare(window.processNavigator, "depth", 1)
             waitForPage(window.processNavigator.currentItem, 1200)
@@ -207,7 +209,7 @@ Item {
             const view = push(1104)
             tryVerify(() => window.calls.length === 1, 10000)
             compare(window.calls[0].id, 1100)
-            compare(window.calls[0].index, 0)
+            compare(window.calls[0].index.column, 1104)
             tryCompare(window.processNavigator, "depth", 1)
             const page = window.processNavigator.currentItem
             waitForPage(page, 1100)

@@ -6,6 +6,14 @@
 #include "Preferences.h"
 #include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
+#include "services/http/AsyncToken.h"
+#include "services/http/Sk.h"
+#include "tst_soap_support.h"
+#include "utils/BlockerHandler.h"
+
+using namespace SoapTest;
+
+Q_DECLARE_METATYPE(SecretStore::Status)
 
 namespace {
 
@@ -24,6 +32,8 @@ std::unique_ptr<QSettings> store()
 {
     return Preferences::openStore();
 }
+
+const QString PASSWORD = QStringLiteral("password");
 
 } // namespace
 
@@ -51,6 +61,9 @@ class TestPreferences : public QObject
         s->sync();
     }
 
+    // Until protected storage has answered everything asked of it.
+    bool settled() { return QTest::qWaitFor([this] { return secrets->pending(PASSWORD) == 0; }, 5000); }
+
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
@@ -60,6 +73,7 @@ private slots:
         s->clear();
         s->sync();
         make();
+        BlockerHandler::reset();
     }
 
     void cleanupTestCase() { Preferences::destroyInstanceForTests(); }
@@ -73,6 +87,8 @@ private slots:
         QCOMPARE(prefs->rememberMe(), true);
         QCOMPARE(prefs->sessionID(), QStringLiteral("0"));
         QVERIFY(prefs->path().isEmpty());
+        QVERIFY(!prefs->sessionLive());
+        QVERIFY(!prefs->passwordPending());
     }
 
     void secondConstructionFails()
@@ -126,64 +142,60 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
-    void launchLink_data()
+    // While nobody is logged on, a link fills the form at once. (How links are taken apart is
+    // tst_launchlink's table; staging during a session is in tst_session.)
+    void launchLinkWhileLoggedOff_data()
     {
         QTest::addColumn<QString>("link");
-        QTest::addColumn<bool>("used");
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("domain");
-        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("outcome"); // used, ignored or refused
         QTest::addColumn<int>("currentPage");
 
-        QTest::newRow("full") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna&start=42" << true
-                              << "http://srv/sk2/" << "ACME" << "anna" << 42;
-        QTest::newRow("no start keeps page") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna" << true
-                                             << "http://srv/sk2/" << "ACME" << "anna" << 5;
-        QTest::newRow("start not a number") << "http://srv/sk2/flex/Skarnel.php?domain=&login=anna&start=abc" << true
-                                            << "http://srv/sk2/" << "" << "anna" << 0;
-        QTest::newRow("start fraction cut") << "http://srv/sk2/flex/Skarnel.php?domain=D&login=u&start=12.9" << true
-                                            << "http://srv/sk2/" << "D" << "u" << 12;
-        QTest::newRow("empty domain counts") << "http://srv/sk2/flex/Skarnel.php?domain=&login=" << true
-                                             << "http://srv/sk2/" << "" << "" << 5;
-        QTest::newRow("percent decoded, plus kept")
-            << "http://srv/sk2/flex/Skarnel.php?domain=R%26D&login=ren%C3%A9+b&start=3" << true << "http://srv/sk2/"
-            << "R&D" << QString::fromUtf8("rené+b") << 3;
-        QTest::newRow("second question mark ends query")
-            << "http://srv/sk2/flex/Skarnel.php?domain=D&login=u?start=9" << true << "http://srv/sk2/" << "D" << "u" << 5;
-        QTest::newRow("no domain") << "http://srv/sk2/flex/Skarnel.php?login=anna&start=3" << false << "" << "" << "" << 5;
-        QTest::newRow("no query") << "http://srv/sk2/flex/Skarnel.php" << false << "" << "" << "" << 5;
-        QTest::newRow("bad escape") << "http://srv/sk2/flex/Skarnel.php?domain=%zz&login=anna" << false << "" << ""
-                                    << "" << 5;
-        QTest::newRow("bad utf-8") << "http://srv/sk2/flex/Skarnel.php?domain=%C3&login=anna" << false << "" << ""
-                                   << "" << 5;
+        QTest::newRow("with start") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna&start=42" << "used" << 42;
+        QTest::newRow("without start keeps the page") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna"
+                                                      << "used" << 5;
+        QTest::newRow("no domain") << "http://srv/sk2/flex/Skarnel.php?login=anna&start=3" << "ignored" << 5;
+        QTest::newRow("javascript server") << "javascript:alert(1)//flex/Skarnel.php?domain=D&login=anna&start=3"
+                                           << "refused" << 5;
+        QTest::newRow("file server") << "file:///etc/flex/Skarnel.php?domain=D&login=anna" << "refused" << 5;
     }
-    void launchLink()
+    void launchLinkWhileLoggedOff()
     {
         QFETCH(QString, link);
-        QFETCH(bool, used);
+        QFETCH(QString, outcome);
         prefs->setCurrentPage(5);
         prefs->setPassword(QStringLiteral("secret"));
         prefs->setActiveElement(2);
         prefs->setRememberMe(false);
         const QString urlBefore = prefs->url();
+        QSignalSpy refused(prefs, &Preferences::inputRefused);
+        QSignalSpy applied(prefs, &Preferences::linkApplied);
 
+        if (outcome == QLatin1String("ignored"))
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("ignored a launch link"));
+        else if (outcome == QLatin1String("refused"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused a server address"));
         prefs->loadFromUrl(link);
 
         QCOMPARE(prefs->activeElement(), 2);
         QCOMPARE(prefs->rememberMe(), false);
-        if (!used) {
+        QTEST(prefs->currentPage(), "currentPage");
+        QVERIFY(store()->allKeys().isEmpty());
+        QCOMPARE(refused.count(), outcome == QLatin1String("refused") ? 1 : 0);
+        if (outcome != QLatin1String("used")) {
             QCOMPARE(prefs->url(), urlBefore);
             QCOMPARE(prefs->password(), QStringLiteral("secret"));
-            QCOMPARE(prefs->currentPage(), 5);
+            QCOMPARE(applied.count(), 0);
+            if (outcome == QLatin1String("refused"))
+                QCOMPARE(prefs->inputError(), qtTrId("LINK_URL_INVALID"));
             QCOMPARE(prefs->loadAndCheckPreferences(), false); // provisioning file says start="false"
             return;
         }
-        QTEST(prefs->url(), "url");
-        QTEST(prefs->domain(), "domain");
-        QTEST(prefs->username(), "username");
-        QTEST(prefs->currentPage(), "currentPage");
+        QCOMPARE(prefs->url(), QStringLiteral("http://srv/sk2/"));
+        QCOMPARE(prefs->domain(), QStringLiteral("ACME"));
+        QCOMPARE(prefs->username(), QStringLiteral("anna"));
         QCOMPARE(prefs->password(), QString());
-        QVERIFY(store()->allKeys().isEmpty());
+        QCOMPARE(applied.count(), 1);
+        QCOMPARE(prefs->linkNotice(), QString());
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
     }
 
@@ -200,6 +212,7 @@ private slots:
         prefs->loadFromUrl(QStringLiteral("http://link/sk2/flex/Skarnel.php?domain=D&login=again"));
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->loadAndCheckPreferences(), false);
+        QVERIFY(settled());
     }
 
     void savedRecordRestores_data()
@@ -215,18 +228,65 @@ private slots:
     {
         QFETCH(QString, stored);
         writeRecord({{"url", stored}, {"username", "anna"}, {"domain", "SKDOM"}, {"activeElement", 3}, {"currentPage", 210}});
-        secrets->secrets.insert(QStringLiteral("password"), QStringLiteral("Tulip-42"));
+        secrets->secrets.insert(PASSWORD, QStringLiteral("Tulip-42"));
         prefs->setRememberMe(false);
+        QSignalSpy pending(prefs, &Preferences::passwordPendingChanged);
 
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QTEST(prefs->url(), "expected");
         QCOMPARE(prefs->username(), QStringLiteral("anna"));
         QCOMPARE(prefs->domain(), QStringLiteral("SKDOM"));
-        QCOMPARE(prefs->password(), QStringLiteral("Tulip-42"));
         QCOMPARE(prefs->activeElement(), 3);
         QCOMPARE(prefs->currentPage(), 210);
         QCOMPARE(prefs->rememberMe(), true);
+        // The password comes from protected storage a moment later, under the busy blocker.
+        QVERIFY(prefs->passwordPending());
+        QCOMPARE(BlockerHandler::count(), 1);
+        QCOMPARE(prefs->password(), QString());
+        QTRY_COMPARE(prefs->password(), QStringLiteral("Tulip-42"));
+        QVERIFY(!prefs->passwordPending());
+        QCOMPARE(BlockerHandler::count(), 0);
+        QCOMPARE(pending.count(), 2);
+        QCOMPARE(prefs->keychainMessage(), QString());
         QCOMPARE(prefs->loadAndCheckPreferences(), false);
+    }
+
+    // A stored server address that is no http(s) address with a host is not used, and the record
+    // stays as it is.
+    void savedRecordWithUnusableServer_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("javascript") << "javascript:alert(1)";
+        QTest::newRow("file") << "file:///home/";
+        QTest::newRow("no host") << "https:///sk2/";
+        QTest::newRow("control character") << QStringLiteral("http://srv/\x01sk2/");
+        QTest::newRow("too long") << QStringLiteral("http://srv/") + QString(3000, QLatin1Char('a'));
+    }
+    void savedRecordWithUnusableServer()
+    {
+        QFETCH(QString, stored);
+        writeRecord({{"url", stored}, {"username", "anna"}, {"currentPage", 210}});
+        secrets->secrets.insert(PASSWORD, QStringLiteral("Tulip-42"));
+        const QString urlBefore = prefs->url();
+        QSignalSpy refused(prefs, &Preferences::inputRefused);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused a server address"));
+
+        QCOMPARE(prefs->loadAndCheckPreferences(), false);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(prefs->inputError(), qtTrId("SAVED_URL_INVALID"));
+        QCOMPARE(prefs->url(), urlBefore);
+        QCOMPARE(prefs->username(), QString());
+        QCOMPARE(prefs->currentPage(), 0);
+        QVERIFY(!prefs->passwordPending());
+        QCOMPARE(secrets->calls, 0);
+        QCOMPARE(store()->value("url").toString(), stored);
+        QCOMPARE(store()->value("username").toString(), QStringLiteral("anna"));
+        // The form's own address is refused the same way before anything is sent.
+        prefs->setUrl(stored);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused a server address"));
+        QCOMPARE(prefs->logon(), nullptr);
+        QCOMPARE(prefs->inputError(), qtTrId("LOGIN_URL_INVALID"));
+        QVERIFY(!prefs->sk());
     }
 
     void currentPageOnlyFromAnInteger()
@@ -236,25 +296,47 @@ private slots:
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->currentPage(), 77);
         QCOMPARE(prefs->activeElement(), 0);
+        QVERIFY(settled());
     }
 
+    // A record from an older save holds the password in the plain file. It is the password at
+    // once, and its plain copy goes only once protected storage has it.
     void plainPasswordMovesToProtectedStorage()
     {
         writeRecord({{"url", "http://other/sk2/"}, {"password", "old-plain"}});
+        secrets->hold = true;
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->password(), QStringLiteral("old-plain"));
-        QCOMPARE(secrets->secrets.value(QStringLiteral("password")), QStringLiteral("old-plain"));
-        QVERIFY(!store()->contains(QStringLiteral("password")));
+        QVERIFY(!prefs->passwordPending());
+        QCOMPARE(secrets->started, QStringList({"write password"}));
+        // The page view saves while the write is still out: the plain copy stays.
+        prefs->savePreferences();
+        QCOMPARE(store()->value("password").toString(), QStringLiteral("old-plain"));
+        QCOMPARE(secrets->started, QStringList({"write password"}));
+        secrets->release();
+        QVERIFY(settled());
+        QCOMPARE(secrets->secrets.value(PASSWORD), QStringLiteral("old-plain"));
+        QVERIFY(!store()->contains(PASSWORD));
     }
 
     void plainPasswordKeptWhenProtectedStorageFails()
     {
         writeRecord({{"url", "http://other/sk2/"}, {"password", "old-plain"}});
         secrets->failWith = SecretStore::Status::NoBackend;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("kept the plain password"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the password was not saved"));
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->password(), QStringLiteral("old-plain"));
-        QVERIFY(store()->contains(QStringLiteral("password")));
+        QVERIFY(settled());
+        QCOMPARE(prefs->keychainMessage(), SecretStore::describe(SecretStore::Status::NoBackend));
+        // Saves after later pages neither drop the copy nor ask the keychain again.
+        const int calls = secrets->calls;
+        prefs->setCurrentPage(4);
+        prefs->savePreferences();
+        prefs->savePreferences();
+        QVERIFY(settled());
+        QCOMPARE(secrets->calls, calls);
+        QCOMPARE(store()->value("password").toString(), QStringLiteral("old-plain"));
+        QCOMPARE(store()->value("currentPage").toInt(), 4);
     }
 
     void saveAndClear()
@@ -274,12 +356,14 @@ private slots:
             QCOMPARE(s->value("activeElement").toInt(), 0);
             QVERIFY(!s->contains("password")); // never in the plain store
         }
-        QCOMPARE(secrets->secrets.value(QStringLiteral("password")), QStringLiteral("Tulip-42"));
+        QVERIFY(settled());
+        QCOMPARE(secrets->secrets.value(PASSWORD), QStringLiteral("Tulip-42"));
 
         prefs->setRememberMe(false);
         prefs->savePreferences();
         QVERIFY(store()->allKeys().isEmpty());
-        QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
+        QVERIFY(settled());
+        QVERIFY(!secrets->secrets.contains(PASSWORD));
 
         // The next start finds no record and reads the provisioning file that ships.
         make();
@@ -289,20 +373,49 @@ private slots:
         QCOMPARE(prefs->password(), QStringLiteral("demo"));
     }
 
-    void savingAgainDoesNotRewriteTheKeychain()
+    // Every page shown saves: what is stored already is written neither to the store nor to
+    // the keychain again, also after the keychain refused.
+    void savingAgainWritesOnlyWhatChanged()
     {
         prefs->setPassword(QStringLiteral("Tulip-42"));
+        prefs->setCurrentPage(210);
         prefs->savePreferences();
-        // Protected storage goes away: the same password is not written again, a new one is tried.
-        secrets->failWith = SecretStore::Status::NoBackend;
+        QVERIFY(settled());
+        const QString file = store()->fileName();
+        const QDateTime longAgo = QDateTime::fromSecsSinceEpoch(1000000000);
+        const auto age = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadWrite) && f.setFileTime(longAgo, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(age());
+        const int calls = secrets->calls;
+        prefs->savePreferences();
+        prefs->savePreferences();
+        QVERIFY(settled());
+        QCOMPARE(secrets->calls, calls);
+        QCOMPARE(QFileInfo(file).lastModified(), longAgo);
+
+        // Another page is written; the same password still is not.
         prefs->setCurrentPage(211);
         prefs->savePreferences();
         QCOMPARE(store()->value("currentPage").toInt(), 211);
+        QVERIFY(QFileInfo(file).lastModified() != longAgo);
+        QCOMPARE(secrets->calls, calls);
+
+        // A new password is tried once; a refusal is said and not tried again at every page.
+        secrets->failWith = SecretStore::Status::AccessDenied;
         prefs->setPassword(QStringLiteral("changed"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the password was not saved"));
         prefs->savePreferences();
+        QVERIFY(settled());
+        QCOMPARE(secrets->calls, calls + 1);
+        QCOMPARE(prefs->keychainMessage(), SecretStore::describe(SecretStore::Status::AccessDenied));
+        prefs->setCurrentPage(212);
+        prefs->savePreferences();
+        QVERIFY(settled());
+        QCOMPARE(secrets->calls, calls + 1);
         secrets->failWith = SecretStore::Status::Ok;
-        QCOMPARE(secrets->secrets.value(QStringLiteral("password")), QStringLiteral("Tulip-42"));
+        QCOMPARE(secrets->secrets.value(PASSWORD), QStringLiteral("Tulip-42"));
     }
 
     void rememberMeOffClearsOnceNotAtEveryPage()
@@ -312,18 +425,122 @@ private slots:
         prefs->setRememberMe(false);
         prefs->savePreferences();
         QVERIFY(store()->allKeys().isEmpty());
-        QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
+        QVERIFY(settled());
+        QVERIFY(!secrets->secrets.contains(PASSWORD));
         // Later pages do not ask protected storage again.
         const int calls = secrets->calls;
         prefs->setCurrentPage(211);
         prefs->savePreferences();
         prefs->savePreferences();
+        QVERIFY(settled());
         QCOMPARE(secrets->calls, calls);
         QVERIFY(store()->allKeys().isEmpty());
         // Logging off still clears for sure.
-        secrets->secrets.insert(QStringLiteral("password"), QStringLiteral("left by someone"));
+        secrets->secrets.insert(PASSWORD, QStringLiteral("left by someone"));
         prefs->clearStore();
-        QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
+        QVERIFY(settled());
+        QVERIFY(!secrets->secrets.contains(PASSWORD));
+    }
+
+    // The keychain is slow: whatever happens meanwhile, the password read for a record goes with
+    // that record only, and nothing writes over it before it is in.
+    void slowKeychainPairsThePasswordWithItsRecord()
+    {
+        writeRecord({{"url", "http://saved/sk2/"}, {"username", "saved"}, {"domain", "SD"}});
+        secrets->secrets.insert(PASSWORD, QStringLiteral("saved-pw"));
+        secrets->hold = true;
+        QCOMPARE(prefs->loadAndCheckPreferences(), true);
+        QVERIFY(prefs->passwordPending());
+
+        // A save meanwhile does not write the keychain: its password is not known yet.
+        prefs->savePreferences();
+        QCOMPARE(secrets->started, QStringList({"read password"}));
+
+        // A link arrives meanwhile (nobody is logged on): it fills the form for its own user.
+        prefs->loadFromUrl(QStringLiteral("http://link/sk2/flex/Skarnel.php?domain=LD&login=linked"));
+        QCOMPARE(prefs->username(), QStringLiteral("linked"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("replaced meanwhile was not used"));
+        secrets->release();
+        QVERIFY(settled());
+        QVERIFY(!prefs->passwordPending());
+        QCOMPARE(BlockerHandler::count(), 0);
+        QCOMPARE(prefs->username(), QStringLiteral("linked"));
+        QCOMPARE(prefs->url(), QStringLiteral("http://link/sk2/"));
+        QCOMPARE(prefs->password(), QString());
+        QCOMPARE(secrets->secrets.value(PASSWORD), QStringLiteral("saved-pw"));
+    }
+
+    // A logon asked for while the saved password is being read goes out once it is in, with it.
+    void logonWaitsForThePasswordRead()
+    {
+        Server server;
+        server.replies.insert(QStringLiteral("logon"), {200, data(QStringLiteral("php/logon.xml"))});
+        writeRecord({{"url", server.base()}, {"username", "anna"}, {"domain", "SKDOM"}});
+        secrets->secrets.insert(PASSWORD, QStringLiteral("Tulip-42"));
+        secrets->hold = true;
+        QCOMPARE(prefs->loadAndCheckPreferences(), true);
+        AsyncToken *token = prefs->logon();
+        QVERIFY(token);
+        QSignalSpy result(token, &AsyncToken::result);
+        QVERIFY(!prefs->sk());
+        QTest::qWait(50);
+        QVERIFY(server.calls().isEmpty());
+
+        secrets->release();
+        QVERIFY(result.wait(10000));
+        QCOMPARE(prefs->sk()->url(), server.base());
+        QCOMPARE(canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
+    }
+
+    // A keychain that refuses: one line says so, the waiting logon is not sent without the
+    // password, and a typed password logs on.
+    void refusingKeychainAndATypedPassword_data()
+    {
+        QTest::addColumn<SecretStore::Status>("status");
+        QTest::newRow("locked") << SecretStore::Status::AccessDenied;
+        QTest::newRow("refused by the user") << SecretStore::Status::AccessDeniedByUser;
+        QTest::newRow("no keychain") << SecretStore::Status::NoBackend;
+        QTest::newRow("other") << SecretStore::Status::OtherError;
+    }
+    void refusingKeychainAndATypedPassword()
+    {
+        QFETCH(SecretStore::Status, status);
+        Server server;
+        server.replies.insert(QStringLiteral("logon"), {200, data(QStringLiteral("php/logon.xml"))});
+        writeRecord({{"url", server.base()}, {"username", "anna"}, {"domain", "SKDOM"}});
+        secrets->failWith = status;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the saved password could not be read"));
+        QCOMPARE(prefs->loadAndCheckPreferences(), true);
+        QPointer<AsyncToken> waiting = prefs->logon();
+        QVERIFY(settled());
+        QTRY_VERIFY(!waiting);
+        QCOMPARE(prefs->keychainMessage(), SecretStore::describe(status));
+        QCOMPARE(BlockerHandler::count(), 0);
+        QVERIFY(server.calls().isEmpty());
+
+        prefs->setPassword(QStringLiteral("Tulip-42"));
+        AsyncToken *typed = prefs->logon();
+        QVERIFY(typed);
+        QSignalSpy result(typed, &AsyncToken::result);
+        QVERIFY(result.wait(10000));
+        QCOMPARE(canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
+    }
+
+    void oneLinePerKeychainOutcome()
+    {
+        const QMetaEnum statuses = QMetaEnum::fromType<SecretStore::Status>();
+        QSet<QString> texts;
+        for (int i = 0; i < statuses.keyCount(); ++i) {
+            const auto status = SecretStore::Status(statuses.value(i));
+            const QString text = SecretStore::describe(status);
+            if (status == SecretStore::Status::Ok || status == SecretStore::Status::NotFound) {
+                QCOMPARE(text, QString()); // nothing failed
+                continue;
+            }
+            QVERIFY2(!text.isEmpty(), statuses.key(i));
+            texts.insert(text);
+        }
+        QCOMPARE(texts.size(), statuses.keyCount() - 2);
     }
 
     void provisioningFile_data()
@@ -360,6 +577,7 @@ private slots:
         QTEST(prefs->password(), "password");
         QCOMPARE(prefs->url(), url);
         QCOMPARE(prefs->loadAndCheckPreferences(), false); // consulted once per run
+        QCOMPARE(secrets->calls, 0);
     }
 
     void unreadableStoreIsNotUsed()
@@ -375,11 +593,33 @@ private slots:
         QVERIFY(QDir(path).removeRecursively());
     }
 
-    void passwordNeverReachesTheLog()
+    // The password whatever its length, and every session identifier of the run.
+    void secretsNeverReachTheLog_data()
     {
-        prefs->setPassword(QStringLiteral("Tulip-42"));
+        QTest::addColumn<QString>("password");
+        QTest::newRow("one character") << "q";
+        QTest::newRow("three characters") << "Zq8";
+        QTest::newRow("ordinary") << "Rosehip-77";
+    }
+    void secretsNeverReachTheLog()
+    {
+        QFETCH(QString, password);
+        prefs->setPassword(password);
         QTest::ignoreMessage(QtWarningMsg, "sending [hidden] to the server");
-        qWarning("sending %s to the server", "Tulip-42");
+        qWarning("sending %s to the server", qPrintable(password));
+
+        LogScrubber::addSessionId(QStringLiteral("first-session-4711"));
+        LogScrubber::addSessionId(QStringLiteral("second-session-4712"));
+        const QString line = LogScrubber::scrub(QStringLiteral("was first-session-4711, now second-session-4712"));
+        QVERIFY2(!line.contains(QLatin1String("4711")) && !line.contains(QLatin1String("4712")), qPrintable(line));
+        // "0" is no session: ordinary text stays.
+        LogScrubber::addSessionId(QStringLiteral("0"));
+        QCOMPARE(LogScrubber::scrub(QStringLiteral("page 10")), QStringLiteral("page 10"));
+        // A changed password frees the old one: a short one must not go on blanking text.
+        prefs->setPassword(QStringLiteral("Other-Pw-99"));
+        QCOMPARE(LogScrubber::scrub(QStringLiteral("now Other-Pw-99, was ") + password),
+                 QStringLiteral("now [hidden], was ") + password);
+        prefs->setPassword(QString());
     }
 
     void pathElementSerialisesUnderItsAlias()

@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "DemoServer.h"
 #include "Preferences.h"
 #include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
@@ -11,6 +12,9 @@
 #include "services/valueObjects/LogonResponse.h"
 #include "services/valueObjects/Settings.h"
 #include "services/valueObjects/User.h"
+#include "services/valueObjects/Record.h"
+#include "services/http/AsyncToken.h"
+#include "utils/BlockerHandler.h"
 
 namespace {
 
@@ -44,6 +48,31 @@ QStringList announced(const QSignalSpy &spy)
     return names;
 }
 
+// A demo server of its own on 127.0.0.1, for the logon, the logoff and what they were sent.
+struct Demo
+{
+    DemoServer server{DemoServerOptions()};
+    Demo()
+    {
+        QString error;
+        if (!server.start(&error))
+            qFatal("demo server: %s", qPrintable(error));
+    }
+    QString base() const { return server.baseUrl().toString(); }
+};
+
+// The answer a token brings, or an invalid QVariant for a fault or no answer.
+QVariant resultOf(AsyncToken *token)
+{
+    if (!token)
+        return QVariant();
+    QSignalSpy result(token, &AsyncToken::result);
+    QSignalSpy fault(token, &AsyncToken::fault);
+    if (!QTest::qWaitFor([&] { return result.count() + fault.count() > 0; }, 15000) || fault.count())
+        return QVariant();
+    return result.at(0).at(0);
+}
+
 } // namespace
 
 class TestSession : public QObject
@@ -54,7 +83,14 @@ class TestSession : public QObject
     MemorySecretStore *secrets = nullptr;
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The texts as the user reads them, so that messages can be compared whole.
+        auto *english = new QTranslator(this);
+        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
+        QCoreApplication::installTranslator(english);
+    }
 
     void init()
     {
@@ -69,6 +105,27 @@ private slots:
     }
 
     void cleanupTestCase() { Preferences::destroyInstanceForTests(); }
+
+private:
+    // Logs on the way the login screen does: the form's values, then the answer handed over.
+    bool logOnTo(const Demo &demo, const QString &username, const QString &password)
+    {
+        prefs->setUrl(demo.base());
+        prefs->setDomain(QStringLiteral("DEMO"));
+        prefs->setUsername(username);
+        prefs->setPassword(password);
+        const auto r = qSharedPointerObjectCast<LogonResponse>(resultOf(prefs->logon()).value<RecordRef>());
+        if (!r || r->sessionId() == QLatin1String("0"))
+            return false;
+        prefs->setLogonResponse(r);
+        return prefs->sessionLive();
+    }
+    bool secretsSettled()
+    {
+        return QTest::qWaitFor([this] { return secrets->pending(QStringLiteral("password")) == 0; }, 5000);
+    }
+
+private slots:
 
     void constants()
     {
@@ -243,7 +300,11 @@ private slots:
         QSignalSpy changes(prefs, &Preferences::propertyChange);
         QSignalSpy sessionNotify(prefs, &Preferences::sessionIDChanged);
         prefs->reset();
-        QVERIFY(!first);
+        // The old client stays only to log its session off, and goes once that is answered
+        // (here at once: nothing listens).
+        QVERIFY(prefs->sk() != first);
+        QTRY_VERIFY(!first);
+        QCOMPARE(prefs->closingClients(), 0);
         QVERIFY(prefs->sk());
         QVERIFY(!prefs->settings());
         QVERIFY(!prefs->userData());
@@ -268,7 +329,7 @@ private slots:
         prefs->setLogonResponse(r);
         prefs->savePreferences();
         QVERIFY(store()->contains(QStringLiteral("url")));
-        QVERIFY(secrets->secrets.contains(QStringLiteral("password")));
+        QTRY_VERIFY(secrets->secrets.contains(QStringLiteral("password")));
 
         QSignalSpy changes(prefs, &Preferences::propertyChange);
         prefs->loggedOff();
@@ -278,7 +339,7 @@ private slots:
         QCOMPARE(prefs->activeElement(), 0);
         QCOMPARE(prefs->startNode(), 0);
         QCOMPARE(store()->allKeys(), QStringList());
-        QVERIFY(!secrets->secrets.contains(QStringLiteral("password")));
+        QTRY_VERIFY(!secrets->secrets.contains(QStringLiteral("password")));
         QCOMPARE(announced(changes), QStringList({"activeElement", "startNode", "sessionID"}));
         QCOMPARE(changes.last().at(2).toString(), QStringLiteral("sess"));
         QCOMPARE(changes.last().at(3).toString(), QStringLiteral("0"));
@@ -309,6 +370,148 @@ private slots:
         QVERIFY(!prefs->loadAndCheckPreferences());
         QCOMPARE(prefs->url(), QString::fromUtf8(Preferences::DEFAULT_URL));
         QCOMPARE(prefs->currentPage(), 0);
+    }
+
+    // Editing the form while logged on takes effect at the next logon only: the session's
+    // requests, document links and saves keep to its own server and user.
+    void formEditsWaitForTheNextLogon()
+    {
+        Demo a, b;
+        QVERIFY(logOnTo(a, QStringLiteral("demo"), QStringLiteral("demo")));
+        const QString session = prefs->sessionID();
+        QCOMPARE(prefs->sessionNote(), qtTrId("LOGIN_SESSION_NOTE").arg(QStringLiteral("127.0.0.1"), QStringLiteral("demo")));
+
+        prefs->setUrl(b.base());
+        prefs->setDomain(QStringLiteral("OTHER"));
+        prefs->setUsername(QStringLiteral("jmueller"));
+        prefs->setPassword(QStringLiteral("typed"));
+
+        QCOMPARE(prefs->sk()->url(), a.base());
+        auto link = Link::create();
+        link->setType(QStringLiteral("file"));
+        link->setLabel(QStringLiteral("r.pdf"));
+        link->setId(7);
+        QCOMPARE(prefs->getFileLink(link.data()),
+                 a.base() + QStringLiteral("modules/file/action.php/r.pdf?SK_SESSION=") + session + QStringLiteral("&id=7"));
+        prefs->setCurrentPage(1100);
+        prefs->savePreferences();
+        QCOMPARE(store()->value("url").toString(), a.base());
+        QCOMPARE(store()->value("username").toString(), QStringLiteral("demo"));
+        QCOMPARE(store()->value("domain").toString(), QStringLiteral("DEMO"));
+        QCOMPARE(store()->value("currentPage").toInt(), 1100);
+        QVERIFY(secretsSettled());
+        QCOMPARE(secrets->secrets.value(QStringLiteral("password")), QStringLiteral("demo"));
+        QCOMPARE(b.server.requestCount(), 0);
+
+        // The next logon goes where the form says, and closes the old session first.
+        QVERIFY(logOnTo(b, QStringLiteral("jmueller"), QStringLiteral("Nordhavn-2026")));
+        QCOMPARE(prefs->sk()->url(), b.base());
+        QTRY_COMPARE(a.server.requestCount(QStringLiteral("logoff")), 1);
+        QCOMPARE(a.server.lastRequestArguments(QStringLiteral("logoff")), QStringList({session}));
+    }
+
+    // A logon while logged on logs the old session off first, without holding up the screen;
+    // a refused logon leaves no session, so nothing is logged off for it afterwards.
+    void sessionsAreClosed()
+    {
+        Demo a;
+        BlockerHandler::reset();
+        QVERIFY(logOnTo(a, QStringLiteral("demo"), QStringLiteral("demo")));
+        const QString first = prefs->sessionID();
+        QCOMPARE(a.server.liveSessionCount(), 1);
+
+        prefs->setPassword(QStringLiteral("wrong"));
+        AsyncToken *refused = prefs->logon();
+        QVERIFY(!prefs->sessionLive());
+        // Only the new logon holds the blocker, not the old session's logoff.
+        QCOMPARE(BlockerHandler::count(), 1);
+        QCOMPARE(prefs->closingClients(), 1);
+        QVERIFY(resultOf(refused).isValid());
+        QTRY_COMPARE(a.server.requestCount(QStringLiteral("logoff")), 1);
+        QCOMPARE(a.server.lastRequestArguments(QStringLiteral("logoff")), QStringList({first}));
+        QTRY_COMPARE(a.server.liveSessionCount(), 0);
+        QTRY_COMPARE(prefs->closingClients(), 0);
+
+        // Refused again: there is no session to log off, nor for the log-off button.
+        QVERIFY(resultOf(prefs->logon()).isValid());
+        prefs->logoff();
+        QTest::qWait(100);
+        QCOMPARE(a.server.requestCount(QStringLiteral("logoff")), 1);
+        QCOMPARE(BlockerHandler::count(), 0);
+    }
+
+    // A launch link that arrives during a session waits for its end: nothing of the session
+    // changes. The log-off puts it into the form, as a login screen created then would find it.
+    void linkDuringASessionWaitsForItsEnd()
+    {
+        Demo a;
+        QVERIFY(logOnTo(a, QStringLiteral("demo"), QStringLiteral("demo")));
+        prefs->setCurrentPage(1100);
+        prefs->savePreferences();
+        QVERIFY(secretsSettled());
+        const QStringList keys = store()->allKeys();
+        const int secretCalls = secrets->calls;
+        QSignalSpy notices(prefs, &Preferences::linkNoticeChanged);
+
+        prefs->loadFromUrl(QStringLiteral("http://other.example:8080/sk2/flex/Skarnel.php?domain=OD&login=bob&start=77"));
+        QCOMPARE(prefs->url(), a.base());
+        QCOMPARE(prefs->domain(), QStringLiteral("DEMO"));
+        QCOMPARE(prefs->username(), QStringLiteral("demo"));
+        QCOMPARE(prefs->password(), QStringLiteral("demo"));
+        QCOMPARE(prefs->currentPage(), 1100);
+        QVERIFY(prefs->sessionLive());
+        QCOMPARE(store()->allKeys(), keys);
+        QCOMPARE(store()->value("url").toString(), a.base());
+        QCOMPARE(secrets->calls, secretCalls);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(prefs->linkNotice(), qtTrId("LINK_STAGED").arg(QStringLiteral("bob"), QStringLiteral("other.example")));
+        // Saves of the session's next pages still save the session's record.
+        prefs->savePreferences();
+        QCOMPARE(store()->value("username").toString(), QStringLiteral("demo"));
+
+        QSignalSpy applied(prefs, &Preferences::linkApplied);
+        prefs->logoff();
+        QCOMPARE(applied.count(), 1);
+        QCOMPARE(prefs->url(), QStringLiteral("http://other.example:8080/sk2/"));
+        QCOMPARE(prefs->domain(), QStringLiteral("OD"));
+        QCOMPARE(prefs->username(), QStringLiteral("bob"));
+        QCOMPARE(prefs->password(), QString());
+        QCOMPARE(prefs->currentPage(), 77);
+        QCOMPARE(prefs->linkNotice(), QString());
+        QVERIFY(prefs->loadAndCheckPreferences());
+        QVERIFY(store()->allKeys().isEmpty());
+    }
+
+    // Log on pressed while a link waits: that logon is the next one, and it uses the link.
+    void waitingLinkIsUsedByTheNextLogon()
+    {
+        Demo a, b;
+        QVERIFY(logOnTo(a, QStringLiteral("demo"), QStringLiteral("demo")));
+        prefs->loadFromUrl(b.base() + QStringLiteral("flex/Skarnel.php?domain=DEMO&login=jmueller"));
+        QVERIFY(resultOf(prefs->logon()).isValid());
+        QCOMPARE(prefs->sk()->url(), b.base());
+        QCOMPARE(b.server.lastRequestArguments(QStringLiteral("logon")), QStringList({"DEMO", "jmueller", ""}));
+        QCOMPARE(prefs->username(), QStringLiteral("jmueller"));
+        QCOMPARE(prefs->linkNotice(), QString());
+        QTRY_COMPARE(a.server.requestCount(QStringLiteral("logoff")), 1);
+    }
+
+    // A link that arrives while a logon is out waits for its answer; a refusal lets it in.
+    void linkDuringALogonWaitsForItsAnswer()
+    {
+        Demo a;
+        a.server.setDelayMs(200);
+        prefs->setUrl(a.base());
+        prefs->setUsername(QStringLiteral("demo"));
+        prefs->setPassword(QStringLiteral("wrong"));
+        AsyncToken *token = prefs->logon();
+        prefs->loadFromUrl(QStringLiteral("http://other.example/sk2/flex/Skarnel.php?domain=OD&login=bob"));
+        QCOMPARE(prefs->username(), QStringLiteral("demo"));
+        QVERIFY(!prefs->linkNotice().isEmpty());
+        QVERIFY(resultOf(token).isValid());
+        QCOMPARE(prefs->username(), QStringLiteral("bob"));
+        QCOMPARE(prefs->url(), QStringLiteral("http://other.example/sk2/"));
+        QCOMPARE(prefs->linkNotice(), QString());
     }
 
     void sessionNeverReachesTheLog()

@@ -30,18 +30,33 @@ Sk::Sk(const QString &url, const QString &username, const QString &password, QOb
     const QString base = baseWithSlash(m_url);
     m_connection->setWsdlUrl(QUrl(base + QStringLiteral("sk.wsdl")));
     m_connection->setEndpoint(QUrl(base + QStringLiteral("classes/Soap/FrontEnd.php")));
-    connect(m_connection, &SoapConnection::invoked, this, [this] { showBlocker(); });
-    connect(m_connection, &SoapConnection::resultDelivered, this, [this] { hideBlocker(); });
-    connect(m_connection, &SoapConnection::faultDelivered, this, [this] { hideBlocker(); });
+    connect(m_connection, &SoapConnection::invoked, this, [this] {
+        if (m_showsBlocker)
+            showBlocker();
+    });
+    const auto done = [this] {
+        if (m_showsBlocker)
+            hideBlocker();
+    };
+    connect(m_connection, &SoapConnection::resultDelivered, this, done);
+    connect(m_connection, &SoapConnection::faultDelivered, this, done);
     m_connection->loadWsdl();
 }
 
 Sk::~Sk()
 {
     // Calls still out will never be delivered; their blockers must not stay up.
+    detachFromScreen();
+}
+
+void Sk::detachFromScreen()
+{
     const int dropped = m_connection->abandonAll();
-    for (int i = 0; i < dropped; ++i)
-        hideBlocker();
+    if (m_showsBlocker) {
+        for (int i = 0; i < dropped; ++i)
+            hideBlocker();
+    }
+    m_showsBlocker = false;
 }
 
 AsyncToken *Sk::invoke(const QString &operation, const QVariantList &arguments)

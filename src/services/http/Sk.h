@@ -51,10 +51,16 @@ public:
 
     SoapConnection *connection() const { return m_connection; }
 
+    // Ends this client's part in the screens: its outstanding calls are dropped undelivered (their
+    // blockers go down) and later calls run without the blocker, such as the logoff that closes
+    // its session while the next logon is already on its way.
+    void detachFromScreen();
+
 private:
     QString m_url;
     QString m_username;
     QString m_password;
     QHash<int, QSharedPointer<Tree>> m_treeCache;
     SoapConnection *m_connection;
+    bool m_showsBlocker = true;
 };

@@ -7,6 +7,7 @@
 #include "Preferences.h"
 #include "core/KeychainSecretStore.h"
 #include "core/MemorySecretStore.h"
+#include "../../unit/support/SecretStoreSync.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ bool TestPrefs::install(const QString &kind, const QString &provisioningFile)
     std::unique_ptr<SecretStore> store;
     if (kind == QLatin1String("memory")) {
         auto memory = std::make_unique<MemorySecretStore>();
+        // The memory store answers later, as the keychain does.
+        memory->delayMs = 5;
         m_memory = memory.get();
         store = std::move(memory);
     } else if (kind == QLatin1String("keychain")) {
@@ -66,8 +69,10 @@ void TestPrefs::writeSavedRecord(const QVariantMap &values)
     auto store = openStore();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (it.key() == PASSWORD_KEY) {
-            if (auto *s = secrets())
-                s->write(PASSWORD_KEY, it.value().toString());
+            if (m_memory)
+                m_memory->secrets.insert(PASSWORD_KEY, it.value().toString());
+            else if (auto *s = secrets())
+                SecretStoreSync::write(*s, PASSWORD_KEY, it.value().toString());
             else
                 qWarning("TestPrefs: no protected storage installed; the password is not written");
         } else {
@@ -82,8 +87,10 @@ void TestPrefs::clearStore()
     auto store = openStore();
     store->clear();
     store->sync();
-    if (auto *s = secrets())
-        s->remove(PASSWORD_KEY);
+    if (m_memory)
+        m_memory->secrets.remove(PASSWORD_KEY);
+    else if (auto *s = secrets())
+        SecretStoreSync::remove(*s, PASSWORD_KEY);
 }
 
 bool TestPrefs::storeIsEmpty() const
@@ -108,8 +115,37 @@ QVariant TestPrefs::secret(const QString &key) const
     auto *s = secrets();
     if (!s)
         return QVariant();
-    QString value;
-    if (s->read(key, &value) != SecretStore::Status::Ok)
+    if (m_memory)
+        return m_memory->secrets.contains(key) ? QVariant(m_memory->secrets.value(key)) : QVariant();
+    const SecretStoreSync::Outcome read = SecretStoreSync::read(*s, key);
+    if (read.status != SecretStore::Status::Ok)
         return QVariant();
-    return value;
+    return read.secret;
+}
+
+void TestPrefs::holdSecrets()
+{
+    if (m_memory)
+        m_memory->hold = true;
+}
+
+void TestPrefs::releaseSecrets()
+{
+    if (m_memory)
+        m_memory->release();
+}
+
+void TestPrefs::failSecrets(const QString &status)
+{
+    if (!m_memory)
+        return;
+    const QMetaEnum statuses = QMetaEnum::fromType<SecretStore::Status>();
+    bool ok = false;
+    const int value = statuses.keyToValue(status.toLatin1().constData(), &ok);
+    m_memory->failWith = ok ? SecretStore::Status(value) : SecretStore::Status::OtherError;
+}
+
+int TestPrefs::secretOperations() const
+{
+    return m_memory ? m_memory->calls : -1;
 }

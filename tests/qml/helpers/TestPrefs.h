@@ -8,6 +8,7 @@
 #include <memory>
 
 class SecretStore;
+class MemorySecretStore;
 
 // Sets up the one Preferences instance of a Qt Quick Test process and looks into the persistent
 // store and the protected storage behind it. install() must run before anything touches the
@@ -42,10 +43,17 @@ public:
     // The protected-storage entry under key, or undefined when there is none.
     Q_INVOKABLE QVariant secret(const QString &key) const;
 
+    // For the "memory" kind: operations wait until released; every operation fails with the
+    // named SecretStore::Status ("Ok" heals it); how many operations have started.
+    Q_INVOKABLE void holdSecrets();
+    Q_INVOKABLE void releaseSecrets();
+    Q_INVOKABLE void failSecrets(const QString &status);
+    Q_INVOKABLE int secretOperations() const;
+
 private:
     SecretStore *secrets() const;
 
     QString m_kind;
-    SecretStore *m_memory = nullptr;                // owned by Preferences
+    MemorySecretStore *m_memory = nullptr;                // owned by Preferences
     std::unique_ptr<SecretStore> m_keychain;        // a second handle on the same keychain service
 };

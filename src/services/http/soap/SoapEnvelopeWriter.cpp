@@ -41,12 +41,11 @@ public:
         const bool xsd = type.ns == XSD_NS || type.ns.isEmpty();
         const QString t = type.name;
         w.writeStartElement(ns, name);
-        if (!v.isValid() || (v.isNull() && v.metaType().id() != QMetaType::QString)) {
-            w.writeAttribute(XSI_NS, QStringLiteral("nil"), QStringLiteral("true"));
-            w.writeEndElement();
-            return true;
-        }
-        if (v.metaType().id() == QMetaType::QString && v.toString().isNull()) {
+        // Only a value the caller left out (or a null from QML) goes out nil. A string is a string
+        // even when it is null: an empty field typed in QML can arrive as one, and a server that
+        // reads nil hands the service NULL instead of "".
+        const bool isString = v.metaType().id() == QMetaType::QString;
+        if (!v.isValid() || (v.isNull() && !isString)) {
             w.writeAttribute(XSI_NS, QStringLiteral("nil"), QStringLiteral("true"));
             w.writeEndElement();
             return true;

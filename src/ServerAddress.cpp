@@ -1,0 +1,33 @@
+#include "ServerAddress.h"
+
+#include <QUrl>
+
+namespace {
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ServerAddress::isUsable(const QString &url)
+{
+    if (url.isEmpty() || url.size() > MAX_LENGTH || hasControlCharacter(url))
+        return false;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
+}
+
+QString ServerAddress::host(const QString &url)
+{
+    return isUsable(url) ? QUrl(url, QUrl::StrictMode).host() : QString();
+}
