@@ -25,9 +25,8 @@ int toNodeId(const QString &text)
 // A "+" stays a plus sign.
 bool percentDecode(const QString &in, QString *out)
 {
-    const auto isHex = [](char h) {
-        return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F');
-    };
+    const auto isHex
+        = [](char h) { return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F'); };
     const QByteArray raw = in.toUtf8();
     QByteArray bytes;
     bytes.reserve(raw.size());

@@ -241,9 +241,9 @@ void Preferences::savePreferences()
     m_storeKnownEmpty = false;
     // A live session saves the server and the user it logged on with, not what the form shows now.
     const bool live = sessionLive();
-    const Session::Credentials form{m_url, m_domain, m_username, m_password};
+    const Session::Credentials form { m_url, m_domain, m_username, m_password };
     const Session::Credentials &who = live ? m_session->credentials() : form;
-    const SavedRecord record{who.url, who.username, who.domain, m_activeElement, m_currentPage};
+    const SavedRecord record { who.url, who.username, who.domain, m_activeElement, m_currentPage };
     if (m_lastSaved != record) {
         auto store = openStore();
         store->setValue(KEY_URL, record.url);
@@ -575,7 +575,7 @@ void Preferences::reset()
     m_protectedPassword.reset();
     m_lastSaved.reset();
     m_storeKnownEmpty = false;
-    const Session::Credentials sentWith{m_url, m_domain, m_username, m_password};
+    const Session::Credentials sentWith { m_url, m_domain, m_username, m_password };
     m_session = std::make_unique<Session>(std::make_unique<Sk>(baseUrl()), sentWith);
     ++m_sessionSerial;
     LogScrubber::setSecret("sessionPassword", m_password);
@@ -674,7 +674,8 @@ void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &r)
         return;
     if (!m_session) {
         // Taken over without a logon call of ours: the session is for what the form holds.
-        m_session = std::make_unique<Session>(nullptr, Session::Credentials{m_url, m_domain, m_username, m_password});
+        m_session
+            = std::make_unique<Session>(nullptr, Session::Credentials { m_url, m_domain, m_username, m_password });
         ++m_sessionSerial;
     }
     Session &s = *m_session;
@@ -720,8 +721,8 @@ QString Preferences::getFileLink(QObject *object) const
     const QString label = QString::fromUtf8(QUrl::toPercentEncoding(link->label()));
     const QString session = QString::fromUtf8(QUrl::toPercentEncoding(sessionID()));
     const QString base = m_session ? m_session->baseUrl() : baseUrl();
-    return base + QLatin1String(fileAction) + QLatin1Char('/') + label + QLatin1Char('?')
-        + QLatin1String(sessionName) + QLatin1Char('=') + session + QStringLiteral("&id=") + QString::number(link->id());
+    return base + QLatin1String(fileAction) + QLatin1Char('/') + label + QLatin1Char('?') + QLatin1String(sessionName)
+        + QLatin1Char('=') + session + QStringLiteral("&id=") + QString::number(link->id());
 }
 
 void Preferences::logoff()

@@ -210,8 +210,8 @@ private:
         int currentPage = 0;
         bool operator==(const SavedRecord &o) const
         {
-            return url == o.url && username == o.username && domain == o.domain
-                && activeElement == o.activeElement && currentPage == o.currentPage;
+            return url == o.url && username == o.username && domain == o.domain && activeElement == o.activeElement
+                && currentPage == o.currentPage;
         }
         bool operator!=(const SavedRecord &o) const { return !(*this == o); }
     };

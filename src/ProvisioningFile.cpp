@@ -31,10 +31,10 @@ std::optional<ProvisioningFile> ProvisioningFile::read(const QString &path, QStr
             result.start = xml.attributes().value(QLatin1String("start")) == QLatin1String("true");
             continue;
         }
-        QString *field = xml.name() == QLatin1String("domain")     ? &result.domain
-                         : xml.name() == QLatin1String("user")     ? &result.user
-                         : xml.name() == QLatin1String("password") ? &result.password
-                                                                   : nullptr;
+        QString *field = xml.name() == QLatin1String("domain") ? &result.domain
+            : xml.name() == QLatin1String("user")              ? &result.user
+            : xml.name() == QLatin1String("password")          ? &result.password
+                                                               : nullptr;
         if (field)
             *field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
     }

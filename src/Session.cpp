@@ -5,9 +5,9 @@
 #include "services/valueObjects/User.h"
 
 Session::Session(std::unique_ptr<Sk> client, const Credentials &sentWith)
-    : m_client(std::move(client)), m_credentials(sentWith)
-{
-}
+    : m_client(std::move(client))
+    , m_credentials(sentWith)
+{ }
 
 Session::~Session() = default;
 

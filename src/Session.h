@@ -18,8 +18,8 @@ class Session
 public:
     enum class State {
         Pending, // the logon is out
-        Live,    // the server gave a session identifier
-        Ended,   // refused, failed or logged off
+        Live, // the server gave a session identifier
+        Ended, // refused, failed or logged off
     };
 
     struct Credentials

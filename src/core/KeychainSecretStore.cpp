@@ -38,9 +38,9 @@ const char *verb(int op)
 } // namespace
 
 KeychainSecretStore::KeychainSecretStore(const QString &service, QObject *parent)
-    : SecretStore(parent), m_service(service)
-{
-}
+    : SecretStore(parent)
+    , m_service(service)
+{ }
 
 void KeychainSecretStore::start(Op op, const QString &key, const QString &secret)
 {
@@ -63,13 +63,17 @@ void KeychainSecretStore::start(Op op, const QString &key, const QString &secret
     job->setAutoDelete(true);
     // The store may go before the job ends: the connection goes with it and the job deletes itself.
     // Queued, so that an answer never arrives inside the call that asked.
-    connect(job, &QKeychain::Job::finished, this, [this, op, key](QKeychain::Job *j) {
-        const Status status = statusOf(j->error());
-        if (status != Status::Ok && status != Status::NotFound)
-            qCWarning(lcKeychain) << verb(int(op)) << key << "failed:" << name(status) << j->errorString();
-        const QString text =
-            op == Op::Read && status == Status::Ok ? static_cast<QKeychain::ReadPasswordJob *>(j)->textData() : QString();
-        finished(key, status, text);
-    }, Qt::QueuedConnection);
+    connect(
+        job, &QKeychain::Job::finished, this,
+        [this, op, key](QKeychain::Job *j) {
+            const Status status = statusOf(j->error());
+            if (status != Status::Ok && status != Status::NotFound)
+                qCWarning(lcKeychain) << verb(int(op)) << key << "failed:" << name(status) << j->errorString();
+            const QString text = op == Op::Read && status == Status::Ok
+                ? static_cast<QKeychain::ReadPasswordJob *>(j)->textData()
+                : QString();
+            finished(key, status, text);
+        },
+        Qt::QueuedConnection);
     job->start();
 }

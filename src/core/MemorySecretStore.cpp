@@ -7,10 +7,11 @@
 void MemorySecretStore::start(Op op, const QString &key, const QString &secret)
 {
     ++calls;
-    started.append((op == Op::Read ? QStringLiteral("read ") : op == Op::Write ? QStringLiteral("write ")
-                                                                                : QStringLiteral("remove "))
-                   + key);
-    const Held held{op, key, secret};
+    started.append((op == Op::Read           ? QStringLiteral("read ")
+                           : op == Op::Write ? QStringLiteral("write ")
+                                             : QStringLiteral("remove "))
+        + key);
+    const Held held { op, key, secret };
     if (hold) {
         m_held.append(held);
         return;

@@ -12,17 +12,19 @@
 class MemorySecretStore : public SecretStore
 {
 public:
-    explicit MemorySecretStore(QObject *parent = nullptr) : SecretStore(parent) {}
+    explicit MemorySecretStore(QObject *parent = nullptr)
+        : SecretStore(parent)
+    { }
 
     // Lets every held operation end, in the order they started.
     void release();
 
     QHash<QString, QString> secrets;
     Status failWith = Status::Ok; // every operation that ends fails with this when not Ok
-    int delayMs = 0;              // each operation ends this long after it started
-    bool hold = false;            // operations wait for release()
-    int calls = 0;                // operations started so far
-    QStringList started;          // "read KEY", "write KEY", "remove KEY", in the order they started
+    int delayMs = 0; // each operation ends this long after it started
+    bool hold = false; // operations wait for release()
+    int calls = 0; // operations started so far
+    QStringList started; // "read KEY", "write KEY", "remove KEY", in the order they started
 
 protected:
     void start(Op op, const QString &key, const QString &secret) override;

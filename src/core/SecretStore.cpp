@@ -1,25 +1,26 @@
 #include "SecretStore.h"
 
-
 #include <utility>
 
-SecretStore::SecretStore(QObject *parent) : QObject(parent) {}
+SecretStore::SecretStore(QObject *parent)
+    : QObject(parent)
+{ }
 
 SecretStore::~SecretStore() = default;
 
 void SecretStore::read(const QString &key, Done done)
 {
-    enqueue(key, {Op::Read, QString(), std::move(done)});
+    enqueue(key, { Op::Read, QString(), std::move(done) });
 }
 
 void SecretStore::write(const QString &key, const QString &secret, Done done)
 {
-    enqueue(key, {Op::Write, secret, std::move(done)});
+    enqueue(key, { Op::Write, secret, std::move(done) });
 }
 
 void SecretStore::remove(const QString &key, Done done)
 {
-    enqueue(key, {Op::Remove, QString(), std::move(done)});
+    enqueue(key, { Op::Remove, QString(), std::move(done) });
 }
 
 int SecretStore::pending(const QString &key) const

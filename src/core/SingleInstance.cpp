@@ -16,7 +16,10 @@ constexpr qint64 MAX_LINK_BYTES = 64 * 1024;
 constexpr int CLIENT_TIMEOUT_MS = 5000;
 } // namespace
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
+SingleInstance::SingleInstance(const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+{ }
 
 SingleInstance::~SingleInstance() = default;
 

@@ -63,7 +63,7 @@ QVariantMap PageViewController::fallbackContext(int column, const QList<int> &le
     QVariantList via;
     for (int id : left)
         via.append(id);
-    return {{QStringLiteral("index"), 0}, {QStringLiteral("column"), column}, {QStringLiteral("via"), via}};
+    return { { QStringLiteral("index"), 0 }, { QStringLiteral("column"), column }, { QStringLiteral("via"), via } };
 }
 
 void PageViewController::setViewData(const QVariant &data)
@@ -105,9 +105,8 @@ void PageViewController::setViewData(const QVariant &data)
 void PageViewController::setNavigationContext(const QVariant &context)
 {
     QVariant value = context;
-    const QVariant plain = context.metaType() == QMetaType::fromType<QJSValue>()
-        ? context.value<QJSValue>().toVariant()
-        : context;
+    const QVariant plain
+        = context.metaType() == QMetaType::fromType<QJSValue>() ? context.value<QJSValue>().toVariant() : context;
     if (plain.typeId() == QMetaType::QVariantMap) {
         // A fallback context: the column comes by its node, the pages left come along.
         const QVariantMap map = plain.toMap();
@@ -262,7 +261,8 @@ void PageViewController::configurePage()
 void PageViewController::columnInView(int index)
 {
     Preferences *prefs = Preferences::instance();
-    if (!m_active || !m_tree || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0 || index == prefs->activeElement())
+    if (!m_active || !m_tree || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0
+        || index == prefs->activeElement())
         return;
     RecordList *columns = children();
     if (!columns || index >= columns->size())

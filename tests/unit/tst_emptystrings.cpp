@@ -48,8 +48,9 @@ private slots:
     void envelopeMatchesPhpSoapClient_data()
     {
         QTest::addColumn<QVariantList>("arguments");
-        QTest::newRow("null strings") << QVariantList{QString(), QStringLiteral("anna"), QString()};
-        QTest::newRow("empty strings") << QVariantList{QStringLiteral(""), QStringLiteral("anna"), QStringLiteral("")};
+        QTest::newRow("null strings") << QVariantList { QString(), QStringLiteral("anna"), QString() };
+        QTest::newRow("empty strings") << QVariantList { QStringLiteral(""), QStringLiteral("anna"),
+            QStringLiteral("") };
     }
     void envelopeMatchesPhpSoapClient()
     {
@@ -72,8 +73,8 @@ private slots:
     {
         QFETCH(QVariant, value);
         const auto wsdl = WsdlDefinition::parse(contractWsdl(), nullptr);
-        const QByteArray envelope =
-            SoapEnvelopeWriter::write(*wsdl, *wsdl->operation(u"logon"), {value, "anna", ""}, nullptr);
+        const QByteArray envelope
+            = SoapEnvelopeWriter::write(*wsdl, *wsdl->operation(u"logon"), { value, "anna", "" }, nullptr);
         const QStringList xml = canonicalXml(envelope);
         QVERIFY(xml.contains("<{}domain {http://www.w3.org/2001/XMLSchema-instance}nil=true>"));
         QVERIFY(xml.contains("<{}password {http://www.w3.org/2001/XMLSchema-instance}type="
@@ -91,17 +92,20 @@ private slots:
         env.insert(QStringLiteral("SK_WSDL"), QStringLiteral(SKARNEL_SOURCE_DIR "/contract/sk.wsdl"));
         server.setProcessEnvironment(env);
         server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(php, {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"),
-                           QStringLiteral(SKARNEL_TEST_DATA "/soap/php/logon-probe-server.php")});
+        server.start(php,
+            { QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"),
+                QStringLiteral(SKARNEL_TEST_DATA "/soap/php/logon-probe-server.php") });
         QVERIFY(server.waitForStarted());
         QString base;
         const QRegularExpression started(QStringLiteral("\\(http://127\\.0\\.0\\.1:(\\d+)\\) started"));
-        QVERIFY(QTest::qWaitFor([&] {
-            const auto m = started.match(QString::fromUtf8(server.peek(4096)));
-            if (m.hasMatch())
-                base = QStringLiteral("http://127.0.0.1:%1/sk2/").arg(m.captured(1));
-            return m.hasMatch() || server.state() != QProcess::Running;
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto m = started.match(QString::fromUtf8(server.peek(4096)));
+                if (m.hasMatch())
+                    base = QStringLiteral("http://127.0.0.1:%1/sk2/").arg(m.captured(1));
+                return m.hasMatch() || server.state() != QProcess::Running;
+            },
+            10000));
         if (base.isEmpty()) {
             const QByteArray out = server.readAll();
             if (out.contains("soap"))
@@ -111,10 +115,11 @@ private slots:
 
         Sk sk(base);
         QCOMPARE(sessionIdOf(resultOf(sk.logon(QString(), QStringLiteral("anna"), QString()))),
-                 QStringLiteral("string(0),string(4),string(0)"));
+            QStringLiteral("string(0),string(4),string(0)"));
         // For comparison: a value left out is what PHP hands over as NULL.
-        QCOMPARE(sessionIdOf(resultOf(sk.invoke(QStringLiteral("logon"), {QVariant(), QStringLiteral("anna"), QString()}))),
-                 QStringLiteral("NULL,string(4),string(0)"));
+        QCOMPARE(sessionIdOf(
+                     resultOf(sk.invoke(QStringLiteral("logon"), { QVariant(), QStringLiteral("anna"), QString() }))),
+            QStringLiteral("NULL,string(4),string(0)"));
         server.kill();
         server.waitForFinished();
     }
@@ -122,12 +127,12 @@ private slots:
     // The login form's empty domain and password, through the preferences to the demo server.
     void demoServerGetsStrings()
     {
-        DemoServer demo{DemoServerOptions()};
+        DemoServer demo { DemoServerOptions() };
         QString error;
         QVERIFY2(demo.start(&error), qPrintable(error));
         Preferences::destroyInstanceForTests();
-        Preferences *prefs = Preferences::createInstance(std::make_unique<MemorySecretStore>(),
-                                                         QStringLiteral("/nonexistent/login.xml"));
+        Preferences *prefs = Preferences::createInstance(
+            std::make_unique<MemorySecretStore>(), QStringLiteral("/nonexistent/login.xml"));
         prefs->setUrl(demo.baseUrl().toString());
         prefs->setDomain(QString());
         prefs->setUsername(QStringLiteral("demo"));

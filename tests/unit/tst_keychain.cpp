@@ -14,7 +14,7 @@ class TestKeychain : public QObject
     {
         QProcess p;
         p.start(QStringLiteral("secret-tool"),
-                {QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), key});
+            { QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), key });
         p.waitForFinished(10000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -63,8 +63,9 @@ private slots:
         inCall = false;
         QCOMPARE(store.pending(QStringLiteral("order")), 6);
         QTRY_COMPARE_WITH_TIMEOUT(events.size(), 6, 15000);
-        QCOMPARE(events, QStringList({"write ok ", "read ok first", "write ok ", "read ok second", "remove ok ",
-                                      "read no such entry "}));
+        QCOMPARE(events,
+            QStringList(
+                { "write ok ", "read ok first", "write ok ", "read ok second", "remove ok ", "read no such entry " }));
         QCOMPARE(store.pending(QStringLiteral("order")), 0);
     }
 };

@@ -62,7 +62,10 @@ class TestPreferences : public QObject
     }
 
     // Until protected storage has answered everything asked of it.
-    bool settled() { return QTest::qWaitFor([this] { return secrets->pending(PASSWORD) == 0; }, 5000); }
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return secrets->pending(PASSWORD) == 0; }, 5000);
+    }
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -150,13 +153,16 @@ private slots:
         QTest::addColumn<QString>("outcome"); // used, ignored or refused
         QTest::addColumn<int>("currentPage");
 
-        QTest::newRow("with start") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna&start=42" << "used" << 42;
+        QTest::newRow("with start") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna&start=42"
+                                    << "used" << 42;
         QTest::newRow("without start keeps the page") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna"
                                                       << "used" << 5;
-        QTest::newRow("no domain") << "http://srv/sk2/flex/Skarnel.php?login=anna&start=3" << "ignored" << 5;
+        QTest::newRow("no domain") << "http://srv/sk2/flex/Skarnel.php?login=anna&start=3"
+                                   << "ignored" << 5;
         QTest::newRow("javascript server") << "javascript:alert(1)//flex/Skarnel.php?domain=D&login=anna&start=3"
                                            << "refused" << 5;
-        QTest::newRow("file server") << "file:///etc/flex/Skarnel.php?domain=D&login=anna" << "refused" << 5;
+        QTest::newRow("file server") << "file:///etc/flex/Skarnel.php?domain=D&login=anna"
+                                     << "refused" << 5;
     }
     void launchLinkWhileLoggedOff()
     {
@@ -265,7 +271,7 @@ private slots:
     void savedRecordWithUnusableServer()
     {
         QFETCH(QString, stored);
-        writeRecord({{"url", stored}, {"username", "anna"}, {"currentPage", 210}});
+        writeRecord({ { "url", stored }, { "username", "anna" }, { "currentPage", 210 } });
         secrets->secrets.insert(PASSWORD, QStringLiteral("Tulip-42"));
         const QString urlBefore = prefs->url();
         QSignalSpy refused(prefs, &Preferences::inputRefused);
@@ -308,11 +314,11 @@ private slots:
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->password(), QStringLiteral("old-plain"));
         QVERIFY(!prefs->passwordPending());
-        QCOMPARE(secrets->started, QStringList({"write password"}));
+        QCOMPARE(secrets->started, QStringList({ "write password" }));
         // The page view saves while the write is still out: the plain copy stays.
         prefs->savePreferences();
         QCOMPARE(store()->value("password").toString(), QStringLiteral("old-plain"));
-        QCOMPARE(secrets->started, QStringList({"write password"}));
+        QCOMPARE(secrets->started, QStringList({ "write password" }));
         secrets->release();
         QVERIFY(settled());
         QCOMPARE(secrets->secrets.value(PASSWORD), QStringLiteral("old-plain"));
@@ -446,7 +452,7 @@ private slots:
     // that record only, and nothing writes over it before it is in.
     void slowKeychainPairsThePasswordWithItsRecord()
     {
-        writeRecord({{"url", "http://saved/sk2/"}, {"username", "saved"}, {"domain", "SD"}});
+        writeRecord({ { "url", "http://saved/sk2/" }, { "username", "saved" }, { "domain", "SD" } });
         secrets->secrets.insert(PASSWORD, QStringLiteral("saved-pw"));
         secrets->hold = true;
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
@@ -454,7 +460,7 @@ private slots:
 
         // A save meanwhile does not write the keychain: its password is not known yet.
         prefs->savePreferences();
-        QCOMPARE(secrets->started, QStringList({"read password"}));
+        QCOMPARE(secrets->started, QStringList({ "read password" }));
 
         // A link arrives meanwhile (nobody is logged on): it fills the form for its own user.
         prefs->loadFromUrl(QStringLiteral("http://link/sk2/flex/Skarnel.php?domain=LD&login=linked"));
@@ -474,8 +480,8 @@ private slots:
     void logonWaitsForThePasswordRead()
     {
         Server server;
-        server.replies.insert(QStringLiteral("logon"), {200, data(QStringLiteral("php/logon.xml"))});
-        writeRecord({{"url", server.base()}, {"username", "anna"}, {"domain", "SKDOM"}});
+        server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
+        writeRecord({ { "url", server.base() }, { "username", "anna" }, { "domain", "SKDOM" } });
         secrets->secrets.insert(PASSWORD, QStringLiteral("Tulip-42"));
         secrets->hold = true;
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
@@ -489,7 +495,8 @@ private slots:
         secrets->release();
         QVERIFY(result.wait(10000));
         QCOMPARE(prefs->sk()->url(), server.base());
-        QCOMPARE(canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
+        QCOMPARE(
+            canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
     }
 
     // A keychain that refuses: one line says so, the waiting logon is not sent without the
@@ -506,8 +513,8 @@ private slots:
     {
         QFETCH(SecretStore::Status, status);
         Server server;
-        server.replies.insert(QStringLiteral("logon"), {200, data(QStringLiteral("php/logon.xml"))});
-        writeRecord({{"url", server.base()}, {"username", "anna"}, {"domain", "SKDOM"}});
+        server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
+        writeRecord({ { "url", server.base() }, { "username", "anna" }, { "domain", "SKDOM" } });
         secrets->failWith = status;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the saved password could not be read"));
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
@@ -523,7 +530,8 @@ private slots:
         QVERIFY(typed);
         QSignalSpy result(typed, &AsyncToken::result);
         QVERIFY(result.wait(10000));
-        QCOMPARE(canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
+        QCOMPARE(
+            canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
     }
 
     void oneLinePerKeychainOutcome()
@@ -618,7 +626,7 @@ private slots:
         // A changed password frees the old one: a short one must not go on blanking text.
         prefs->setPassword(QStringLiteral("Other-Pw-99"));
         QCOMPARE(LogScrubber::scrub(QStringLiteral("now Other-Pw-99, was ") + password),
-                 QStringLiteral("now [hidden], was ") + password);
+            QStringLiteral("now [hidden], was ") + password);
         prefs->setPassword(QString());
     }
 

@@ -7,13 +7,13 @@
 #include "Preferences.h"
 #include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
+#include "services/http/AsyncToken.h"
 #include "services/http/Sk.h"
 #include "services/valueObjects/Link.h"
 #include "services/valueObjects/LogonResponse.h"
+#include "services/valueObjects/Record.h"
 #include "services/valueObjects/Settings.h"
 #include "services/valueObjects/User.h"
-#include "services/valueObjects/Record.h"
-#include "services/http/AsyncToken.h"
 #include "utils/BlockerHandler.h"
 
 namespace {
@@ -51,7 +51,7 @@ QStringList announced(const QSignalSpy &spy)
 // A demo server of its own on 127.0.0.1, for the logon, the logoff and what they were sent.
 struct Demo
 {
-    DemoServer server{DemoServerOptions()};
+    DemoServer server { DemoServerOptions() };
     Demo()
     {
         QString error;
@@ -379,7 +379,8 @@ private slots:
         Demo a, b;
         QVERIFY(logOnTo(a, QStringLiteral("demo"), QStringLiteral("demo")));
         const QString session = prefs->sessionID();
-        QCOMPARE(prefs->sessionNote(), qtTrId("LOGIN_SESSION_NOTE").arg(QStringLiteral("127.0.0.1"), QStringLiteral("demo")));
+        QCOMPARE(prefs->sessionNote(),
+            qtTrId("LOGIN_SESSION_NOTE").arg(QStringLiteral("127.0.0.1"), QStringLiteral("demo")));
 
         prefs->setUrl(b.base());
         prefs->setDomain(QStringLiteral("OTHER"));
@@ -392,7 +393,7 @@ private slots:
         link->setLabel(QStringLiteral("r.pdf"));
         link->setId(7);
         QCOMPARE(prefs->getFileLink(link.data()),
-                 a.base() + QStringLiteral("modules/file/action.php/r.pdf?SK_SESSION=") + session + QStringLiteral("&id=7"));
+            a.base() + QStringLiteral("modules/file/action.php/r.pdf?SK_SESSION=") + session + QStringLiteral("&id=7"));
         prefs->setCurrentPage(1100);
         prefs->savePreferences();
         QCOMPARE(store()->value("url").toString(), a.base());
@@ -407,7 +408,7 @@ private slots:
         QVERIFY(logOnTo(b, QStringLiteral("jmueller"), QStringLiteral("Nordhavn-2026")));
         QCOMPARE(prefs->sk()->url(), b.base());
         QTRY_COMPARE(a.server.requestCount(QStringLiteral("logoff")), 1);
-        QCOMPARE(a.server.lastRequestArguments(QStringLiteral("logoff")), QStringList({session}));
+        QCOMPARE(a.server.lastRequestArguments(QStringLiteral("logoff")), QStringList({ session }));
     }
 
     // A logon while logged on logs the old session off first, without holding up the screen;
@@ -428,7 +429,7 @@ private slots:
         QCOMPARE(prefs->closingClients(), 1);
         QVERIFY(resultOf(refused).isValid());
         QTRY_COMPARE(a.server.requestCount(QStringLiteral("logoff")), 1);
-        QCOMPARE(a.server.lastRequestArguments(QStringLiteral("logoff")), QStringList({first}));
+        QCOMPARE(a.server.lastRequestArguments(QStringLiteral("logoff")), QStringList({ first }));
         QTRY_COMPARE(a.server.liveSessionCount(), 0);
         QTRY_COMPARE(prefs->closingClients(), 0);
 
@@ -453,7 +454,8 @@ private slots:
         const int secretCalls = secrets->calls;
         QSignalSpy notices(prefs, &Preferences::linkNoticeChanged);
 
-        prefs->loadFromUrl(QStringLiteral("http://other.example:8080/sk2/flex/Skarnel.php?domain=OD&login=bob&start=77"));
+        prefs->loadFromUrl(
+            QStringLiteral("http://other.example:8080/sk2/flex/Skarnel.php?domain=OD&login=bob&start=77"));
         QCOMPARE(prefs->url(), a.base());
         QCOMPARE(prefs->domain(), QStringLiteral("DEMO"));
         QCOMPARE(prefs->username(), QStringLiteral("demo"));
@@ -464,7 +466,8 @@ private slots:
         QCOMPARE(store()->value("url").toString(), a.base());
         QCOMPARE(secrets->calls, secretCalls);
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(prefs->linkNotice(), qtTrId("LINK_STAGED").arg(QStringLiteral("bob"), QStringLiteral("other.example")));
+        QCOMPARE(
+            prefs->linkNotice(), qtTrId("LINK_STAGED").arg(QStringLiteral("bob"), QStringLiteral("other.example")));
         // Saves of the session's next pages still save the session's record.
         prefs->savePreferences();
         QCOMPARE(store()->value("username").toString(), QStringLiteral("demo"));
@@ -490,7 +493,7 @@ private slots:
         prefs->loadFromUrl(b.base() + QStringLiteral("flex/Skarnel.php?domain=DEMO&login=jmueller"));
         QVERIFY(resultOf(prefs->logon()).isValid());
         QCOMPARE(prefs->sk()->url(), b.base());
-        QCOMPARE(b.server.lastRequestArguments(QStringLiteral("logon")), QStringList({"DEMO", "jmueller", ""}));
+        QCOMPARE(b.server.lastRequestArguments(QStringLiteral("logon")), QStringList({ "DEMO", "jmueller", "" }));
         QCOMPARE(prefs->username(), QStringLiteral("jmueller"));
         QCOMPARE(prefs->linkNotice(), QString());
         QTRY_COMPARE(a.server.requestCount(QStringLiteral("logoff")), 1);

@@ -20,10 +20,13 @@ class TestSingleInstance : public QObject
         std::optional<bool> answer;
         bool inCall = true;
         bool early = false;
-        later.forwardToRunning(link, [&](bool forwarded) {
-            early = inCall;
-            answer = forwarded;
-        }, timeoutMs);
+        later.forwardToRunning(
+            link,
+            [&](bool forwarded) {
+                early = inCall;
+                answer = forwarded;
+            },
+            timeoutMs);
         inCall = false;
         if (!QTest::qWaitFor([&] { return answer.has_value(); }, timeoutMs + 2000))
             return std::nullopt;

@@ -164,8 +164,8 @@ private slots:
     void absentArgumentIsNil()
     {
         const auto wsdl = WsdlDefinition::parse(contractWsdl(), nullptr);
-        const QByteArray envelope =
-            SoapEnvelopeWriter::write(*wsdl, *wsdl->operation(u"logon"), { QVariant(), "anna", "" }, nullptr);
+        const QByteArray envelope
+            = SoapEnvelopeWriter::write(*wsdl, *wsdl->operation(u"logon"), { QVariant(), "anna", "" }, nullptr);
         const QStringList xml = canonicalXml(envelope);
         QVERIFY(xml.contains("<{}domain {http://www.w3.org/2001/XMLSchema-instance}nil=true>"));
         // an empty string is sent as an empty string

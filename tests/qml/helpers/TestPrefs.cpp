@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
+#include "../../unit/support/SecretStoreSync.h"
 #include "Preferences.h"
 #include "core/KeychainSecretStore.h"
 #include "core/MemorySecretStore.h"
-#include "../../unit/support/SecretStoreSync.h"
 
 namespace {
 

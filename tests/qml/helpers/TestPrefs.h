@@ -54,6 +54,6 @@ private:
     SecretStore *secrets() const;
 
     QString m_kind;
-    MemorySecretStore *m_memory = nullptr;                // owned by Preferences
+    MemorySecretStore *m_memory = nullptr; // owned by Preferences
     std::unique_ptr<SecretStore> m_keychain;        // a second handle on the same keychain service
 };

@@ -18,19 +18,18 @@ struct Outcome
     QString secret;
 };
 
-template <typename Start>
-Outcome run(Start start, int timeoutMs = 15000)
+template<typename Start> Outcome run(Start start, int timeoutMs = 15000)
 {
     QEventLoop loop;
     std::optional<Outcome> outcome;
     start([&](SecretStore::Status status, const QString &secret) {
-        outcome = Outcome{status, secret};
+        outcome = Outcome { status, secret };
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     if (!outcome)
         loop.exec();
-    return outcome.value_or(Outcome{});
+    return outcome.value_or(Outcome {});
 }
 
 inline Outcome read(SecretStore &store, const QString &key)
