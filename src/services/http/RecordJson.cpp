@@ -1,34 +1,69 @@
 #include "RecordJson.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QMetaProperty>
 
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include <charconv>
 #include <cmath>
-#include <string>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "services/valueObjects/Record.h"
 #include "services/valueObjects/RecordList.h"
 
 namespace {
 
-constexpr size_t MAX_OUTPUT = 64 * 1024 * 1024;
+constexpr qsizetype MAX_OUTPUT = 64 * 1024 * 1024;
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, so that no invalid text reaches the output.
-void toUtf8(QStringView s, std::string &out)
+// A string as a JSON string literal, in one pass from UTF-16: quotes, backslashes and control
+// characters escaped (the short escapes where JSON has them), the rest as UTF-8; a lone surrogate becomes
+// U+FFFD, so that no invalid text reaches the output.
+// `o` has room for 6 bytes per unit and the quotes (the longest form of a unit is \u001F);
+// returns the end of what was written.
+char *jsonString(QStringView s, char *o)
 {
-    out.clear();
-    out.reserve(size_t(s.size()) + 8);
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    *o++ = '"';
     const char16_t *p = s.utf16();
     const char16_t *end = p + s.size();
     while (p < end) {
         char32_t c = *p++;
         if (c < 0x80) {
-            out += char(c);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *o++ = char(c);
+                continue;
+            }
+            *o++ = '\\';
+            switch (c) {
+            case '"':
+                *o++ = '"';
+                break;
+            case '\\':
+                *o++ = '\\';
+                break;
+            case '\b':
+                *o++ = 'b';
+                break;
+            case '\f':
+                *o++ = 'f';
+                break;
+            case '\n':
+                *o++ = 'n';
+                break;
+            case '\r':
+                *o++ = 'r';
+                break;
+            case '\t':
+                *o++ = 't';
+                break;
+            default:
+                *o++ = 'u';
+                *o++ = '0';
+                *o++ = '0';
+                *o++ = HEX[c >> 4];
+                *o++ = HEX[c & 0xF];
+            }
             continue;
         }
         if (c >= 0xD800 && c <= 0xDFFF) {
@@ -38,184 +73,302 @@ void toUtf8(QStringView s, std::string &out)
                 c = 0xFFFD;
         }
         if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
+            *o++ = char(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
         } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
         }
-        out += char(0x80 | (c & 0x3F));
+        *o++ = char(0x80 | (c & 0x3F));
     }
+    *o++ = '"';
+    return o;
+}
+
+QByteArray jsonString(QStringView s)
+{
+    QByteArray out(s.size() * 6 + 2, Qt::Uninitialized);
+    out.truncate(jsonString(s, out.data()) - out.data());
+    return out;
+}
+
+// The meta-type ids of the container values, looked up once.
+struct TypeIds
+{
+    int record = qMetaTypeId<RecordRef>();
+    int list = qMetaTypeId<QSharedPointer<RecordList>>();
+    int array = qMetaTypeId<PlainArray>();
+};
+const TypeIds &ids()
+{
+    static const TypeIds i;
+    return i;
 }
 
 // A value that a record leaves out: never set, or (doubles) not a finite number.
-bool isAbsent(const QVariant &v)
+bool isAbsent(const QVariant &v, int type)
 {
-    if (!v.isValid())
-        return true;
-    const QMetaType type = v.metaType();
-    if (type == QMetaType::fromType<RecordRef>())
-        return !v.value<RecordRef>();
-    if (type == QMetaType::fromType<QSharedPointer<RecordList>>())
-        return !v.value<QSharedPointer<RecordList>>();
-    if (type == QMetaType::fromType<PlainArray>())
-        return !v.value<PlainArray>();
-    switch (type.id()) {
-    case QMetaType::QString:
-        return v.toString().isNull();
-    case QMetaType::Double:
-    case QMetaType::Float:
+    const TypeIds &i = ids();
+    if (type == QMetaType::QString)
+        return static_cast<const QString *>(v.constData())->isNull();
+    if (type == i.record)
+        return !*static_cast<const RecordRef *>(v.constData());
+    if (type == i.list)
+        return !*static_cast<const QSharedPointer<RecordList> *>(v.constData());
+    if (type == i.array)
+        return !*static_cast<const PlainArray *>(v.constData());
+    if (type == QMetaType::Double || type == QMetaType::Float)
         return !std::isfinite(v.toDouble()); // NaN is a field never set; JSON has no infinities
-    default:
-        return false;
-    }
+    return type == QMetaType::UnknownType;
 }
 
-template<class W> class Writer
+// JSON text as bytes, straight into one buffer: commas, line breaks and indentation as values
+// come. Indented output has one member or element per line, "key": value, and [] / {} when empty.
+class JsonOut
 {
 public:
-    explicit Writer(W &w, const rapidjson::StringBuffer &out)
-        : m_w(w)
-        , m_out(out)
+    explicit JsonOut(int indent)
+        : m_indent(indent)
+    {
+        m_buffer.resize(1 << 16);
+    }
+
+    void beginObject()
+    {
+        prefix();
+        put('{');
+        m_empty.push_back(true);
+    }
+    void beginArray()
+    {
+        prefix();
+        put('[');
+        m_empty.push_back(true);
+    }
+    void end(char bracket)
+    {
+        const bool empty = m_empty.back();
+        m_empty.pop_back();
+        if (!empty)
+            newline();
+        put(bracket);
+    }
+    // `quotedKey` is the key as a JSON string, without the colon.
+    void key(const QByteArray &quotedKey)
+    {
+        prefix();
+        put(quotedKey);
+        put(m_indent > 0 ? QByteArrayView(": ") : QByteArrayView(":"));
+        m_afterKey = true;
+    }
+    void raw(QByteArrayView text)
+    {
+        prefix();
+        put(text);
+    }
+    void integer(qint64 n)
+    {
+        prefix();
+        char *o = room(24);
+        m_size = std::to_chars(o, o + 24, n).ptr - m_buffer.data();
+    }
+    void string(QStringView s)
+    {
+        prefix();
+        m_size = jsonString(s, room(size_t(s.size()) * 6 + 2)) - m_buffer.data();
+    }
+    qsizetype size() const { return m_size; }
+    QByteArray take()
+    {
+        m_buffer.truncate(m_size);
+        return std::move(m_buffer);
+    }
+
+private:
+    // The buffer's bytes beyond m_size are room, never initialised.
+    char *room(size_t n)
+    {
+        if (m_size + qsizetype(n) > m_buffer.size())
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_size + qsizetype(n)));
+        return m_buffer.data() + m_size;
+    }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(QByteArrayView text)
+    {
+        std::memcpy(room(size_t(text.size())), text.data(), size_t(text.size()));
+        m_size += text.size();
+    }
+    void prefix()
+    {
+        if (m_afterKey) {
+            m_afterKey = false;
+            return;
+        }
+        if (m_empty.empty())
+            return;
+        if (!m_empty.back())
+            put(',');
+        m_empty.back() = false;
+        newline();
+    }
+    void newline()
+    {
+        if (m_indent <= 0)
+            return;
+        const size_t n = m_empty.size() * size_t(m_indent);
+        char *o = room(n + 1);
+        *o = '\n';
+        std::memset(o + 1, ' ', n);
+        m_size += qsizetype(n) + 1;
+    }
+
+    QByteArray m_buffer;
+    qsizetype m_size = 0;
+    std::vector<bool> m_empty; // per open object or array: nothing written in it yet
+    int m_indent;
+    bool m_afterKey = false;
+};
+
+class Writer
+{
+public:
+    explicit Writer(int indent)
+        : m_out(indent)
     { }
 
     // An absent value is written as null (in a list, where it keeps its place).
-    void value(const QVariant &v)
+    void value(const QVariant &v) { value(v, v.userType()); }
+    void value(const QVariant &v, int type)
     {
-        if (isAbsent(v)) {
-            m_w.Null();
-            return;
-        }
-        const QMetaType type = v.metaType();
-        if (type == QMetaType::fromType<RecordRef>())
-            return record(v.value<RecordRef>());
-        if (type == QMetaType::fromType<QSharedPointer<RecordList>>())
-            return array(*v.value<QSharedPointer<RecordList>>()->array());
-        if (type == QMetaType::fromType<PlainArray>())
-            return array(*v.value<PlainArray>());
-        switch (type.id()) {
-        case QMetaType::QString:
-            return string(v.toString());
+        if (isAbsent(v, type))
+            return m_out.raw("null");
+        const TypeIds &i = ids();
+        if (type == QMetaType::QString)
+            return m_out.string(*static_cast<const QString *>(v.constData()));
+        if (type == i.record)
+            return record(*static_cast<const RecordRef *>(v.constData()));
+        if (type == i.list)
+            return array(*(*static_cast<const QSharedPointer<RecordList> *>(v.constData()))->array());
+        if (type == i.array)
+            return array(**static_cast<const PlainArray *>(v.constData()));
+        switch (type) {
         case QMetaType::Bool:
-            m_w.Bool(v.toBool());
-            return;
+            return m_out.raw(v.toBool() ? "true" : "false");
         case QMetaType::Int:
-            m_w.Int(v.toInt());
-            return;
+            return m_out.integer(*static_cast<const int *>(v.constData()));
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::ULongLong:
-            m_w.Int64(v.toLongLong());
-            return;
+            return m_out.integer(v.toLongLong());
         case QMetaType::Double:
-        case QMetaType::Float: {
-            const QByteArray n = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-            m_w.RawValue(n.constData(), size_t(n.size()), rapidjson::kNumberType);
-            return;
-        }
+        case QMetaType::Float:
+            return m_out.raw(QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
         case QMetaType::QVariantList:
+            return array(*static_cast<const QVariantList *>(v.constData()));
         case QMetaType::QStringList:
             return array(v.toList());
         default:
-            return string(v.toString());
+            return m_out.string(v.toString());
         }
     }
 
     bool tooLarge() const { return m_tooLarge; }
+    QByteArray take() { return m_out.take(); }
 
 private:
     void record(const RecordRef &r)
     {
         // Records shared through references can make a small reply a huge tree of paths.
-        if (m_tooLarge || m_out.GetSize() > MAX_OUTPUT) {
+        if (m_tooLarge || m_out.size() > MAX_OUTPUT) {
             m_tooLarge = true;
-            m_w.Null();
-            return;
+            return m_out.raw("null");
         }
-        m_w.StartObject();
-        const RecordType &type = r->recordType();
-        const QVector<QByteArray> &names = namesOf(type);
-        const int raw = r->metaObject()->indexOfProperty("rawLabel");
-        for (int i = 0; i < names.size(); ++i) {
-            if (raw >= 0 && names.at(i) == "label") {
-                member("label", r->metaObject()->property(raw).read(r.data()));
-                member("displayLabel", r->fieldValue(i));
+        m_out.beginObject();
+        const Layout &layout = layoutOf(*r);
+        for (int i = 0; i < layout.keys.size(); ++i) {
+            if (i == layout.label) {
+                member(layout.keys.at(i), layout.rawLabel.read(r.data()));
+                member(layout.displayLabel, r->fieldValue(i));
             } else {
-                member(names.at(i), r->fieldValue(i));
+                member(layout.keys.at(i), r->fieldValue(i));
             }
         }
-        m_w.EndObject();
+        m_out.end('}');
     }
 
-    void member(const QByteArray &name, const QVariant &v)
+    void member(const QByteArray &key, const QVariant &v)
     {
-        if (isAbsent(v))
+        const int type = v.userType();
+        if (isAbsent(v, type))
             return;
-        m_w.Key(name.constData(), rapidjson::SizeType(name.size()));
-        value(v);
+        m_out.key(key);
+        value(v, type);
     }
 
     void array(const QVariantList &items)
     {
-        m_w.StartArray();
+        m_out.beginArray();
         for (const QVariant &item : items) {
             if (m_tooLarge)
                 break;
             value(item);
         }
-        m_w.EndArray();
+        m_out.end(']');
     }
 
-    void string(const QString &s)
+    // What a record type's objects look like, worked out once per type: the keys as JSON, and
+    // for a record whose label getter shows plain text, where "label" stands.
+    struct Layout
     {
-        toUtf8(s, m_scratch);
-        m_w.String(m_scratch.data(), rapidjson::SizeType(m_scratch.size()));
-    }
-
-    // Field names as UTF-8, made once per type.
-    const QVector<QByteArray> &namesOf(const RecordType &type)
+        QVector<QByteArray> keys;
+        int label = -1;
+        QMetaProperty rawLabel;
+        QByteArray displayLabel;
+    };
+    const Layout &layoutOf(const Record &r)
     {
-        auto it = m_names.find(&type);
-        if (it == m_names.end()) {
-            QVector<QByteArray> names;
-            for (const FieldInfo &f : type.fields())
-                names.append(f.name.toUtf8());
-            it = m_names.insert(&type, names);
+        const RecordType *type = &r.recordType();
+        if (type == m_lastType)
+            return *m_lastLayout;
+        auto it = m_layouts.find(type);
+        if (it == m_layouts.end()) {
+            Layout layout;
+            for (const FieldInfo &f : type->fields())
+                layout.keys.append(jsonString(f.name));
+            const int raw = r.metaObject()->indexOfProperty("rawLabel");
+            if (raw >= 0) {
+                layout.rawLabel = r.metaObject()->property(raw);
+                layout.label = type->indexOf(u"label");
+                layout.displayLabel = jsonString(u"displayLabel");
+            }
+            it = m_layouts.emplace(type, std::move(layout)).first;
         }
-        return *it;
+        m_lastType = type;
+        m_lastLayout = &it->second;
+        return it->second;
     }
 
-    W &m_w;
-    const rapidjson::StringBuffer &m_out;
-    std::string m_scratch;
-    QHash<const RecordType *, QVector<QByteArray>> m_names;
+    JsonOut m_out;
+    std::unordered_map<const RecordType *, Layout> m_layouts; // node-based: references stay valid
+    const RecordType *m_lastType = nullptr;
+    const Layout *m_lastLayout = nullptr;
     bool m_tooLarge = false;
 };
-
-template<class W> QByteArray run(const QVariant &value, W &w, rapidjson::StringBuffer &out, bool *tooLarge)
-{
-    Writer<W> writer(w, out);
-    writer.value(value);
-    if (tooLarge)
-        *tooLarge = writer.tooLarge();
-    if (writer.tooLarge())
-        return QByteArray();
-    return QByteArray(out.GetString(), qsizetype(out.GetSize()));
-}
 
 } // namespace
 
 QByteArray RecordJson::write(const QVariant &value, int indent, bool *tooLarge)
 {
-    rapidjson::StringBuffer out;
-    if (indent > 0) {
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
-        w.SetIndent(' ', unsigned(indent));
-        return run(value, w, out, tooLarge);
-    }
-    rapidjson::Writer<rapidjson::StringBuffer> w(out);
-    return run(value, w, out, tooLarge);
+    Writer w(indent);
+    w.value(value);
+    if (tooLarge)
+        *tooLarge = w.tooLarge();
+    return w.tooLarge() ? QByteArray() : w.take();
 }
