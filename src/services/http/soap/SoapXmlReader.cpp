@@ -210,55 +210,73 @@ void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
 // document beyond the limit.
 bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
+    const auto *start = reinterpret_cast<const unsigned char *>(data.constData());
+    const auto *p = start;
     const auto *end = p + data.size();
     qint64 elements = 0;
-    const auto *start = p;
+    constexpr quint64 ONES = 0x0101010101010101ULL;
+    constexpr quint64 HIGHS = 0x8080808080808080ULL;
     while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                fail(Kind::Malformed,
-                    QStringLiteral("Document is not well-formed XML: it holds the control "
-                                   "character %1 at byte %2")
-                        .arg(int(c))
-                        .arg(p - start));
-                return false;
+        // Eight bytes at a time while they are plain ASCII: no control character, no '<'.
+        if (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            const quint64 control = (w - ONES * 0x20) & ~w & HIGHS;
+            const quint64 lt = w ^ (ONES * '<');
+            if (((w & HIGHS) | control | ((lt - ONES) & ~lt & HIGHS)) == 0) {
+                p += 8;
+                continue;
             }
-            if (c == '<' && p + 1 < end) {
-                const unsigned char n = p[1];
-                if (n != '/' && n != '!' && n != '?' && ++elements > maxElements) {
-                    fail(Kind::Refused, QStringLiteral("Document has more than %1 elements; refused").arg(maxElements));
+        }
+        // Else the next eight bytes one character at a time.
+        const auto *stop = std::min(p + 8, end);
+        while (p < stop) {
+            const unsigned char c = *p;
+            if (c < 0x80) {
+                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                    fail(Kind::Malformed,
+                        QStringLiteral("Document is not well-formed XML: it holds the control "
+                                       "character %1 at byte %2")
+                            .arg(int(c))
+                            .arg(p - start));
                     return false;
                 }
+                if (c == '<' && p + 1 < end) {
+                    const unsigned char n = p[1];
+                    if (n != '/' && n != '!' && n != '?' && ++elements > maxElements) {
+                        fail(Kind::Refused,
+                            QStringLiteral("Document has more than %1 elements; refused").arg(maxElements));
+                        return false;
+                    }
+                }
+                ++p;
+                continue;
             }
-            ++p;
-            continue;
+            int len = 0;
+            char32_t cp = 0;
+            if ((c & 0xE0) == 0xC0) {
+                len = 2;
+                cp = c & 0x1F;
+            } else if ((c & 0xF0) == 0xE0) {
+                len = 3;
+                cp = c & 0x0F;
+            } else if ((c & 0xF8) == 0xF0) {
+                len = 4;
+                cp = c & 0x07;
+            }
+            bool ok = len > 0 && end - p >= len;
+            for (int i = 1; ok && i < len; ++i) {
+                ok = (p[i] & 0xC0) == 0x80;
+                cp = (cp << 6) | (p[i] & 0x3F);
+            }
+            static constexpr char32_t MIN[] = { 0, 0, 0x80, 0x800, 0x10000 };
+            if (!ok || cp < MIN[len] || !isXmlChar(cp)) {
+                fail(Kind::Malformed,
+                    QStringLiteral("Document is not well-formed XML: invalid UTF-8 at byte %1").arg(p - start));
+                return false;
+            }
+            p += len;
         }
-        int len = 0;
-        char32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        }
-        bool ok = len > 0 && end - p >= len;
-        for (int i = 1; ok && i < len; ++i) {
-            ok = (p[i] & 0xC0) == 0x80;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        static constexpr char32_t MIN[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (!ok || cp < MIN[len] || !isXmlChar(cp)) {
-            fail(Kind::Malformed,
-                QStringLiteral("Document is not well-formed XML: invalid UTF-8 at byte %1").arg(p - start));
-            return false;
-        }
-        p += len;
     }
     return true;
 }
@@ -397,19 +415,21 @@ bool SoapXmlReader::checkElement(pugi::xml_node element)
         ++count;
         const char *name = a.name();
         const char *value = a.value();
-        if (std::strchr(value, '<')) {
+        // One pass finds both: a '<' is refused, a '&' starts references to check.
+        const char *special = std::strpbrk(value, "<&");
+        if (special && std::strchr(special, '<')) {
             fail(Kind::Malformed,
                 QStringLiteral("Document is not well-formed XML: '<' in the value of attribute %1")
                     .arg(QString::fromUtf8(name)));
             return false;
         }
-        if (!referencesOk(value)) {
+        if (special && !referencesOk(special)) {
             fail(Kind::Refused,
                 QStringLiteral("Document uses an undeclared entity or an invalid character "
                                "reference; refused"));
             return false;
         }
-        if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':')) {
+        if (name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':')) {
             if (!bind(name[5] ? std::string_view(name + 6) : std::string_view(), value))
                 return false;
         }
@@ -463,14 +483,19 @@ bool SoapXmlReader::checkElement(pugi::xml_node element)
 
 std::string_view SoapXmlReader::localName(const char *qname)
 {
-    const char *colon = std::strchr(qname, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(qname);
+    // names are short: a plain loop beats a library call
+    const char *p = qname;
+    while (*p && *p != ':')
+        ++p;
+    return *p ? std::string_view(p + 1) : std::string_view(qname, size_t(p - qname));
 }
 
 std::string_view SoapXmlReader::prefixOf(const char *qname)
 {
-    const char *colon = std::strchr(qname, ':');
-    return colon ? std::string_view(qname, size_t(colon - qname)) : std::string_view();
+    const char *p = qname;
+    while (*p && *p != ':')
+        ++p;
+    return *p ? std::string_view(qname, size_t(p - qname)) : std::string_view();
 }
 
 std::string_view SoapXmlReader::resolvePrefix(pugi::xml_node element, std::string_view prefix) const
