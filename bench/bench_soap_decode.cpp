@@ -1,14 +1,20 @@
-// Decoding a large getTree reply into records, beside tokenising the same bytes with a bare
-// QXmlStreamReader loop (the ceiling for any decoder built on it).
+// Decoding a large getTree reply into records, beside the bare parse of the same bytes by the
+// parser under the reader (the ceiling for any decoder built on it) and the reader's own checks.
+// The reply is a generated page (PHP SoapServer style), or the file named by SKARNEL_BENCH_REPLY.
+// "MB/s" is 10^6 bytes per second (Google Benchmark's bytes_per_second is 2^20).
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QXmlStreamReader>
+#include <QFile>
+
+#include <pugixml.hpp>
 
 #include "GeneratedReply.h"
+#include "services/http/RecordJson.h"
 #include "services/http/_Super_Sk.h"
 #include "services/http/soap/SoapReplyDecoder.h"
+#include "services/http/soap/SoapXmlReader.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Record.h"
 #include "services/valueObjects/Tree.h"
@@ -17,35 +23,60 @@ namespace {
 
 const QByteArray &reply()
 {
-    // some 5 MB: 400 columns of 12 bullets
-    static const QByteArray r = generatedTreeReply(400, 12);
+    static const QByteArray r = [] {
+        const QString file = qEnvironmentVariable("SKARNEL_BENCH_REPLY");
+        if (file.isEmpty())
+            return generatedTreeReply(300, 20); // some 5.7 MB: 300 columns of 20 bullets
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(file));
+        return f.readAll();
+    }();
     return r;
 }
 
-void BM_Tokenise(benchmark::State &state)
+void rate(benchmark::State &state, qsizetype bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["MB/s"]
+        = benchmark::Counter(double(state.iterations()) * double(bytes) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// pugixml alone, with the reader's flags, on a copy (it parses in place).
+void BM_RawParse(benchmark::State &state)
 {
     const QByteArray &body = reply();
     for (auto _ : state) {
-        QXmlStreamReader r(body);
-        int tokens = 0;
-        while (!r.atEnd()) {
-            r.readNext();
-            ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
-        if (r.hasError())
-            state.SkipWithError("tokenising failed");
+        QByteArray copy(body.constData(), body.size());
+        pugi::xml_document doc;
+        const auto result = doc.load_buffer_inplace(copy.data(), size_t(copy.size()),
+            pugi::parse_cdata | pugi::parse_doctype | pugi::parse_eol | pugi::parse_wconv_attribute
+                | pugi::parse_ws_pcdata_single | pugi::parse_fragment,
+            pugi::encoding_utf8);
+        if (!result)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc.first_child());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+    rate(state, reply().size());
+}
+
+// The reader: the byte scan, the parse and the checks of the tree.
+void BM_ReadAndCheck(benchmark::State &state)
+{
+    const QByteArray &body = reply();
+    for (auto _ : state) {
+        SoapXmlReader r(body, 128, SoapReplyDecoder::MAX_ELEMENTS);
+        if (r.hasError())
+            state.SkipWithError(qPrintable(r.error().message()));
+        benchmark::DoNotOptimize(r.root());
+    }
+    rate(state, reply().size());
 }
 
 void BM_DecodeTree(benchmark::State &state)
 {
     const QByteArray &body = reply();
-    const OperationInfo *op = _Super_Sk::operation(u"getTree");
-    SoapReplyDecoder::ResultType type;
-    type.kind = op->resultKind;
-    type.recordType = op->resultType;
+    const auto type = SoapReplyDecoder::ResultType::of(_Super_Sk::operation(u"getTree"));
     for (auto _ : state) {
         ServiceFault fault;
         QVariant tree = SoapReplyDecoder::decode(body, type, &fault);
@@ -57,14 +88,31 @@ void BM_DecodeTree(benchmark::State &state)
         Elementstyle::resetCache();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
-    state.counters["MB"] = double(body.size()) / 1e6;
+    rate(state, reply().size());
+}
+
+// The JSON writer on the decoded page; the rate is of the JSON it writes.
+void BM_WriteJson(benchmark::State &state)
+{
+    ServiceFault fault;
+    const QVariant tree
+        = SoapReplyDecoder::decode(reply(), SoapReplyDecoder::ResultType::of(_Super_Sk::operation(u"getTree")), &fault);
+    const bool pretty = state.range(0) != 0;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray json = RecordJson::write(tree, pretty ? 2 : 0);
+        bytes = json.size();
+        benchmark::DoNotOptimize(json.constData());
+    }
+    rate(state, bytes);
 }
 
 } // namespace
 
-BENCHMARK(BM_Tokenise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteJson)->Arg(0)->Arg(1)->ArgName("pretty")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
