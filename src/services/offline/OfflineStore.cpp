@@ -1,0 +1,823 @@
+#include "OfflineStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <atomic>
+#include <tuple>
+
+#include "services/offline/OfflinePageCodec.h"
+#include "services/valueObjects/Tree.h"
+#include "services/valueObjects/Treenode.h"
+
+Q_LOGGING_CATEGORY(lcOffline, "skarnel.offline", QtInfoMsg)
+
+namespace {
+
+// "SkOf" in the database header: a store of this program, not just any SQLite file.
+constexpr int APPLICATION_ID = 0x536b4f66;
+constexpr int SCHEMA_VERSION = 1;
+// The organisation and application names the app runs under (main.cpp).
+const char *const APP_ORGANISATION = "Skarnel";
+const char *const APP_NAME = "Skarnel mobile";
+
+QString newConnectionName()
+{
+    static std::atomic<int> counter { 0 };
+    return QStringLiteral("skarnel-offline-%1").arg(++counter);
+}
+
+qint64 toMs(const QDateTime &t)
+{
+    return t.isValid() ? t.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QDateTime fromMs(const QVariant &v)
+{
+    return QDateTime::fromMSecsSinceEpoch(v.toLongLong(), Qt::UTC);
+}
+
+bool isDamage(const QSqlError &error)
+{
+    // SQLITE_CORRUPT and SQLITE_NOTADB, with their extended codes.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 11 || code == 26;
+}
+
+void keepPrivate(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+OfflineStore::OfflineStore(const QString &root, const OfflineAccount &account, qint64 capBytes)
+    : m_root(root)
+    , m_account(account)
+    , m_connection(newConnectionName())
+    , m_capBytes(qMax<qint64>(0, capBytes))
+{
+    if (!m_account.isValid()) {
+        setError(QStringLiteral("no offline store without a server and a user"));
+        return;
+    }
+    m_folder = QDir(m_root).filePath(m_account.folderName());
+    open();
+}
+
+OfflineStore::~OfflineStore()
+{
+    closeDatabase();
+}
+
+QString OfflineStore::defaultRoot()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QString::fromLatin1(APP_ORGANISATION) + QLatin1Char('/') + QString::fromLatin1(APP_NAME)
+            + QStringLiteral("/offline"));
+}
+
+bool OfflineStore::remove(const QString &root, const OfflineAccount &account)
+{
+    if (!account.isValid())
+        return false;
+    QDir dir(QDir(root).filePath(account.folderName()));
+    return !dir.exists() || dir.removeRecursively();
+}
+
+QList<OfflineAccount> OfflineStore::accounts(const QString &root)
+{
+    QList<OfflineAccount> found;
+    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &folder : folders) {
+        const QString file = QDir(root).filePath(folder + QLatin1Char('/') + QLatin1String(DATABASE_FILE));
+        if (!QFileInfo::exists(file))
+            continue;
+        const QString name = newConnectionName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                QHash<QString, QString> meta;
+                if (q.exec(QStringLiteral("PRAGMA application_id")) && q.next() && q.value(0).toInt() == APPLICATION_ID
+                    && q.exec(QStringLiteral("SELECT key, value FROM meta"))) {
+                    while (q.next())
+                        meta.insert(q.value(0).toString(), q.value(1).toString());
+                }
+                const OfflineAccount a = OfflineAccount::of(meta.value(QStringLiteral("server")),
+                    meta.value(QStringLiteral("domain")), meta.value(QStringLiteral("user")));
+                if (a.isValid() && a.folderName() == folder)
+                    found.append(a);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return found;
+}
+
+bool OfflineStore::isOpen() const
+{
+    return m_open;
+}
+
+QString OfflineStore::databasePath() const
+{
+    return m_folder.isEmpty() ? QString() : QDir(m_folder).filePath(QLatin1String(DATABASE_FILE));
+}
+
+bool OfflineStore::setError(const QString &message)
+{
+    m_lastError = message;
+    return false;
+}
+
+bool OfflineStore::open()
+{
+    if (!QDir().mkpath(m_folder))
+        return setError(QStringLiteral("cannot make the offline folder %1").arg(m_folder));
+    keepPrivate(m_folder);
+    bool replaceable = false;
+    if (openDatabase(&replaceable))
+        return true;
+    if (!replaceable)
+        return false;
+    // Not a store of ours, or damaged: keep one copy aside for a look, start a new one.
+    qCWarning(lcOffline).noquote() << "Offline store moved aside:" << m_lastError;
+    closeDatabase();
+    moveAside();
+    return openDatabase(&replaceable);
+}
+
+bool OfflineStore::openDatabase(bool *replaceable)
+{
+    *replaceable = false;
+    m_open = false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isValid()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        if (!db.isValid())
+            return setError(QStringLiteral("the SQLite driver of Qt SQL is missing"));
+    }
+    db.setDatabaseName(databasePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+        *replaceable = true;
+        return setError(QStringLiteral("cannot open the offline store: %1").arg(db.lastError().text()));
+    }
+    keepPrivate(databasePath());
+
+    QSqlQuery q(db);
+    int applicationId = 0;
+    int version = 0;
+    int tables = 0;
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
+        *replaceable = true;
+        return setError(QStringLiteral("not a database: %1").arg(q.lastError().text()));
+    }
+    applicationId = q.value(0).toInt();
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        *replaceable = true;
+        return setError(QStringLiteral("not a database: %1").arg(q.lastError().text()));
+    }
+    version = q.value(0).toInt();
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+        *replaceable = true;
+        return setError(QStringLiteral("not a database: %1").arg(q.lastError().text()));
+    }
+    tables = q.value(0).toInt();
+
+    if (applicationId == 0 && version == 0 && tables == 0) {
+        if (!createSchema(db)) {
+            *replaceable = true;
+            return false;
+        }
+    } else if (applicationId != APPLICATION_ID || version != SCHEMA_VERSION) {
+        *replaceable = true;
+        return setError(applicationId == APPLICATION_ID
+                ? QStringLiteral("an offline store of another version (%1)").arg(version)
+                : QStringLiteral("a database of another program"));
+    }
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+        *replaceable = true;
+        return setError(QStringLiteral("damaged offline store: %1").arg(q.lastError().text()));
+    }
+    q.finish();
+
+    m_open = true; // meta() needs it
+    const OfflineAccount stored = OfflineAccount::of(
+        meta(QStringLiteral("server")), meta(QStringLiteral("domain")), meta(QStringLiteral("user")));
+    if (stored != m_account) {
+        m_open = false;
+        *replaceable = true;
+        return setError(QStringLiteral("an offline store of another account"));
+    }
+    const QString codec = QString::fromLatin1(OfflinePageCodec::schemaFingerprint().toHex());
+    if (meta(QStringLiteral("codec")) != codec) {
+        // Written under another contract: its pages would not read back.
+        if (!q.exec(QStringLiteral("DELETE FROM pages")) || !setMeta(QStringLiteral("codec"), codec)) {
+            m_open = false;
+            *replaceable = true;
+            return setError(QStringLiteral("damaged offline store: %1").arg(q.lastError().text()));
+        }
+    }
+    if (!q.exec(QStringLiteral("SELECT 0, (SELECT COALESCE(SUM(bytes), 0) FROM documents),"
+                               " (SELECT COALESCE(MAX(used_seq), 0) FROM pages),"
+                               " (SELECT COALESCE(MAX(used_seq), 0) FROM documents)"))
+        || !q.next()) {
+        m_open = false;
+        *replaceable = true;
+        return setError(QStringLiteral("damaged offline store: %1").arg(q.lastError().text()));
+    }
+    m_documentBytes = q.value(1).toLongLong();
+    m_lastUse = qMax(q.value(2).toLongLong(), q.value(3).toLongLong());
+    if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+        m_pageSize = qMax(512, q.value(0).toInt());
+    q.finish();
+    limitWal();
+    m_lastError.clear();
+    evict(std::nullopt, true, std::nullopt);
+    return true;
+}
+
+bool OfflineStore::createSchema(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    // Before the first table: the file shrinks when pages are evicted.
+    if (!q.exec(QStringLiteral("PRAGMA auto_vacuum=FULL")))
+        return setError(q.lastError().text());
+    const QStringList statements = {
+        QStringLiteral("BEGIN"),
+        QStringLiteral("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID"),
+        QStringLiteral("CREATE TABLE pages (node_id INTEGER PRIMARY KEY, saved_at INTEGER NOT NULL,"
+                       " used_seq INTEGER NOT NULL, title TEXT, data BLOB NOT NULL)"),
+        QStringLiteral("CREATE INDEX pages_by_use ON pages (used_seq)"),
+        QStringLiteral("CREATE TABLE documents (link_id INTEGER PRIMARY KEY, label TEXT NOT NULL,"
+                       " file TEXT NOT NULL, bytes INTEGER NOT NULL, saved_at INTEGER NOT NULL,"
+                       " used_seq INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE recent (node_id INTEGER PRIMARY KEY, opened_seq INTEGER NOT NULL,"
+                       " opened_at INTEGER NOT NULL, label TEXT, path TEXT)"),
+        QStringLiteral("PRAGMA application_id=%1").arg(APPLICATION_ID),
+        QStringLiteral("PRAGMA user_version=%1").arg(SCHEMA_VERSION),
+    };
+    for (const QString &s : statements) {
+        if (!q.exec(s)) {
+            const QString why = q.lastError().text();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return setError(QStringLiteral("cannot make the offline store: %1").arg(why));
+        }
+    }
+    const QList<QPair<QString, QString>> entries = {
+        { QStringLiteral("server"), m_account.server() },
+        { QStringLiteral("domain"), m_account.domain() },
+        { QStringLiteral("user"), m_account.user() },
+        { QStringLiteral("codec"), QString::fromLatin1(OfflinePageCodec::schemaFingerprint().toHex()) },
+    };
+    q.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?)"));
+    for (const auto &[key, value] : entries) {
+        q.addBindValue(key);
+        q.addBindValue(value);
+        if (!q.exec()) {
+            const QString why = q.lastError().text();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return setError(QStringLiteral("cannot make the offline store: %1").arg(why));
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return setError(QStringLiteral("cannot make the offline store: %1").arg(q.lastError().text()));
+    return true;
+}
+
+void OfflineStore::closeDatabase()
+{
+    m_open = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::removeDatabase(m_connection);
+}
+
+void OfflineStore::moveAside()
+{
+    const QString file = databasePath();
+    const QString aside = file + QStringLiteral(".broken");
+    QFile::remove(aside);
+    if (!QFile::rename(file, aside))
+        QFile::remove(file);
+    // A WAL left by the old file must never be applied to the new one.
+    for (const char *suffix : { "-wal", "-shm", "-journal" })
+        QFile::remove(file + QLatin1String(suffix));
+    // Documents of the old store are no longer counted anywhere.
+    QDir(QDir(m_folder).filePath(QLatin1String(DOCUMENTS_FOLDER))).removeRecursively();
+    m_documentBytes = 0;
+    m_lastUse = 0;
+}
+
+bool OfflineStore::failed(const QSqlQuery &query, const char *what)
+{
+    const QSqlError error = query.lastError();
+    setError(QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()));
+    qCWarning(lcOffline).noquote() << m_lastError;
+    // The file went bad while open. The caller's statement still uses the connection; the next
+    // use of the store starts over.
+    if (isDamage(error))
+        m_damaged = true;
+    return false;
+}
+
+bool OfflineStore::exec(QSqlQuery &query, const char *what)
+{
+    return query.exec() || failed(query, what);
+}
+
+QString OfflineStore::meta(const QString &key) const
+{
+    if (!m_open)
+        return QString();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
+    q.addBindValue(key);
+    if (!q.exec() || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+bool OfflineStore::setMeta(const QString &key, const QString &value)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(value);
+    return exec(q, "cannot write the offline store");
+}
+
+qint64 OfflineStore::nextUse()
+{
+    return ++m_lastUse;
+}
+
+bool OfflineStore::ready()
+{
+    if (m_damaged) {
+        m_damaged = false;
+        qCWarning(lcOffline) << "Offline store found damaged; making a new one";
+        closeDatabase();
+        moveAside();
+        bool replaceable = false;
+        openDatabase(&replaceable);
+    }
+    return m_open;
+}
+
+void OfflineStore::setCapBytes(qint64 bytes)
+{
+    m_capBytes = qMax<qint64>(0, bytes);
+    if (!ready())
+        return;
+    limitWal();
+    evict(std::nullopt, true, std::nullopt);
+}
+
+qint64 OfflineStore::walAllowance() const
+{
+    return qBound(qint64(8) * m_pageSize, m_capBytes / 10, qint64(1024 * 1024));
+}
+
+void OfflineStore::limitWal()
+{
+    // Checkpoints fold the WAL into the file once it holds half the allowance (a frame is a page
+    // and its header), leaving room for the transaction that passes that mark; and cut it back.
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(qMax<qint64>(1, walAllowance() / 2 / (m_pageSize + 24))));
+    q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(walAllowance()));
+}
+
+qint64 OfflineStore::usedBytes() const
+{
+    if (!usable())
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next())
+        return 0;
+    // The database as it is once the WAL is folded in, the room the WAL may take, the documents.
+    return q.value(0).toLongLong() * m_pageSize + walAllowance() + m_documentBytes;
+}
+
+qint64 OfflineStore::diskBytes() const
+{
+    qint64 total = 0;
+    const QString file = databasePath();
+    for (const QString &f : { file, file + QStringLiteral("-wal") })
+        total += QFileInfo(f).size();
+    const QDir docs(QDir(m_folder).filePath(QLatin1String(DOCUMENTS_FOLDER)));
+    for (const QFileInfo &info : docs.entryInfoList(QDir::Files))
+        total += info.size();
+    return total;
+}
+
+bool OfflineStore::storePage(const QSharedPointer<Tree> &tree, const QDateTime &savedAt)
+{
+    if (!ready())
+        return false;
+    Treenode *node = tree ? tree->node() : nullptr;
+    if (!node)
+        return setError(QStringLiteral("a page without a node is not kept"));
+    const int id = node->id();
+    const QByteArray blob = OfflinePageCodec::encode(tree);
+    if (blob.size() > m_capBytes)
+        return setError(QStringLiteral("page %1 (%2 bytes) is larger than the offline store").arg(id).arg(blob.size()));
+
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO pages (node_id, saved_at, used_seq, title, data)"
+                                 " VALUES (?, ?, ?, ?, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(toMs(savedAt));
+        q.addBindValue(nextUse());
+        q.addBindValue(node->label().simplified());
+        q.addBindValue(blob);
+        if (!exec(q, "cannot write the offline store"))
+            return false;
+    }
+    // Browsing never pushes out what the user chose to keep: a page that fits only by dropping
+    // kept documents is not stored.
+    evict(id, false, std::nullopt);
+    if (usedBytes() > m_capBytes) {
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("DELETE FROM pages WHERE node_id = ?"));
+            q.addBindValue(id);
+            exec(q, "cannot write the offline store");
+        }
+        shrinkFiles();
+        return setError(QStringLiteral("the offline store is full of kept documents"));
+    }
+    return true;
+}
+
+std::optional<OfflineStore::StoredPage> OfflineStore::page(int nodeId)
+{
+    if (!ready())
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    StoredPage stored;
+    QByteArray blob;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT saved_at, data FROM pages WHERE node_id = ?"));
+        q.addBindValue(nodeId);
+        if (!exec(q, "cannot read the offline store") || !q.next())
+            return std::nullopt;
+        stored.savedAt = fromMs(q.value(0));
+        blob = q.value(1).toByteArray();
+    }
+    QString error;
+    stored.tree = OfflinePageCodec::decode(blob, &error);
+    QSqlQuery q(db);
+    if (!stored.tree) {
+        qCWarning(lcOffline).noquote() << "Stored page" << nodeId << "dropped:" << error;
+        setError(error);
+        q.prepare(QStringLiteral("DELETE FROM pages WHERE node_id = ?"));
+        q.addBindValue(nodeId);
+        exec(q, "cannot write the offline store");
+        return std::nullopt;
+    }
+    q.prepare(QStringLiteral("UPDATE pages SET used_seq = ? WHERE node_id = ?"));
+    q.addBindValue(nextUse());
+    q.addBindValue(nodeId);
+    exec(q, "cannot write the offline store");
+    return stored;
+}
+
+bool OfflineStore::hasPage(int nodeId) const
+{
+    return savedAt(nodeId).has_value();
+}
+
+std::optional<QDateTime> OfflineStore::savedAt(int nodeId) const
+{
+    if (!usable())
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT saved_at FROM pages WHERE node_id = ?"));
+    q.addBindValue(nodeId);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return fromMs(q.value(0));
+}
+
+QList<OfflineStore::PageInfo> OfflineStore::pages() const
+{
+    QList<PageInfo> list;
+    if (!usable())
+        return list;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT node_id, title, saved_at, length(data) FROM pages ORDER BY used_seq DESC")))
+        return list;
+    while (q.next())
+        list.append({ q.value(0).toInt(), q.value(1).toString(), fromMs(q.value(2)), q.value(3).toLongLong() });
+    return list;
+}
+
+int OfflineStore::pageCount() const
+{
+    if (!usable())
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM pages")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+void OfflineStore::addRecent(int nodeId, const QString &label, const QString &path, const QDateTime &openedAt)
+{
+    if (!ready())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO recent (node_id, opened_seq, opened_at, label, path)"
+                             " VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(nodeId);
+    q.addBindValue(nextUse());
+    q.addBindValue(toMs(openedAt));
+    q.addBindValue(label);
+    q.addBindValue(path);
+    if (!exec(q, "cannot write the offline store"))
+        return;
+    q.prepare(QStringLiteral("DELETE FROM recent WHERE node_id NOT IN"
+                             " (SELECT node_id FROM recent ORDER BY opened_seq DESC LIMIT ?)"));
+    q.addBindValue(RECENT_LIMIT);
+    exec(q, "cannot write the offline store");
+}
+
+QList<OfflineStore::RecentPage> OfflineStore::recentPages() const
+{
+    QList<RecentPage> list;
+    if (!usable())
+        return list;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT node_id, label, path, opened_at FROM recent ORDER BY opened_seq DESC LIMIT ?"));
+    q.addBindValue(RECENT_LIMIT);
+    if (!q.exec())
+        return list;
+    while (q.next())
+        list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), fromMs(q.value(3)) });
+    return list;
+}
+
+void OfflineStore::clearRecent()
+{
+    if (!ready())
+        return;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("DELETE FROM recent"));
+    exec(q, "cannot write the offline store");
+}
+
+QString OfflineStore::documentFileName(int linkId, const QString &label)
+{
+    // The id names the file; of the server's label only a plain extension is kept, so that a
+    // viewer recognises the kind.
+    static const QRegularExpression extension(QStringLiteral("\\.([A-Za-z0-9]{1,8})$"));
+    const QRegularExpressionMatch m = extension.match(label);
+    const QString base = linkId < 0 ? QStringLiteral("m%1").arg(-qint64(linkId)) : QString::number(linkId);
+    return m.hasMatch() ? base + QLatin1Char('.') + m.captured(1).toLower() : base;
+}
+
+QString OfflineStore::documentPath(const QString &fileName) const
+{
+    return QDir(m_folder).filePath(QLatin1String(DOCUMENTS_FOLDER) + QLatin1Char('/') + fileName);
+}
+
+bool OfflineStore::keepDocument(
+    int linkId, const QString &label, const QString &downloadedFile, const QDateTime &savedAt)
+{
+    if (!ready())
+        return false;
+    const QFileInfo source(downloadedFile);
+    if (!source.isFile())
+        return setError(QStringLiteral("no downloaded file to keep"));
+    const qint64 bytes = source.size();
+    if (bytes > m_capBytes)
+        return setError(QStringLiteral("the document (%1 bytes) is larger than the offline store").arg(bytes));
+    removeDocument(linkId);
+
+    const QString docs = QDir(m_folder).filePath(QLatin1String(DOCUMENTS_FOLDER));
+    if (!QDir().mkpath(docs))
+        return setError(QStringLiteral("cannot make the documents folder"));
+    keepPrivate(docs);
+    const QString fileName = documentFileName(linkId, label);
+    const QString target = documentPath(fileName);
+    QFile::remove(target);
+    if (!QFile::rename(downloadedFile, target)) {
+        // Another file system: copy, then let the download go.
+        if (!QFile::copy(downloadedFile, target)) {
+            QFile::remove(target);
+            return setError(QStringLiteral("cannot move the document into the offline store"));
+        }
+        QFile::remove(downloadedFile);
+    }
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO documents (link_id, label, file, bytes, saved_at, used_seq)"
+                             " VALUES (?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(linkId);
+    q.addBindValue(label);
+    q.addBindValue(fileName);
+    q.addBindValue(bytes);
+    q.addBindValue(toMs(savedAt));
+    q.addBindValue(nextUse());
+    if (!exec(q, "cannot write the offline store")) {
+        QFile::remove(target);
+        return false;
+    }
+    m_documentBytes += bytes;
+    evict(std::nullopt, true, linkId);
+    return true;
+}
+
+QString OfflineStore::documentFile(int linkId)
+{
+    if (!ready())
+        return QString();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT file FROM documents WHERE link_id = ?"));
+    q.addBindValue(linkId);
+    if (!exec(q, "cannot read the offline store") || !q.next())
+        return QString();
+    const QString path = documentPath(q.value(0).toString());
+    q.finish();
+    if (!QFileInfo(path).isFile()) {
+        removeDocument(linkId);
+        return QString();
+    }
+    q.prepare(QStringLiteral("UPDATE documents SET used_seq = ? WHERE link_id = ?"));
+    q.addBindValue(nextUse());
+    q.addBindValue(linkId);
+    exec(q, "cannot write the offline store");
+    return path;
+}
+
+QList<OfflineStore::DocumentInfo> OfflineStore::documents() const
+{
+    QList<DocumentInfo> list;
+    if (!usable())
+        return list;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT link_id, label, file, bytes, saved_at FROM documents ORDER BY used_seq DESC")))
+        return list;
+    while (q.next()) {
+        list.append({ q.value(0).toInt(), q.value(1).toString(), documentPath(q.value(2).toString()),
+            q.value(3).toLongLong(), fromMs(q.value(4)) });
+    }
+    return list;
+}
+
+bool OfflineStore::removeDocument(int linkId)
+{
+    if (!ready())
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT file, bytes FROM documents WHERE link_id = ?"));
+    q.addBindValue(linkId);
+    if (!exec(q, "cannot read the offline store") || !q.next())
+        return false;
+    const QString file = q.value(0).toString();
+    const qint64 bytes = q.value(1).toLongLong();
+    q.finish();
+    q.prepare(QStringLiteral("DELETE FROM documents WHERE link_id = ?"));
+    q.addBindValue(linkId);
+    if (!exec(q, "cannot write the offline store"))
+        return false;
+    QFile::remove(documentPath(file));
+    m_documentBytes -= bytes;
+    return true;
+}
+
+int OfflineStore::startNode() const
+{
+    return usable() ? meta(QStringLiteral("start_node")).toInt() : 0;
+}
+
+void OfflineStore::setStartNode(int nodeId)
+{
+    if (ready() && meta(QStringLiteral("start_node")).toInt() != nodeId)
+        setMeta(QStringLiteral("start_node"), QString::number(nodeId));
+}
+
+void OfflineStore::clear()
+{
+    if (!ready())
+        return;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    for (const char *table : { "pages", "documents", "recent" }) {
+        if (!q.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))) {
+            failed(q, "cannot clear the offline store");
+            return;
+        }
+    }
+    QDir(QDir(m_folder).filePath(QLatin1String(DOCUMENTS_FOLDER))).removeRecursively();
+    m_documentBytes = 0;
+    q.finish();
+    shrinkFiles();
+}
+
+void OfflineStore::shrinkFiles()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // Pages freed by the deletes left the database at their commit (auto_vacuum); folding the WAL
+    // in makes the file shrink now.
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+void OfflineStore::evict(std::optional<int> keepPage, bool mayEvictDocuments, std::optional<int> keepDocument)
+{
+    if (!m_open || usedBytes() <= m_capBytes)
+        return;
+    // Down to a little below the cap, so that the next pages do not each start an eviction.
+    const qint64 target = m_capBytes - m_capBytes / 10;
+    for (int round = 0; round < 8 && usedBytes() > target; ++round) {
+        qint64 excess = usedBytes() - target;
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        QList<int> pages;
+        QList<std::tuple<int, QString, qint64>> documents;
+        qint64 freed = 0;
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT node_id, length(data) FROM pages ORDER BY used_seq ASC"))) {
+                failed(q, "cannot read the offline store");
+                return;
+            }
+            while (freed < excess && q.next()) {
+                const int id = q.value(0).toInt();
+                if (keepPage && *keepPage == id)
+                    continue;
+                pages.append(id);
+                // What the row takes on disk: whole database pages.
+                freed += (q.value(1).toLongLong() / m_pageSize + 1) * m_pageSize;
+            }
+        }
+        // Documents only once no page is left to go (what a row takes on disk is a guess, measured
+        // again after each round), and only down to the cap.
+        if (mayEvictDocuments && pages.isEmpty()) {
+            excess = usedBytes() - m_capBytes;
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT link_id, file, bytes FROM documents ORDER BY used_seq ASC"))) {
+                failed(q, "cannot read the offline store");
+                return;
+            }
+            while (freed < excess && q.next()) {
+                const int id = q.value(0).toInt();
+                if (keepDocument && *keepDocument == id)
+                    continue;
+                documents.append({ id, q.value(1).toString(), q.value(2).toLongLong() });
+                freed += q.value(2).toLongLong();
+            }
+        }
+        if (pages.isEmpty() && documents.isEmpty())
+            return;
+
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN"))) {
+            failed(q, "cannot write the offline store");
+            return;
+        }
+        bool ok = true;
+        q.prepare(QStringLiteral("DELETE FROM pages WHERE node_id = ?"));
+        for (int id : pages) {
+            q.addBindValue(id);
+            ok = ok && exec(q, "cannot write the offline store");
+        }
+        q.prepare(QStringLiteral("DELETE FROM documents WHERE link_id = ?"));
+        for (const auto &doc : documents) {
+            q.addBindValue(std::get<0>(doc));
+            ok = ok && exec(q, "cannot write the offline store");
+        }
+        if (!ok || !q.exec(QStringLiteral("COMMIT"))) {
+            q.exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+        q.finish();
+        for (const auto &doc : documents) {
+            QFile::remove(documentPath(std::get<1>(doc)));
+            m_documentBytes -= std::get<2>(doc);
+        }
+        shrinkFiles();
+        qCDebug(lcOffline) << "Evicted" << pages.size() << "pages and" << documents.size() << "documents";
+    }
+}
