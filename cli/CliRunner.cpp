@@ -34,6 +34,7 @@ QString CliRunner::usage()
         "  favorites                  print the user's favourites\n"
         "  filelink ID LABEL          print the URL of an attached document\n"
         "  call OPERATION [ARG...]    call any operation; arguments as its WSDL types say\n"
+        "  offline list|show ID|clear the app's offline page store (no password; see offline)\n"
         "Output: JSON, indented on a terminal and compact otherwise (--pretty, --compact choose).\n"
         "Exit status: 0 ok, 2 fault, 3 logon refused, 64 bad usage.\n");
 }

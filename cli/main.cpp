@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CliRunner.h"
+#include "OfflineCommand.h"
 
 int main(int argc, char *argv[])
 {
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("skarnel-cli"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (OfflineCommand::wanted(app.arguments()))
+        return OfflineCommand(out, err).run(app.arguments());
     CliRunner::Options options;
     QString error;
     if (!CliRunner::parse(app.arguments(), &options, &error)) {

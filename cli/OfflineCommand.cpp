@@ -1,0 +1,174 @@
+#include "OfflineCommand.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "services/http/RecordJson.h"
+#include "services/offline/OfflineStore.h"
+#include "services/valueObjects/Tree.h"
+
+namespace {
+
+QCommandLineParser *parserFor(QCommandLineParser &p)
+{
+    p.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    p.addOptions({
+        { QStringLiteral("url"), QString(), QStringLiteral("BASE") },
+        { QStringLiteral("domain"), QString(), QStringLiteral("D") },
+        { QStringLiteral("user"), QString(), QStringLiteral("U") },
+        { QStringLiteral("store"), QString(), QStringLiteral("DIR") },
+        // Accepted so that the usual options can stay on the line; no password is read.
+        { QStringLiteral("password-stdin"), QString() },
+        { QStringLiteral("password-env"), QString(), QStringLiteral("VAR") },
+    });
+    return &p;
+}
+
+QString isoTime(const QDateTime &t)
+{
+    return t.toUTC().toString(Qt::ISODate);
+}
+
+QJsonObject accountJson(const OfflineAccount &a)
+{
+    return { { QStringLiteral("server"), a.server() }, { QStringLiteral("domain"), a.domain() },
+        { QStringLiteral("user"), a.user() } };
+}
+
+bool storeExists(const QString &root, const OfflineAccount &a)
+{
+    return QFileInfo::exists(
+        QDir(root).filePath(a.folderName() + QLatin1Char('/') + QLatin1String(OfflineStore::DATABASE_FILE)));
+}
+
+} // namespace
+
+bool OfflineCommand::wanted(const QStringList &argv)
+{
+    QCommandLineParser p;
+    parserFor(p);
+    return p.parse(argv) && !p.positionalArguments().isEmpty()
+        && p.positionalArguments().first() == QLatin1String("offline");
+}
+
+QString OfflineCommand::usage()
+{
+    return QStringLiteral(
+        "Usage: skarnel-cli [--store DIR] [--url BASE [--domain D] --user U] offline list|show ID|clear\n"
+        "  offline list      the accounts that have a store; with --url and --user, the account's\n"
+        "                    stored pages, kept documents and recent pages\n"
+        "  offline show ID   the stored page of node ID as JSON\n"
+        "  offline clear     remove the account's store (without --url and --user: every store)\n"
+        "No password is needed and the server is not called. Quit the app before clearing its store.\n");
+}
+
+int OfflineCommand::fail(int code, const QString &message)
+{
+    m_err << "skarnel-cli: " << message << Qt::endl;
+    if (code == Usage)
+        m_err << '\n' << usage();
+    return code;
+}
+
+int OfflineCommand::run(const QStringList &argv)
+{
+    QCommandLineParser p;
+    parserFor(p);
+    if (!p.parse(argv))
+        return fail(Usage, p.errorText());
+    const QStringList pos = p.positionalArguments().mid(1);
+    const QString root
+        = p.isSet(QStringLiteral("store")) ? p.value(QStringLiteral("store")) : OfflineStore::defaultRoot();
+    const bool named = p.isSet(QStringLiteral("url")) || p.isSet(QStringLiteral("user"));
+    const OfflineAccount account = OfflineAccount::of(
+        p.value(QStringLiteral("url")), p.value(QStringLiteral("domain")), p.value(QStringLiteral("user")));
+    if (named && !account.isValid())
+        return fail(Usage, QStringLiteral("--url must be an http or https URL and --user must be given"));
+    const QString action = pos.value(0);
+    const int n = int(pos.size());
+    if (!((action == u"list" && n == 1) || (action == u"show" && n == 2) || (action == u"clear" && n == 1)))
+        return fail(Usage,
+            action.isEmpty() ? QStringLiteral("offline needs list, show ID or clear")
+                             : QStringLiteral("offline: wrong command or arguments"));
+
+    if (action == u"list" && !named) {
+        QJsonArray accounts;
+        for (const OfflineAccount &a : OfflineStore::accounts(root)) {
+            OfflineStore store(root, a);
+            QJsonObject o = accountJson(a);
+            o.insert(QStringLiteral("pages"), store.pageCount());
+            o.insert(QStringLiteral("documents"), int(store.documents().size()));
+            o.insert(QStringLiteral("bytes"), double(store.usedBytes()));
+            accounts.append(o);
+        }
+        const QJsonObject result { { QStringLiteral("store"), QDir(root).absolutePath() },
+            { QStringLiteral("accounts"), accounts } };
+        m_out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        m_out.flush();
+        return Ok;
+    }
+    if (action == u"clear") {
+        const QList<OfflineAccount> accounts = named ? QList<OfflineAccount> { account } : OfflineStore::accounts(root);
+        for (const OfflineAccount &a : accounts) {
+            if (!OfflineStore::remove(root, a))
+                return fail(Fault, QStringLiteral("cannot remove the store of %1 on %2").arg(a.user(), a.server()));
+        }
+        m_err << "skarnel-cli: removed " << accounts.size() << " offline store(s)" << Qt::endl;
+        return Ok;
+    }
+    if (!named)
+        return fail(Usage, QStringLiteral("offline %1 needs --url and --user").arg(action));
+    if (!storeExists(root, account))
+        return fail(Fault, QStringLiteral("no offline store for %1 on %2").arg(account.user(), account.server()));
+    OfflineStore store(root, account);
+    if (!store.isOpen())
+        return fail(Fault, QStringLiteral("cannot open the offline store: %1").arg(store.lastError()));
+
+    if (action == u"show") {
+        bool ok = false;
+        const int id = pos.at(1).toInt(&ok);
+        if (!ok)
+            return fail(Usage, QStringLiteral("ID must be an integer"));
+        const std::optional<OfflineStore::StoredPage> page = store.page(id);
+        if (!page)
+            return fail(Fault, QStringLiteral("no stored page %1").arg(id));
+        bool tooLarge = false;
+        const QByteArray json = RecordJson::write(QVariant::fromValue(RecordRef(page->tree)), 2, &tooLarge);
+        if (tooLarge)
+            return fail(Fault, QStringLiteral("the page is too large to print"));
+        m_out << QString::fromUtf8(json) << Qt::endl;
+        m_err << "skarnel-cli: page " << id << " as saved on " << isoTime(page->savedAt) << Qt::endl;
+        return Ok;
+    }
+
+    QJsonObject result = accountJson(account);
+    result.insert(QStringLiteral("folder"), store.folder());
+    result.insert(QStringLiteral("bytes"), double(store.usedBytes()));
+    result.insert(QStringLiteral("capBytes"), double(store.capBytes()));
+    result.insert(QStringLiteral("startNode"), store.startNode());
+    QJsonArray pages;
+    for (const OfflineStore::PageInfo &info : store.pages()) {
+        pages.append(QJsonObject { { QStringLiteral("id"), info.nodeId }, { QStringLiteral("title"), info.title },
+            { QStringLiteral("savedAt"), isoTime(info.savedAt) }, { QStringLiteral("bytes"), double(info.bytes) } });
+    }
+    result.insert(QStringLiteral("pages"), pages);
+    QJsonArray documents;
+    for (const OfflineStore::DocumentInfo &doc : store.documents()) {
+        documents.append(QJsonObject { { QStringLiteral("id"), doc.linkId }, { QStringLiteral("label"), doc.label },
+            { QStringLiteral("file"), doc.filePath }, { QStringLiteral("savedAt"), isoTime(doc.savedAt) },
+            { QStringLiteral("bytes"), double(doc.bytes) } });
+    }
+    result.insert(QStringLiteral("documents"), documents);
+    QJsonArray recent;
+    for (const OfflineStore::RecentPage &r : store.recentPages()) {
+        recent.append(QJsonObject { { QStringLiteral("id"), r.nodeId }, { QStringLiteral("label"), r.label },
+            { QStringLiteral("path"), r.path }, { QStringLiteral("openedAt"), isoTime(r.openedAt) } });
+    }
+    result.insert(QStringLiteral("recent"), recent);
+    m_out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
+    m_out.flush();
+    return Ok;
+}

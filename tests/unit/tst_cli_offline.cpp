@@ -1,0 +1,161 @@
+// skarnel-cli offline as a process: listing, showing and clearing the app's offline page store.
+
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "services/http/RecordJson.h"
+#include "services/offline/OfflineStore.h"
+#include "support/OfflineTestPages.h"
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../cli/skarnel-cli"), arguments);
+    if (!p.waitForStarted())
+        return {};
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000))
+        p.kill();
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+        p.readAllStandardError() };
+}
+
+QJsonObject object(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument d = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("bad JSON: %s", qPrintable(error.errorString()));
+    return d.object();
+}
+
+const QString SERVER = QStringLiteral("http://127.0.0.1:8640/sk2/");
+
+} // namespace
+
+class TestCliOffline : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QStringList account(const QString &user = QStringLiteral("demo")) const
+    {
+        return { "--store", m_root.path(), "--url", SERVER, "--domain", "DEMO", "--user", user };
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(OfflineStore::remove(m_root.path(), OfflineAccount::of(SERVER, "DEMO", "demo")));
+        QVERIFY(OfflineStore::remove(m_root.path(), OfflineAccount::of(SERVER, "DEMO", "jmueller")));
+        OfflineStore demo(m_root.path(), OfflineAccount::of(SERVER, "DEMO", "demo"));
+        QVERIFY(demo.storePage(OfflineTest::page(11), QDateTime(QDate(2026, 5, 4), QTime(8, 30), Qt::UTC)));
+        QVERIFY(demo.storePage(OfflineTest::page(12)));
+        demo.addRecent(11, QStringLiteral("Page 11"), QStringLiteral("Process map|Production"));
+        demo.setStartNode(11);
+        OfflineStore other(m_root.path(), OfflineAccount::of(SERVER, "DEMO", "jmueller"));
+        QVERIFY(other.storePage(OfflineTest::page(20)));
+    }
+
+    void listsTheAccounts()
+    {
+        const Run r = runCli({ "--store", m_root.path(), "offline", "list" });
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray accounts = object(r.out).value("accounts").toArray();
+        QCOMPARE(accounts.size(), 2);
+        QStringList users;
+        for (const QJsonValue &a : accounts) {
+            QCOMPARE(a["server"].toString(), SERVER);
+            users << a["user"].toString();
+            QCOMPARE(a["pages"].toInt(), a["user"].toString() == "demo" ? 2 : 1);
+        }
+        users.sort();
+        QCOMPARE(users, QStringList({ "demo", "jmueller" }));
+    }
+
+    void listsOneAccountsPages()
+    {
+        const Run r = runCli(account() << "offline"
+                                       << "list");
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = object(r.out);
+        QCOMPARE(o["user"].toString(), QStringLiteral("demo"));
+        QCOMPARE(o["startNode"].toInt(), 11);
+        const QJsonArray pages = o["pages"].toArray();
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.at(0)["id"].toInt(), 12); // most recently used first
+        QCOMPARE(pages.at(1)["id"].toInt(), 11);
+        QCOMPARE(pages.at(1)["title"].toString(), QStringLiteral("Page 11"));
+        QCOMPARE(pages.at(1)["savedAt"].toString(), QStringLiteral("2026-05-04T08:30:00Z"));
+        QCOMPARE(o["recent"].toArray().at(0)["path"].toString(), QStringLiteral("Process map|Production"));
+        QVERIFY(o["bytes"].toDouble() > 0);
+    }
+
+    void showsAStoredPageAsTheServerSentIt()
+    {
+        const Run r = runCli(account() << "offline"
+                                       << "show"
+                                       << "11");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.trimmed(), RecordJson::write(QVariant::fromValue(RecordRef(OfflineTest::page(11)))).trimmed());
+        QVERIFY(r.err.contains("2026-05-04T08:30:00Z"));
+    }
+
+    void refusesWhatIsNotThere_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QStringList demo = account();
+        QTest::newRow("page not stored") << (demo + QStringList { "offline", "show", "99" }) << 2
+                                         << "no stored page 99";
+        QTest::newRow("no store for the user")
+            << (account("nobody") + QStringList { "offline", "list" }) << 2 << "no offline store";
+        QTest::newRow("no action") << QStringList { "offline" } << 64 << "needs list";
+        QTest::newRow("unknown action") << QStringList { "offline", "erase" } << 64 << "wrong command";
+        QTest::newRow("id not a number") << (demo + QStringList { "offline", "show", "x" }) << 64 << "integer";
+        QTest::newRow("show without account")
+            << QStringList { "--store", m_root.path(), "offline", "show", "11" } << 64 << "needs --url";
+        QTest::newRow("not an http url") << QStringList { "--url", "file:///etc", "--user", "u", "offline", "list" }
+                                         << 64 << "http";
+    }
+    void refusesWhatIsNotThere()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const Run r = runCli(arguments);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+    }
+
+    void clearsOneAccountOrAll()
+    {
+        Run r = runCli(account() << "offline"
+                                 << "clear");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!QDir(m_root.filePath(OfflineAccount::of(SERVER, "DEMO", "demo").folderName())).exists());
+        QCOMPARE(OfflineStore::accounts(m_root.path()).size(), 1);
+        r = runCli({ "--store", m_root.path(), "offline", "clear" });
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(OfflineStore::accounts(m_root.path()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliOffline)
+#include "tst_cli_offline.moc"
