@@ -144,7 +144,21 @@ quint16 DemoHttpServer::listenBounded(const QHostAddress &address, quint16 port,
         return 0;
     }
     bind(server);
-    return server->serverPort();
+    m_address = address;
+    m_port = server->serverPort();
+    return m_port;
+}
+
+bool DemoHttpServer::setAccepting(bool accepting)
+{
+    bool ok = true;
+    for (QTcpServer *server : servers()) {
+        if (!accepting)
+            server->close();
+        else if (!server->isListening())
+            ok = server->listen(m_address, m_port) && ok;
+    }
+    return ok;
 }
 
 bool DemoHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractHttpServer>
+#include <QHostAddress>
 
 #include <functional>
 
@@ -22,6 +23,9 @@ public:
     // lifetime.
     quint16 listenBounded(const QHostAddress &address, quint16 port, qint64 maxBodyBytes,
                           const QByteArray &tooLargeReply, QString *error);
+    // Stops taking connections (a client then meets a refused connection, as with a server that
+    // cannot be reached) or takes them again on the same address and port.
+    bool setAccepting(bool accepting);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -29,4 +33,6 @@ protected:
 
 private:
     Handler m_handler;
+    QHostAddress m_address;
+    quint16 m_port = 0;
 };

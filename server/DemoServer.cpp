@@ -196,6 +196,12 @@ void DemoServer::setSessionIdleMs(qint64 ms)
         m_service->sessions().setIdleTimeout(ms);
 }
 
+bool DemoServer::setNetworkOff(bool off)
+{
+    m_networkOff = off;
+    return !m_http || m_http->setAccepting(!off);
+}
+
 void DemoServer::setFailNext(const QString &operation, int n, Failure failure)
 {
     auto &queue = m_failNext[operation];
@@ -263,6 +269,10 @@ void DemoServer::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     const bool get = method == QHttpServerRequest::Method::Get;
     Reply reply{404, "text/plain; charset=utf-8", "Not found\n", {}};
 
+    if (m_networkOff) {
+        socket->abort();
+        return;
+    }
     if (!isRunning() || !path.startsWith(m_options.basePath)) {
         send(socket, reply);
         return;
@@ -279,7 +289,7 @@ void DemoServer::handle(const QHttpServerRequest &request, QTcpSocket *socket)
             bool drop = false;
             reply = handleSoap(request, socket, &operation, &drop);
             auto finish = [this, socket, reply, drop, operation] {
-                if (drop)
+                if (drop || m_networkOff)
                     socket->abort();
                 else
                     send(socket, reply);

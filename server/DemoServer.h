@@ -46,6 +46,11 @@ public:
     void setGarbageEvery(int k) { m_options.garbageEvery = k; }
     void setDropEvery(int k) { m_options.dropEvery = k; }
     void setSessionIdleMs(qint64 ms);
+    // Network off: connections are refused and requests under way are cut off without a reply,
+    // as when the server cannot be reached; sessions and counters stay. False when the port
+    // cannot be taken again.
+    bool setNetworkOff(bool off);
+    bool networkOff() const { return m_networkOff; }
     // The next n calls of the operation fail in the given way, before any periodic rule applies.
     // QNetworkAccessManager resends a request once when the connection closes before any reply:
     // its callers see a Drop only when two come in a row (n >= 2), and --drop-every K with K >= 2
@@ -93,6 +98,7 @@ private:
     QByteArray m_wsdl;
     quint16 m_port = 0;
     int m_callNumber = 0;
+    bool m_networkOff = false;
     QHash<QString, int> m_counts;
     QHash<QString, QStringList> m_lastArguments;
     QHash<QString, QList<Failure>> m_failNext;

@@ -6,9 +6,16 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
 
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +32,40 @@ bool intOption(const QCommandLineParser &parser, const QString &name, int min, i
     *out = n;
     return true;
 }
+
+#ifdef Q_OS_UNIX
+// SIGUSR1 switches the network off, SIGUSR2 on again: the handler only passes the signal on to the
+// event loop through a socket pair.
+int signalPipe[2] = { -1, -1 };
+
+void onSignal(int signal)
+{
+    const char c = signal == SIGUSR1 ? '0' : '1';
+    [[maybe_unused]] const auto written = ::write(signalPipe[0], &c, 1);
+}
+
+void watchNetworkSignals(DemoServer *server)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, server);
+    QObject::connect(notifier, &QSocketNotifier::activated, server, [server] {
+        char c = 0;
+        if (::read(signalPipe[1], &c, 1) != 1)
+            return;
+        const bool off = c == '0';
+        const bool ok = server->setNetworkOff(off);
+        QTextStream(stderr) << "skarnel-demo-server: network " << (off ? "off" : ok ? "on" : "on failed: port taken")
+                            << Qt::endl;
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+    sigaction(SIGUSR2, &action, nullptr);
+}
+#endif
 
 } // namespace
 
@@ -56,6 +97,9 @@ int main(int argc, char *argv[])
          QStringLiteral("K")},
         {QStringLiteral("drop-every"), QStringLiteral("Close the connection on every K-th SOAP call."),
          QStringLiteral("K")},
+        {QStringLiteral("network-off"),
+         QStringLiteral("Start unreachable: connections are refused until SIGUSR2. SIGUSR1 switches the network "
+                        "off again, SIGUSR2 on.")},
         {QStringLiteral("hash-password"),
          QStringLiteral("Read a password from standard input, print its stored form for a content file, "
                         "then exit.")},
@@ -114,6 +158,11 @@ int main(int argc, char *argv[])
         err << "skarnel-demo-server: " << error << Qt::endl;
         return 1;
     }
+    if (parser.isSet(QStringLiteral("network-off")))
+        server.setNetworkOff(true);
+#ifdef Q_OS_UNIX
+    watchNetworkSignals(&server);
+#endif
     std::printf("%s\n", server.baseUrl().toString().toUtf8().constData());
     std::fflush(stdout);
     return app.exec();
