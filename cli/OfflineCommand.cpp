@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include "services/http/RecordJson.h"
 #include "services/offline/OfflineStore.h"
 #include "services/valueObjects/Tree.h"
@@ -23,6 +26,8 @@ QCommandLineParser *parserFor(QCommandLineParser &p)
         // Accepted so that the usual options can stay on the line; no password is read.
         { QStringLiteral("password-stdin"), QString() },
         { QStringLiteral("password-env"), QString(), QStringLiteral("VAR") },
+        { QStringLiteral("pretty"), QString() },
+        { QStringLiteral("compact"), QString() },
     });
     return &p;
 }
@@ -57,11 +62,13 @@ bool OfflineCommand::wanted(const QStringList &argv)
 QString OfflineCommand::usage()
 {
     return QStringLiteral(
-        "Usage: skarnel-cli [--store DIR] [--url BASE [--domain D] --user U] offline list|show ID|clear\n"
+        "Usage: skarnel-cli [--store DIR] [--url BASE [--domain D] --user U] [--pretty | --compact]\n"
+        "                   offline list|show ID|clear\n"
         "  offline list      the accounts that have a store; with --url and --user, the account's\n"
         "                    stored pages, kept documents and recent pages\n"
         "  offline show ID   the stored page of node ID as JSON\n"
         "  offline clear     remove the account's store (without --url and --user: every store)\n"
+        "Output: JSON, indented on a terminal and compact otherwise (--pretty, --compact choose).\n"
         "No password is needed and the server is not called. Quit the app before clearing its store.\n");
 }
 
@@ -80,6 +87,12 @@ int OfflineCommand::run(const QStringList &argv)
     if (!p.parse(argv))
         return fail(Usage, p.errorText());
     const QStringList pos = p.positionalArguments().mid(1);
+    if (p.isSet(QStringLiteral("pretty")) && p.isSet(QStringLiteral("compact")))
+        return fail(Usage, QStringLiteral("give at most one of --pretty and --compact"));
+    // As the other commands: indented on a terminal, compact otherwise, unless told.
+    const bool pretty
+        = p.isSet(QStringLiteral("pretty")) || (!p.isSet(QStringLiteral("compact")) && isatty(fileno(stdout)));
+    const QJsonDocument::JsonFormat format = pretty ? QJsonDocument::Indented : QJsonDocument::Compact;
     const QString root
         = p.isSet(QStringLiteral("store")) ? p.value(QStringLiteral("store")) : OfflineStore::defaultRoot();
     const bool named = p.isSet(QStringLiteral("url")) || p.isSet(QStringLiteral("user"));
@@ -106,7 +119,7 @@ int OfflineCommand::run(const QStringList &argv)
         }
         const QJsonObject result { { QStringLiteral("store"), QDir(root).absolutePath() },
             { QStringLiteral("accounts"), accounts } };
-        m_out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        m_out << QString::fromUtf8(QJsonDocument(result).toJson(format));
         m_out.flush();
         return Ok;
     }
@@ -136,7 +149,8 @@ int OfflineCommand::run(const QStringList &argv)
         if (!page)
             return fail(Fault, QStringLiteral("no stored page %1").arg(id));
         bool tooLarge = false;
-        const QByteArray json = RecordJson::write(QVariant::fromValue(RecordRef(page->tree)), 2, &tooLarge);
+        const QByteArray json
+            = RecordJson::write(QVariant::fromValue(RecordRef(page->tree)), pretty ? 2 : 0, &tooLarge);
         if (tooLarge)
             return fail(Fault, QStringLiteral("the page is too large to print"));
         m_out << QString::fromUtf8(json) << Qt::endl;
@@ -168,7 +182,7 @@ int OfflineCommand::run(const QStringList &argv)
             { QStringLiteral("path"), r.path }, { QStringLiteral("openedAt"), isoTime(r.openedAt) } });
     }
     result.insert(QStringLiteral("recent"), recent);
-    m_out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
+    m_out << QString::fromUtf8(QJsonDocument(result).toJson(format));
     m_out.flush();
     return Ok;
 }

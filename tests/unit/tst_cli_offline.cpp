@@ -107,12 +107,14 @@ private slots:
 
     void showsAStoredPageAsTheServerSentIt()
     {
-        const Run r = runCli(account() << "offline"
-                                       << "show"
-                                       << "11");
+        const QVariant page = QVariant::fromValue(RecordRef(OfflineTest::page(11)));
+        Run r = runCli(account() + QStringList{ "offline", "show", "11" });
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out.trimmed(), RecordJson::write(QVariant::fromValue(RecordRef(OfflineTest::page(11)))).trimmed());
+        QCOMPARE(r.out.trimmed(), RecordJson::write(page, 0).trimmed());
         QVERIFY(r.err.contains("2026-05-04T08:30:00Z"));
+        r = runCli(account() + QStringList{ "--pretty", "offline", "show", "11" });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.trimmed(), RecordJson::write(page, 2).trimmed());
     }
 
     void refusesWhatIsNotThere_data()
