@@ -15,6 +15,7 @@
 #include "services/http/_Super_Sk.h"
 #include "services/http/soap/SoapReplyDecoder.h"
 #include "services/http/soap/SoapXmlReader.h"
+#include "services/http/soap/WsdlDefinition.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Record.h"
 #include "services/valueObjects/Tree.h"
@@ -107,8 +108,27 @@ void BM_WriteJson(benchmark::State &state)
     rate(state, bytes);
 }
 
+// The contract's WSDL, as every logon reads it once.
+void BM_ParseWsdl(benchmark::State &state)
+{
+    QFile f(QStringLiteral(SKARNEL_SOURCE_DIR "/contract/sk.wsdl"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read the contract");
+    QByteArray wsdl = f.readAll();
+    wsdl.replace("@TARGET_NAMESPACE@", "urn:sk").replace("@ENDPOINT@", "http://127.0.0.1:1/sk2/");
+    for (auto _ : state) {
+        QString error;
+        const auto def = WsdlDefinition::parse(wsdl, &error);
+        if (!def)
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(def);
+    }
+    rate(state, wsdl.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_ParseWsdl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,9 @@ replies = {name: open(os.path.join(folder, name), 'rb').read() for name in ('sk.
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = 'HTTP/1.1'
+    # Head and body go out in two writes: without this the body waits for the client's delayed
+    # acknowledgement (some 40 ms on every reply).
+    disable_nagle_algorithm = True
 
     def send(self, body, kind):
         self.send_response(200)

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "services/http/soap/SoapNamespaces.h"
@@ -48,6 +50,31 @@ std::string_view trimmed(std::string_view v)
     return v;
 }
 
+// Against a literal: the size first, then a comparison the compiler does inline.
+template<size_t N> bool is(std::string_view v, const char (&literal)[N])
+{
+    return v.size() == N - 1 && std::memcmp(v.data(), literal, N - 1) == 0;
+}
+
+// A qualified name's prefix and local part, in one pass.
+struct Split
+{
+    std::string_view prefix;
+    std::string_view local;
+};
+Split split(const char *qname)
+{
+    const char *colon = nullptr;
+    const char *p = qname;
+    for (; *p; ++p) {
+        if (*p == ':' && !colon)
+            colon = p;
+    }
+    if (!colon)
+        return { {}, std::string_view(qname, size_t(p - qname)) };
+    return { std::string_view(qname, size_t(colon - qname)), std::string_view(colon + 1, size_t(p - colon - 1)) };
+}
+
 bool startsWith(std::string_view v, std::string_view prefix)
 {
     return v.substr(0, prefix.size()) == prefix;
@@ -65,14 +92,32 @@ bool sameName(const QString &name, std::string_view bytes)
     return QLatin1String(bytes.data(), qsizetype(bytes.size())) == name;
 }
 
-int fieldIndex(const RecordType *type, std::string_view name)
+// The field names of a type as UTF-8, made once per type and thread.
+const std::vector<std::string> &namesOf(const RecordType *type)
 {
-    const QVector<FieldInfo> &fields = type->fields();
-    for (int i = 0; i < fields.size(); ++i) {
-        if (sameName(fields.at(i).name, name))
-            return i;
+    thread_local std::unordered_map<const RecordType *, std::vector<std::string>> cache;
+    auto it = cache.find(type);
+    if (it == cache.end()) {
+        std::vector<std::string> names;
+        for (const FieldInfo &f : type->fields())
+            names.push_back(f.name.toStdString());
+        it = cache.emplace(type, std::move(names)).first;
+    }
+    return it->second;
+}
+
+int fieldIndex(const std::vector<std::string> &names, std::string_view name)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return int(i);
     }
     return -1;
+}
+
+int fieldIndex(const RecordType *type, std::string_view name)
+{
+    return fieldIndex(namesOf(type), name);
 }
 
 const RecordType *recordTypeNamed(std::string_view name)
@@ -135,20 +180,18 @@ public:
         ElementInfo i;
         const pugi::xml_node n = node();
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            const char *qname = a.name();
-            const std::string_view local = SoapXmlReader::localName(qname);
-            const std::string_view prefix = SoapXmlReader::prefixOf(qname);
-            if (local == "type") {
-                if (!prefix.empty() && isXsiNamespace(m_r.resolvePrefix(n, prefix)))
+            const Split name = split(a.name());
+            if (is(name.local, "type")) {
+                if (isXsi(n, name.prefix))
                     i.type = trimmed(SoapXmlReader::localName(a.value()));
-            } else if (local == "nil") {
-                if (!prefix.empty() && isXsiNamespace(m_r.resolvePrefix(n, prefix))) {
+            } else if (is(name.local, "nil")) {
+                if (isXsi(n, name.prefix)) {
                     const std::string_view v = trimmed(a.value());
-                    i.nil = v == "true" || v == "1";
+                    i.nil = is(v, "true") || is(v, "1");
                 }
-            } else if (local == "arrayType") {
+            } else if (is(name.local, "arrayType")) {
                 i.arrayType = true;
-            } else if (local == "href" && prefix.empty()) {
+            } else if (is(name.local, "href") && name.prefix.empty()) {
                 const std::string_view v = a.value();
                 i.href = startsWith(v, "#") ? v.substr(1) : v;
             }
@@ -202,6 +245,21 @@ private:
     };
 
     pugi::xml_node node() const { return m_stack.back().node; }
+    // Whether a prefix at an element stands for the XML Schema instance namespace; the answer for
+    // the last prefix asked about is kept (replies use one, on nearly every element).
+    bool isXsi(pugi::xml_node element, std::string_view prefix) const
+    {
+        if (prefix.empty())
+            return false;
+        if (m_r.flatNamespaces() && prefix == m_xsiPrefix)
+            return m_xsiAnswer;
+        const bool answer = isXsiNamespace(m_r.resolvePrefix(element, prefix));
+        if (m_r.flatNamespaces()) {
+            m_xsiPrefix = prefix;
+            m_xsiAnswer = answer;
+        }
+        return answer;
+    }
     // Only replies that use references pay for the index.
     void indexIds()
     {
@@ -228,6 +286,8 @@ private:
     std::vector<Frame> m_stack;
     QHash<QByteArray, pugi::xml_node> m_ids;
     bool m_idsIndexed = false;
+    mutable std::string_view m_xsiPrefix;
+    mutable bool m_xsiAnswer = false;
 };
 
 // ---- the decoding logic
@@ -561,10 +621,9 @@ public:
     // At a child element of the record being built.
     bool field(Building &b)
     {
-        const QVector<FieldInfo> &fields = b.type->fields();
         const std::string_view name = c.name();
-        int index
-            = b.next < fields.size() && sameName(fields.at(b.next).name, name) ? b.next : fieldIndex(b.type, name);
+        const std::vector<std::string> &names = namesOf(b.type);
+        int index = b.next < int(names.size()) && names[size_t(b.next)] == name ? b.next : fieldIndex(names, name);
         if (index >= 0)
             b.next = index + 1;
         if (index < 0) {

@@ -211,19 +211,27 @@ void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
 bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(data.constData());
-    const auto *p = start;
-    const auto *end = p + data.size();
+    const auto *end = start + data.size();
+
+    // Every element starts with '<' and no '/': a loop the compiler vectorises counts them
+    // (with comments and the like, an upper bound).
     qint64 elements = 0;
+    for (const auto *q = start; q + 1 < end; ++q)
+        elements += (q[0] == '<') & (q[1] != '/');
+    if (elements > maxElements) {
+        fail(Kind::Refused, QStringLiteral("Document has more than %1 elements; refused").arg(maxElements));
+        return false;
+    }
+
     constexpr quint64 ONES = 0x0101010101010101ULL;
     constexpr quint64 HIGHS = 0x8080808080808080ULL;
+    const auto *p = start;
     while (p < end) {
-        // Eight bytes at a time while they are plain ASCII: no control character, no '<'.
+        // Eight bytes at a time while they are plain ASCII without control characters.
         if (end - p >= 8) {
             quint64 w;
             std::memcpy(&w, p, 8);
-            const quint64 control = (w - ONES * 0x20) & ~w & HIGHS;
-            const quint64 lt = w ^ (ONES * '<');
-            if (((w & HIGHS) | control | ((lt - ONES) & ~lt & HIGHS)) == 0) {
+            if (((w & HIGHS) | ((w - ONES * 0x20) & ~w & HIGHS)) == 0) {
                 p += 8;
                 continue;
             }
@@ -240,14 +248,6 @@ bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
                             .arg(int(c))
                             .arg(p - start));
                     return false;
-                }
-                if (c == '<' && p + 1 < end) {
-                    const unsigned char n = p[1];
-                    if (n != '/' && n != '!' && n != '?' && ++elements > maxElements) {
-                        fail(Kind::Refused,
-                            QStringLiteral("Document has more than %1 elements; refused").arg(maxElements));
-                        return false;
-                    }
                 }
                 ++p;
                 continue;
@@ -429,7 +429,8 @@ bool SoapXmlReader::checkElement(pugi::xml_node element)
                                "reference; refused"));
             return false;
         }
-        if (name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':')) {
+        if (name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's'
+            && (name[5] == 0 || name[5] == ':')) {
             if (!bind(name[5] ? std::string_view(name + 6) : std::string_view(), value))
                 return false;
         }

@@ -49,6 +49,8 @@ public:
     static std::string_view prefixOf(const char *qname);
     // The namespace of an element, or that of a prefix in scope at an element ("" for none).
     std::string_view namespaceOf(pugi::xml_node element) const;
+    // No prefix is bound to two namespaces anywhere: a prefix means the same on every element.
+    bool flatNamespaces() const { return m_flat; }
     std::string_view resolvePrefix(pugi::xml_node element, std::string_view prefix) const;
     // A QName value such as "xsd:int", resolved at an element.
     struct QName
