@@ -161,7 +161,13 @@ ApplicationWindow {
         onClicked: app.reloadActivePage()
     }
 
-    BusyBlocker { parent: tabNavigator }
+    // Made with the first wait, not at start-up: the login form comes first.
+    Loader {
+        parent: tabNavigator
+        anchors.fill: parent
+        active: BlockerHandler.visible || item !== null
+        sourceComponent: Component { BusyBlocker { parent: tabNavigator } }
+    }
 
     // A launch link that arrived during a session says so for a moment, wherever the user is;
     // the login screen keeps saying it until the link is used.
@@ -215,5 +221,9 @@ ApplicationWindow {
         Component.onCompleted: Preferences.popup = spinner
     }
 
-    Splash { anchors.fill: parent; z: 100 }
+    // True until the shell's screens exist; the splash covers the window meanwhile.
+    property bool starting: true
+    Component.onCompleted: starting = false
+
+    Splash { anchors.fill: parent; z: 100; visible: app.starting }
 }

@@ -1,6 +1,7 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "core/SingleInstance.h"
 #include "ui/AppSetup.h"
 #include "ui/LaunchLinks.h"
+#include "ui/StartupProbe.h"
 
 Q_IMPORT_QML_PLUGIN(SkarnelPlugin)
 
@@ -47,8 +49,11 @@ int main(int argc, char *argv[])
         engine = std::make_unique<QQmlApplicationEngine>();
         AppSetup::prepareEngine(engine.get());
         engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml")));
-        if (engine->rootObjects().isEmpty())
+        if (engine->rootObjects().isEmpty()) {
             app.exit(1);
+            return;
+        }
+        StartupProbe::watch(qobject_cast<QQuickWindow *>(engine->rootObjects().first()));
     });
     return app.exec();
 }

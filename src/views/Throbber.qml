@@ -12,7 +12,9 @@ Item {
     property Item popupOwner: null
     property int ticks: 0
     readonly property bool playing: timer.running
-    readonly property bool shown: popup.visible
+    readonly property bool shown: popup !== null && popup.visible
+    // Made at the first show(), not at start-up.
+    property Popup popup: null
     readonly property real rotationAngle: ThrobberGeometry.rotation(ticks)
     readonly property bool onScreen: visible && Window.window !== null
 
@@ -27,6 +29,8 @@ Item {
         const owner = popupOwner ? popupOwner : (Window.window ? Window.window.contentItem : null)
         if (!owner)
             return false
+        if (!popup)
+            popup = popupComponent.createObject(owner)
         popup.parent = owner
         throbber.parent = popup.contentItem
         throbber.visible = true
@@ -35,7 +39,7 @@ Item {
     }
 
     function hide() {
-        if (popup.visible)
+        if (popup && popup.visible)
             popup.close()
     }
 
@@ -81,18 +85,20 @@ Item {
         onTriggered: throbber.ticks = (throbber.ticks + 1) % 12
     }
 
-    Popup {
-        id: popup
-        objectName: "throbberPopup"
-        modal: true
-        dim: false
-        closePolicy: Popup.NoAutoClose
-        padding: 0
-        background: null
-        enter: null
-        exit: null
-        width: throbber.width
-        height: throbber.height
-        anchors.centerIn: parent
+    Component {
+        id: popupComponent
+        Popup {
+            objectName: "throbberPopup"
+            modal: true
+            dim: false
+            closePolicy: Popup.NoAutoClose
+            padding: 0
+            background: null
+            enter: null
+            exit: null
+            width: throbber.width
+            height: throbber.height
+            anchors.centerIn: parent
+        }
     }
 }

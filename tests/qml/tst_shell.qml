@@ -26,6 +26,30 @@ TestCase {
         tryCompare(shell.processNavigator, "busy", false)
     }
 
+    function findChild(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
+            const found = findChild(child, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The splash covers the window only while the screens are made: by the first drawn frame the
+    // login form is in view, with no pause of the splash's own.
+    function test_0_noSplashOverTheFirstScreen() {
+        const splash = findChild(shell.contentItem, "splash")
+        verify(splash, "the shell has a splash")
+        compare(shell.starting, false)
+        verify(!splash.visible, "the splash still covers the login form")
+        const form = shell.settingsNavigator.currentItem
+        verify(form.visible)
+        compare(form.Window.window, shell)
+    }
+
     function test_1_loginTabSelectedAtStart() {
         compare(shell.tabBar.currentIndex, 3)
         compare(shell.processNavigator.depth, 0)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class QQuickWindow;
+
+// Tells when the first screen is on the display: on the first frame the window presents once its
+// root object's "starting" property is false (the splash is gone), it logs the wall-clock time in
+// milliseconds since the epoch, under skarnel.startup at info level (off unless
+// QT_LOGGING_RULES asks for it). The start-up benchmark reads that line.
+class StartupProbe : public QObject
+{
+    Q_OBJECT
+public:
+    static void watch(QQuickWindow *window);
+
+private:
+    explicit StartupProbe(QQuickWindow *window);
+    void frameSwapped();
+
+    QQuickWindow *m_window;
+};
