@@ -404,7 +404,9 @@ void Preferences::readSavedPassword()
     const quint64 generation = m_recordGeneration;
     m_secrets->read(KEY_PASSWORD, [this, generation](SecretStore::Status status, const QString &secret) {
         const bool sameRecord = generation == m_recordGeneration;
-        const bool failed = status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound;
+        // A saved record without its password (a locked keychain answers so too) is as good as a
+        // keychain that refuses: a logon without the password would only be refused.
+        const bool failed = status != SecretStore::Status::Ok;
         if (sameRecord) {
             if (failed) {
                 qCWarning(lcPrefs) << "the saved password could not be read:" << SecretStore::name(status);

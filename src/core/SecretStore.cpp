@@ -57,9 +57,11 @@ QString SecretStore::describe(Status status)
 {
     switch (status) {
     case Status::Ok:
-    case Status::NotFound:
-        // Nothing failed: an absent password is an empty one.
         return QString();
+    case Status::NotFound:
+        // Also what a locked keychain answers here: its entries are out of sight until unlocked.
+        //% "The keychain holds no saved password, or it is locked: type the password to log on."
+        return qtTrId("KEYCHAIN_NOT_FOUND");
     case Status::CouldNotDelete:
         //% "The keychain could not remove the saved password."
         return qtTrId("KEYCHAIN_COULD_NOT_DELETE");

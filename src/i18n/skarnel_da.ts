@@ -155,5 +155,9 @@
         <source>The server sent this page without its content.</source>
         <translation>Serveren sendte denne side uden indhold.</translation>
     </message>
+    <message id="KEYCHAIN_NOT_FOUND">
+        <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
+        <translation>Nøgleringen har ingen gemt adgangskode, eller den er låst: skriv adgangskoden for at logge på.</translation>
+    </message>
 </context>
 </TS>

@@ -155,5 +155,9 @@
         <source>The server sent this page without its content.</source>
         <translation>Der Server hat diese Seite ohne Inhalt gesendet.</translation>
     </message>
+    <message id="KEYCHAIN_NOT_FOUND">
+        <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
+        <translation>Der Schlüsselbund enthält kein gespeichertes Passwort oder ist gesperrt: Geben Sie das Passwort zum Anmelden ein.</translation>
+    </message>
 </context>
 </TS>

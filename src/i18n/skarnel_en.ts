@@ -155,5 +155,9 @@
         <source>The server sent this page without its content.</source>
         <translation>The server sent this page without its content.</translation>
     </message>
+    <message id="KEYCHAIN_NOT_FOUND">
+        <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
+        <translation>The keychain holds no saved password, or it is locked: type the password to log on.</translation>
+    </message>
 </context>
 </TS>

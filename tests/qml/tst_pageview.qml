@@ -27,6 +27,8 @@ Item {
             height: 640
             visible: true
             property var calls: []
+            // The shell's replace runs a transition; most tests want it over at once.
+            property bool animated: false
             readonly property QtObject pushTransition: QtObject { readonly property string kind: "slide" }
             readonly property QtObject popTransition: QtObject { readonly property string kind: "slideBack" }
             readonly property QtObject reloadTransition: QtObject { readonly property string kind: "crossFade" }
@@ -35,7 +37,7 @@ Item {
             function showNode(id, index, transition) {
                 calls.push({ id: id, index: index === undefined ? 0 : index, transition: transition })
                 stack.replace(null, pageComponent, { viewData: id, navigationContext: index === undefined ? 0 : index },
-                              StackView.Immediate)
+                              animated ? StackView.ReplaceTransition : StackView.Immediate)
             }
             StackView { id: stack; anchors.fill: parent }
             footer: TabBar { id: bar; TabButton { text: "Pages" } }
@@ -75,6 +77,7 @@ Item {
         function cleanup() {
             // A page shown by the test's last step may still be on its way.
             tryCompare(BlockerHandler, "count", 0, 10000)
+            server.delayMs = 0
             window.destroy()
             window = null
         }
@@ -202,6 +205,89 @@ Item {
             compare(window.calls[0].transition, undefined)
             tryCompare(window.processNavigator, "depth", 1)
             waitForPage(window.processNavigator.currentItem, 1200)
+        }
+
+        // The second visit finds the page in the cache: its fallback must not run inside the
+        // replace that is making the view, nor may the first visit leave anything behind that
+        // misdirects the next pages.
+        function test_pageWithoutColumnsOnItsFirstAndCachedVisit() {
+            failOnWarning(/cannot replace|cannot push|cannot pop/)
+            window.animated = true
+            for (const visit of ["first", "cached"]) {
+                window.calls = []
+                window.showNode(1240)
+                tryVerify(() => window.calls.length === 2, 10000, visit)
+                compare(window.calls[1].id, 1200, visit)
+                compare(window.calls[1].index.column, 1240, visit)
+                tryCompare(window.processNavigator, "busy", false)
+                compare(window.processNavigator.depth, 1, visit)
+                waitForPage(window.processNavigator.currentItem, 1200)
+                compare(window.processNavigator.currentItem.state, "mainPageView", visit)
+            }
+            compare(server.requestCount("getTree"), 2)
+            // Afterwards: a process page opens at the column asked for, and the fallback still works.
+            window.calls = []
+            window.showNode(1100, 2)
+            tryCompare(window.processNavigator, "busy", false)
+            const page = window.processNavigator.currentItem
+            waitForPage(page, 1100)
+            compare(page.controller.navigationContext, 2)
+            compare(Preferences.activeElement, 2)
+            window.showNode(1240)
+            tryVerify(() => window.calls.length === 3, 10000)
+            compare(window.calls[2].id, 1200)
+            tryCompare(window.processNavigator, "busy", false)
+            waitForPage(window.processNavigator.currentItem, 1200)
+        }
+
+        // A view that has left its stack (popped, or replaced by the shell) drops the reply to its
+        // page request: it would record a page nobody sees and save it as the place to return to.
+        function test_viewOffItsStackDropsItsReply_data() {
+            return [ { tag: "popped" }, { tag: "replaced" } ]
+        }
+
+        function test_viewOffItsStackDropsItsReply(data) {
+            waitForPage(push(1000), 1000)
+            waitForPage(push(1100), 1100) // cached from now on
+            window.processNavigator.pop(null, StackView.Immediate)
+            // The last page configured is the place to return to: 1100.
+            compare(Number(TestPrefs.storedValue("currentPage")), 1100)
+            server.delayMs = 400
+            // Made by the test, so that the stack leaves it alive when it goes.
+            const late = createTemporaryObject(pageComponent, root, { viewData: 1210 })
+            window.processNavigator.push(late, {}, StackView.Immediate)
+            verify(late.onStack)
+            if (data.tag === "popped") {
+                window.processNavigator.pop(StackView.Immediate)
+            } else {
+                window.showNode(1100)
+                waitForPage(window.processNavigator.currentItem, 1100)
+            }
+            verify(!late.onStack)
+            compare(Number(TestPrefs.storedValue("currentPage")), 1100)
+            const path = Preferences.path.map(e => e.id)
+            tryCompare(BlockerHandler, "count", 0, 10000)
+            wait(100)
+            server.delayMs = 0
+            compare(late.tree, null)
+            compare(late.controller.getTree.token, null)
+            compare(Preferences.path.map(e => e.id), path)
+            compare(path, [1000])
+            compare(Number(TestPrefs.storedValue("currentPage")), 1100)
+            compare(window.calls.length, data.tag === "popped" ? 0 : 1)
+        }
+
+        // A new page for a view starts its retries afresh.
+        function test_retriesStartAgainForANewRequest() {
+            server.failNext("getTree", 5, "fault")
+            const view = push(1200)
+            tryCompare(view, "errorCount", 3, 10000)
+            tryCompare(BlockerHandler, "count", 0)
+            compare(server.requestCount("getTree"), 4)
+            view.viewData = 1210
+            compare(view.errorCount, 0)
+            waitForPage(view, 1210)
+            compare(server.requestCount("getTree"), 6)
         }
 
         function test_columnWithoutChildrenOpensItsProcessPageThere() {

@@ -507,6 +507,7 @@ private slots:
         QTest::newRow("locked") << SecretStore::Status::AccessDenied;
         QTest::newRow("refused by the user") << SecretStore::Status::AccessDeniedByUser;
         QTest::newRow("no keychain") << SecretStore::Status::NoBackend;
+        QTest::newRow("no entry, or locked") << SecretStore::Status::NotFound;
         QTest::newRow("other") << SecretStore::Status::OtherError;
     }
     void refusingKeychainAndATypedPassword()
@@ -541,14 +542,14 @@ private slots:
         for (int i = 0; i < statuses.keyCount(); ++i) {
             const auto status = SecretStore::Status(statuses.value(i));
             const QString text = SecretStore::describe(status);
-            if (status == SecretStore::Status::Ok || status == SecretStore::Status::NotFound) {
+            if (status == SecretStore::Status::Ok) {
                 QCOMPARE(text, QString()); // nothing failed
                 continue;
             }
             QVERIFY2(!text.isEmpty(), statuses.key(i));
             texts.insert(text);
         }
-        QCOMPARE(texts.size(), statuses.keyCount() - 2);
+        QCOMPARE(texts.size(), statuses.keyCount() - 1);
     }
 
     void provisioningFile_data()

@@ -1,5 +1,7 @@
 #include "TestPrefs.h"
 
+#include <QMetaEnum>
+#include <QProcess>
 #include <QSettings>
 
 #include <stdexcept>
@@ -143,6 +145,16 @@ void TestPrefs::failSecrets(const QString &status)
     bool ok = false;
     const int value = statuses.keyToValue(status.toLatin1().constData(), &ok);
     m_memory->failWith = ok ? SecretStore::Status(value) : SecretStore::Status::OtherError;
+}
+
+bool TestPrefs::lockKeyring()
+{
+    QProcess lock;
+    lock.start(QStringLiteral("dbus-send"),
+               {QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("--print-reply"),
+                QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
+    return lock.waitForFinished(10000) && lock.exitStatus() == QProcess::NormalExit && lock.exitCode() == 0;
 }
 
 int TestPrefs::secretOperations() const

@@ -49,6 +49,9 @@ public:
     Q_INVOKABLE void releaseSecrets();
     Q_INVOKABLE void failSecrets(const QString &status);
     Q_INVOKABLE int secretOperations() const;
+    // For the "keychain" kind: locks the Secret Service's login collection, as a user's session
+    // lock does; reads then need an unlock prompt, which a headless session cannot show.
+    Q_INVOKABLE bool lockKeyring();
 
 private:
     SecretStore *secrets() const;
