@@ -26,7 +26,7 @@ QString CliRunner::usage()
 {
     return QStringLiteral(
         "Usage: skarnel-cli --url BASE [--domain D] --user U (--password-stdin | --password-env VAR)\n"
-        "                   [--pretty | --compact] COMMAND [ARGS]\n"
+        "                   [--pretty | --compact] [--keep-session] COMMAND [ARGS]\n"
         "Commands:\n"
         "  logon                      print the logon response\n"
         "  tree ID                    print the page of node ID (0: the user's start node)\n"
@@ -36,6 +36,7 @@ QString CliRunner::usage()
         "  call OPERATION [ARG...]    call any operation; arguments as its WSDL types say\n"
         "  offline list|show ID|clear the app's offline page store (no password; see offline)\n"
         "Output: JSON, indented on a terminal and compact otherwise (--pretty, --compact choose).\n"
+        "The run logs off at its end; --keep-session leaves the session open (a printed file URL needs it).\n"
         "Exit status: 0 ok, 2 fault, 3 logon refused, 64 bad usage.\n");
 }
 
@@ -50,7 +51,8 @@ bool CliRunner::parse(const QStringList &argv, Options *o, QString *error)
     const QCommandLineOption envPw(QStringLiteral("password-env"), QString(), QStringLiteral("VAR"));
     const QCommandLineOption pretty(QStringLiteral("pretty"));
     const QCommandLineOption compact(QStringLiteral("compact"));
-    p.addOptions({ url, domain, user, stdinPw, envPw, pretty, compact });
+    const QCommandLineOption keepSession(QStringLiteral("keep-session"));
+    p.addOptions({ url, domain, user, stdinPw, envPw, pretty, compact, keepSession });
     if (!p.parse(argv)) {
         *error = p.errorText();
         return false;
@@ -60,6 +62,7 @@ bool CliRunner::parse(const QStringList &argv, Options *o, QString *error)
         return false;
     }
     o->format = p.isSet(pretty) ? Format::Pretty : p.isSet(compact) ? Format::Compact : Format::Auto;
+    o->keepSession = p.isSet(keepSession);
     o->url = p.value(url);
     o->domain = p.isSet(domain) ? p.value(domain) : QString(QLatin1String(""));
     o->user = p.value(user);
@@ -129,7 +132,7 @@ bool CliRunner::parse(const QStringList &argv, Options *o, QString *error)
     return true;
 }
 
-bool CliRunner::wait(AsyncToken *token, QVariant *result)
+bool CliRunner::wait(AsyncToken *token, QVariant *result, bool report)
 {
     QEventLoop loop;
     bool ok = false;
@@ -143,7 +146,7 @@ bool CliRunner::wait(AsyncToken *token, QVariant *result)
         loop.quit();
     });
     loop.exec();
-    if (!ok)
+    if (!ok && report)
         m_err << "skarnel-cli: " << m_fault.message() << Qt::endl;
     return ok;
 }
@@ -185,7 +188,19 @@ int CliRunner::run(const Options &o)
         m_err << "skarnel-cli: logon refused" << Qt::endl;
         return Refused;
     }
+    const int status = runCommand(sk, o, logonResult);
+    // The session ends with the run: a session left open is one more for the server to keep. Its
+    // answer changes nothing of what the run did.
+    if (!o.keepSession) {
+        QVariant ignored;
+        wait(sk.logoff(response->sessionId()), &ignored, false);
+    }
+    return status;
+}
 
+int CliRunner::runCommand(Sk &sk, const Options &o, const QVariant &logonResult)
+{
+    const auto response = qSharedPointerObjectCast<LogonResponse>(logonResult.value<RecordRef>());
     const QString &cmd = o.command;
     QVariant result;
     if (cmd == u"logon") {

@@ -10,8 +10,8 @@
 class AsyncToken;
 class Sk;
 
-// One run of skarnel-cli: logs on, runs the command, prints JSON. Never logs off, so a printed
-// file URL stays valid for the session.
+// One run of skarnel-cli: logs on, runs the command, prints JSON, and logs off again, unless it
+// is told to keep the session (for a printed file URL that is to stay valid).
 class CliRunner
 {
 public:
@@ -29,6 +29,7 @@ public:
         QString password;
         QString command;
         QStringList arguments;
+        bool keepSession = false;
     };
 
     CliRunner(QTextStream &out, QTextStream &err)
@@ -43,7 +44,9 @@ public:
     int run(const Options &options);
 
 private:
-    bool wait(AsyncToken *token, QVariant *result);
+    // report: say on stderr why the call failed.
+    bool wait(AsyncToken *token, QVariant *result, bool report = true);
+    int runCommand(Sk &sk, const Options &o, const QVariant &logonResult);
     int call(Sk &sk, const QString &operation, const QStringList &arguments);
     // False (and a message) when the output would be too large.
     bool print(const QVariant &value);

@@ -134,7 +134,7 @@ private slots:
                                                << "tree"
                                                << "0");
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(server.paths(), QStringList({ "/sk2/sk.wsdl", "logon", "getTree" }));
+        QCOMPARE(server.paths(), QStringList({ "/sk2/sk.wsdl", "logon", "getTree", "logoff" }));
         // 0 means the start node, and the page view's second argument is true
         QCOMPARE(canonicalXml(server.calls().at(1).body),
             canonicalXml(data(QStringLiteral("php/request-getTree-main.xml")))
@@ -220,6 +220,7 @@ private slots:
     {
         Server server;
         server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
+        server.replies.insert(QStringLiteral("logoff"), { 200, data(QStringLiteral("php/logoff.xml")) });
         Run r = runCli(logonArgs(server) << "favorites");
         QCOMPARE(r.exitCode, 0);
         const QJsonArray favorites = json(r.out).toArray();
@@ -236,8 +237,20 @@ private slots:
                 + QStringLiteral("modules/file/action.php/Pr%C3%BCf%20liste%2F..%2Fx%3F.txt"
                                  "?SK_SESSION=4cf72b76b9a9be5f7f47904434919fd1&id=7002"))
                 .toUtf8());
-        // the session is used, never ended
-        QVERIFY(!server.paths().contains(QStringLiteral("logoff")));
+        // Every run logs off at its end, with its own session...
+        QCOMPARE(server.paths().count(QStringLiteral("logoff")), 2);
+        QVERIFY(server.calls().last().body.contains("<sessionId"));
+        QVERIFY(server.calls().last().body.contains("4cf72b76b9a9be5f7f47904434919fd1"));
+        // ...unless the session is to outlive it, as the printed file URL needs.
+        r = runCli(logonArgs(server) << "--keep-session" << "filelink" << "7002" << "x.txt");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains("SK_SESSION=4cf72b76b9a9be5f7f47904434919fd1"));
+        QCOMPARE(server.paths().count(QStringLiteral("logoff")), 2);
+        // A refused logon has no session to end.
+        server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon-refused.xml")) });
+        r = runCli(logonArgs(server) << "logon");
+        QCOMPARE(r.exitCode, 3);
+        QCOMPARE(server.paths().count(QStringLiteral("logoff")), 2);
     }
 
     void callAnyOperation()
