@@ -170,10 +170,12 @@ ApplicationWindow {
     }
 
     // A launch link that arrived during a session says so for a moment, wherever the user is;
-    // the login screen keeps saying it until the link is used.
+    // the login screen keeps saying it in its form until the link is used, so over the login
+    // screen, where it would cover the buttons, the banner stays away.
     Rectangle {
         id: linkNotice
         objectName: "linkNoticeBanner"
+        property bool shown: false
         parent: tabNavigator
         z: 20
         anchors.horizontalCenter: parent.horizontalCenter
@@ -184,7 +186,7 @@ ApplicationWindow {
         radius: Units.dp(8)
         color: "#1d2430"
         opacity: 0.94
-        visible: false
+        visible: shown && tabBar.currentIndex !== app.settingsTab
 
         Label {
             id: noticeText
@@ -197,17 +199,17 @@ ApplicationWindow {
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
-        TapHandler { onTapped: linkNotice.visible = false }
+        TapHandler { onTapped: linkNotice.shown = false }
         Timer {
             id: noticeTimer
             interval: 8000
-            onTriggered: linkNotice.visible = false
+            onTriggered: linkNotice.shown = false
         }
         Connections {
             target: Preferences
             function onLinkNoticeChanged() {
-                linkNotice.visible = Preferences.linkNotice !== ""
-                if (linkNotice.visible)
+                linkNotice.shown = Preferences.linkNotice !== ""
+                if (linkNotice.shown)
                     noticeTimer.restart()
             }
         }

@@ -98,9 +98,10 @@ TestCase {
         verify(Preferences.sessionLive)
         compare(second.requestCount(), 0)
 
-        // The login screen says so too, next to who is logged on.
+        // The login screen says so too, next to who is logged on; the banner keeps off its buttons.
         shell.tabBar.currentIndex = 3
         tryCompare(view, "visible", true)
+        verify(!notice.visible)
         verify(findChild(view, "linkNotice").visible)
         verify(findChild(view, "sessionNote").visible)
         compare(findChild(view, "sessionNote").text, Preferences.sessionNote)
