@@ -232,7 +232,7 @@ public:
         return true;
     }
     quintptr nodeKey() const { return m_stack.empty() ? 0 : quintptr(node().internal_object()); }
-    bool hasId() const { return SoapXmlReader::attribute(node(), "id") != nullptr; }
+    bool hasId() const { return m_r.hasIds() && SoapXmlReader::attribute(node(), "id") != nullptr; }
     bool failed() const { return m_r.hasError(); }
     ServiceFault error() const { return m_r.error(); }
     void fail(Kind kind, const QString &message) { m_r.fail(kind, message); }

@@ -429,6 +429,8 @@ bool SoapXmlReader::checkElement(pugi::xml_node element)
                                "reference; refused"));
             return false;
         }
+        if (name[0] == 'i' && name[1] == 'd' && name[2] == 0)
+            m_hasIds = true;
         if (name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's'
             && (name[5] == 0 || name[5] == ':')) {
             if (!bind(name[5] ? std::string_view(name + 6) : std::string_view(), value))

@@ -51,6 +51,8 @@ public:
     std::string_view namespaceOf(pugi::xml_node element) const;
     // No prefix is bound to two namespaces anywhere: a prefix means the same on every element.
     bool flatNamespaces() const { return m_flat; }
+    // Some element carries an attribute "id" (without prefix): a reply that uses references.
+    bool hasIds() const { return m_hasIds; }
     std::string_view resolvePrefix(pugi::xml_node element, std::string_view prefix) const;
     // A QName value such as "xsd:int", resolved at an element.
     struct QName
@@ -91,5 +93,6 @@ private:
     std::deque<std::string> m_decodedUris; // URIs that carried references, decoded
     // When no prefix is bound to two namespaces anywhere, one table answers for every element.
     bool m_flat = true;
+    bool m_hasIds = false;
     std::vector<std::pair<std::string_view, std::string_view>> m_bindings;
 };
