@@ -3,6 +3,7 @@ the app publishes on the accessibility bus, invoke their actions, read their tex
 does. Every wait is bounded, so a control that never shows fails the test instead of hanging it."""
 
 import argparse
+import os
 import subprocess
 import sys
 import time
@@ -115,6 +116,13 @@ class App:
         return [acc for acc in self.walk(only_showing)
                 if (role is None or role_name(acc) == role) and (name is None or name_of(acc) == name)]
 
+    def find_starting(self, role, prefix, timeout=DEFAULT_TIMEOUT):
+        """The first showing object of that role whose name begins with prefix."""
+        def one():
+            found = [acc for acc in self.find_all(role) if name_of(acc).startswith(prefix)]
+            return found[0] if found else None
+        return wait_until(one, timeout, f"a showing {role} '{prefix}...'")
+
     def find(self, role, name, timeout=DEFAULT_TIMEOUT):
         def one():
             found = self.find_all(role, name)
@@ -148,6 +156,22 @@ class App:
     def key(self, *keys):
         subprocess.run(["xdotool", "windowfocus", "--sync", self._window()], check=True, timeout=10)
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True, timeout=10)
+
+    def click(self, acc):
+        """Taps the middle of an object on the screen, as a finger would."""
+        box = acc.get_extents(Atspi.CoordType.SCREEN)
+        if box.width <= 0 or box.height <= 0:
+            raise Failure(f"{describe(acc)} has no place on the screen")
+        # Qt 6.4 tells the bus where things are in its own units, before QT_SCALE_FACTOR.
+        scale = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+        x, y = int((box.x + box.width / 2) * scale), int((box.y + box.height / 2) * scale)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True, timeout=10)
+
+    def fill_screen(self, width, height):
+        """Gives the window the whole screen, as a phone or tablet does."""
+        window = self._window()
+        subprocess.run(["xdotool", "windowmove", "--sync", window, "0", "0"], check=True, timeout=10)
+        subprocess.run(["xdotool", "windowsize", "--sync", window, str(width), str(height)], check=True, timeout=10)
 
     def _window(self):
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
