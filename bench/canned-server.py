@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Serves recorded replies on 127.0.0.1: the WSDL for GET, and for a SOAP POST the recorded
-reply of its operation (logon or getTree). Prints its port, then serves until killed.
+reply of its operation (logon, getTree or logoff). Prints its port, then serves until killed.
 
-Usage: canned-server.py DIR   (DIR holds sk.wsdl, logon.xml, getTree.xml)
+Usage: canned-server.py DIR   (DIR holds sk.wsdl, logon.xml, getTree.xml, logoff.xml)
 """
 import http.server
 import os
 import sys
 
 folder = sys.argv[1]
-replies = {name: open(os.path.join(folder, name), 'rb').read() for name in ('sk.wsdl', 'logon.xml', 'getTree.xml')}
+replies = {name: open(os.path.join(folder, name), 'rb').read() for name in ('sk.wsdl', 'logon.xml', 'getTree.xml', 'logoff.xml')}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -30,7 +30,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         request = self.rfile.read(int(self.headers.get('Content-Length', '0')))
-        self.send(replies['getTree.xml' if b'getTree' in request else 'logon.xml'], 'text/xml; charset=utf-8')
+        operation = 'getTree' if b'getTree' in request else 'logoff' if b'logoff' in request else 'logon'
+        self.send(replies[operation + '.xml'], 'text/xml; charset=utf-8')
 
     def log_message(self, *args):
         pass

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # skarnel-cli against PHP's SoapClient, end to end, on the same canned server: start, WSDL, logon,
-# getTree of one large process page (300 columns of 20 bullet lines), JSON to a file. The runs
+# getTree of one large process page (300 columns of 20 bullet lines), JSON to a file, logoff. The runs
 # alternate (A B A B ...); the medians of wall time and peak memory are printed, then the
 # in-process decode figures (bench_soap_decode, and PHP's decode where php-soap is installed).
 #   bench/end-to-end.sh BUILD_DIR [RUNS]        BUILD_DIR: a Release build
@@ -38,6 +38,8 @@ XML
 }
 soap logon "<domain xsi:type=\"xsd:string\">DEMO</domain><username xsi:type=\"xsd:string\">bench</username><password xsi:type=\"xsd:string\">$password</password>" > "$work/canned/logon.xml"
 soap getTree '<nodeId xsi:type="xsd:int">1</nodeId><recursive xsi:type="xsd:boolean">true</recursive>' > "$work/canned/getTree.xml"
+session=$(grep -o '<sessionId[^>]*>[^<]*' "$work/canned/logon.xml" | sed 's/.*>//')
+soap logoff "<sessionId xsi:type=\"xsd:string\">$session</sessionId>" > "$work/canned/logoff.xml"
 kill "${pids[0]}"
 
 python3 "$here/canned-server.py" "$work/canned" > "$work/canned.port" &
