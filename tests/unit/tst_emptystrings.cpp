@@ -134,9 +134,13 @@ private slots:
         Preferences *prefs = Preferences::createInstance(
             std::make_unique<MemorySecretStore>(), QStringLiteral("/nonexistent/login.xml"));
         prefs->setUrl(demo.baseUrl().toString());
+        // Cleared fields hold null strings, as an emptied input can hand them over.
+        prefs->setDomain(QStringLiteral("D"));
         prefs->setDomain(QString());
         prefs->setUsername(QStringLiteral("demo"));
+        prefs->setPassword(QStringLiteral("p"));
         prefs->setPassword(QString());
+        QVERIFY(prefs->domain().isNull() && prefs->password().isNull());
         QVERIFY(prefs->logon());
         QTRY_VERIFY_WITH_TIMEOUT(demo.requestCount(QStringLiteral("logon")) == 1, 10000);
         const QStringList sent = demo.lastRequestArguments(QStringLiteral("logon"));
