@@ -75,6 +75,11 @@ private slots:
         QTest::newRow("8 million unknown elements") << pageWithLists(0, 0, {}, unknown) << "more than 1000000 elements";
         QTest::newRow("the same with a reference")
             << pageWithLists(0, 0, {}, "<label href=\"#p\"/>" + unknown) << "more than 1000000 elements";
+        QByteArray attributes = "<x";
+        for (int i = 0; attributes.size() < REPLY_CAP - 1000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("4 million attributes")
+            << pageWithLists(0, 0, {}, attributes + "/>") << "more than 2000000 attributes";
         QTest::newRow("one list too long") << pageWithLists(1, SoapReplyDecoder::MAX_LIST_ITEMS + 1, empty)
                                            << "Treenode.node has more than 100000 items";
         QTest::newRow("records in many lists")

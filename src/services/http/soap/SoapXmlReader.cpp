@@ -213,13 +213,23 @@ bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
     const auto *start = reinterpret_cast<const unsigned char *>(data.constData());
     const auto *end = start + data.size();
 
-    // Every element starts with '<' and no '/': a loop the compiler vectorises counts them
-    // (with comments and the like, an upper bound).
+    // Every element starts with '<' and no '/', every attribute has its '=': a loop the compiler
+    // vectorises counts both (with comments, text and the like, upper bounds), so that the tree
+    // is never built for a document beyond the limits. Attributes may be twice as many as
+    // elements (real replies have fewer).
     qint64 elements = 0;
-    for (const auto *q = start; q + 1 < end; ++q)
+    qint64 equals = 0;
+    for (const auto *q = start; q + 1 < end; ++q) {
         elements += (q[0] == '<') & (q[1] != '/');
+        equals += q[0] == '=';
+    }
     if (elements > maxElements) {
         fail(Kind::Refused, QStringLiteral("Document has more than %1 elements; refused").arg(maxElements));
+        return false;
+    }
+    if (equals > 2 * qint64(maxElements)) {
+        fail(Kind::Refused,
+            QStringLiteral("Document has more than %1 attributes; refused").arg(2 * qint64(maxElements)));
         return false;
     }
 

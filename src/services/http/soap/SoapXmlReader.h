@@ -22,7 +22,7 @@
 // - one root element, no text outside it; no '<' in an attribute value; no attribute twice,
 //   by name or by namespace and local name;
 // - every prefix bound (an element's, an attribute's);
-// - nesting and the number of elements bounded.
+// - nesting, the number of elements and the number of attributes (twice that of elements) bounded.
 // pugixml by itself lets most of these through; the checks run before anything reads the tree.
 //
 // Names and namespaces are given as UTF-8 bytes that point into the document: valid while the
