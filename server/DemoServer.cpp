@@ -153,6 +153,8 @@ bool DemoServer::start(QString *error)
         if (!m_schema->operation(op))
             return fail(QStringLiteral("the contract lacks the operation %1").arg(op));
     }
+    if (m_networkOff)
+        m_http->setAccepting(false);
     m_writer = std::make_unique<SoapReplyWriter>(*m_schema, m_options.targetNamespace);
     m_service = std::make_unique<DemoService>(std::move(*content), m_options.sessionIdleMs);
     return true;

@@ -15,6 +15,7 @@
 
 #include "services/http/AsyncToken.h"
 #include "services/http/Sk.h"
+#include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Link.h"
 #include "services/valueObjects/LogonResponse.h"
 #include "services/valueObjects/Record.h"
@@ -700,7 +701,27 @@ void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &r)
     emit sessionIDChanged();
     emit sessionStateChanged();
 
-    setStartNode(s.userData ? s.userData->startNode() : 0);
+    const int start = s.userData ? s.userData->startNode() : 0;
+    if (live) {
+        // The pages this user sees on this server are kept for reading offline.
+        OfflinePages *offline = OfflinePages::instance();
+        offline->setAccount(OfflineAccount::of(s.credentials().url, s.credentials().domain, s.credentials().username));
+        offline->serverAnswered();
+        if (OfflineStore *store = offline->store())
+            store->setStartNode(start);
+    }
+    setStartNode(start);
+}
+
+bool Preferences::startOffline()
+{
+    if (sessionLive())
+        return false;
+    OfflinePages *offline = OfflinePages::instance();
+    if (!offline->startOffline(m_url, m_domain, m_username))
+        return false;
+    setStartNode(offline->startNode());
+    return true;
 }
 
 void Preferences::logonResponse(QObject *object)
@@ -737,6 +758,14 @@ void Preferences::logoff()
 
 void Preferences::loggedOff()
 {
+    // The user's stored pages and documents go with the session (or, read offline, with the
+    // saved record they were read for).
+    const Session::Credentials who
+        = m_session ? m_session->credentials() : Session::Credentials { m_url, m_domain, m_username, QString() };
+    OfflinePages *offline = OfflinePages::instance();
+    const OfflineAccount reading = offline->account();
+    offline->forget(OfflineAccount::of(who.url, who.domain, who.username));
+    offline->forget(reading);
     const QString oldSession = sessionID();
     if (m_session) {
         m_session->sessionID = QStringLiteral("0");

@@ -153,6 +153,9 @@ public:
     Q_INVOKABLE void loggedOff();
     // Built from the session's own server, whatever the form says now.
     Q_INVOKABLE QString getFileLink(QObject *link) const;
+    // The server of the saved record cannot be reached at start: read its stored pages instead.
+    // True when there are pages to show; the start node is then the one stored with them.
+    Q_INVOKABLE bool startOffline();
 
     bool sessionLive() const;
     QString sessionNote() const;

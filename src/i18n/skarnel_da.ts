@@ -159,5 +159,37 @@
         <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
         <translation>Nøgleringen har ingen gemt adgangskode, eller den er låst: skriv adgangskoden for at logge på.</translation>
     </message>
+    <message id="OFFLINE_BANNER">
+        <source>Offline, as saved on %1</source>
+        <translation>Offline, som gemt %1</translation>
+    </message>
+    <message id="OFFLINE_NOT_STORED">
+        <source>This page is not stored for reading offline. It needs the server, which cannot be reached.</source>
+        <translation>Denne side er ikke gemt til læsning offline. Den kræver serveren, som ikke kan nås.</translation>
+    </message>
+    <message id="OFFLINE_RETRY">
+        <source>Retry</source>
+        <translation>Prøv igen</translation>
+    </message>
+    <message id="OFFLINE_SEARCH">
+        <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
+        <translation>Søgning kræver serveren, som ikke kan nås. Gemte sider kan stadig læses.</translation>
+    </message>
+    <message id="OFFLINE_FAVORITES">
+        <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
+        <translation>Favoritter kræver serveren, som ikke kan nås. De seneste sider nedenfor er gemt på denne enhed.</translation>
+    </message>
+    <message id="OFFLINE_LOGIN_NOTE">
+        <source>Offline: the server cannot be reached, so saved pages are shown. The app logs on as soon as the server answers.</source>
+        <translation>Offline: serveren kan ikke nås, så gemte sider vises. Appen logger på, så snart serveren svarer.</translation>
+    </message>
+    <message id="RECENT_TITLE">
+        <source>Recent</source>
+        <translation>Seneste</translation>
+    </message>
+    <message id="RECENT_CLEAR">
+        <source>Clear</source>
+        <translation>Ryd</translation>
+    </message>
 </context>
 </TS>

@@ -159,5 +159,37 @@
         <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
         <translation>Der Schlüsselbund enthält kein gespeichertes Passwort oder ist gesperrt: Geben Sie das Passwort zum Anmelden ein.</translation>
     </message>
+    <message id="OFFLINE_BANNER">
+        <source>Offline, as saved on %1</source>
+        <translation>Offline, gespeichert am %1</translation>
+    </message>
+    <message id="OFFLINE_NOT_STORED">
+        <source>This page is not stored for reading offline. It needs the server, which cannot be reached.</source>
+        <translation>Diese Seite ist nicht zum Offline-Lesen gespeichert. Sie braucht den Server, der nicht erreichbar ist.</translation>
+    </message>
+    <message id="OFFLINE_RETRY">
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message id="OFFLINE_SEARCH">
+        <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
+        <translation>Die Suche braucht den Server, der nicht erreichbar ist. Gespeicherte Seiten lassen sich weiter lesen.</translation>
+    </message>
+    <message id="OFFLINE_FAVORITES">
+        <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
+        <translation>Favoriten brauchen den Server, der nicht erreichbar ist. Die zuletzt geöffneten Seiten unten sind auf diesem Gerät gespeichert.</translation>
+    </message>
+    <message id="OFFLINE_LOGIN_NOTE">
+        <source>Offline: the server cannot be reached, so saved pages are shown. The app logs on as soon as the server answers.</source>
+        <translation>Offline: Der Server ist nicht erreichbar, daher werden gespeicherte Seiten gezeigt. Die App meldet sich an, sobald der Server antwortet.</translation>
+    </message>
+    <message id="RECENT_TITLE">
+        <source>Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message id="RECENT_CLEAR">
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
 </context>
 </TS>

@@ -159,5 +159,37 @@
         <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
         <translation>The keychain holds no saved password, or it is locked: type the password to log on.</translation>
     </message>
+    <message id="OFFLINE_BANNER">
+        <source>Offline, as saved on %1</source>
+        <translation>Offline, as saved on %1</translation>
+    </message>
+    <message id="OFFLINE_NOT_STORED">
+        <source>This page is not stored for reading offline. It needs the server, which cannot be reached.</source>
+        <translation>This page is not stored for reading offline. It needs the server, which cannot be reached.</translation>
+    </message>
+    <message id="OFFLINE_RETRY">
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message id="OFFLINE_SEARCH">
+        <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
+        <translation>Search needs the server, which cannot be reached. Saved pages can still be read.</translation>
+    </message>
+    <message id="OFFLINE_FAVORITES">
+        <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
+        <translation>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</translation>
+    </message>
+    <message id="OFFLINE_LOGIN_NOTE">
+        <source>Offline: the server cannot be reached, so saved pages are shown. The app logs on as soon as the server answers.</source>
+        <translation>Offline: the server cannot be reached, so saved pages are shown. The app logs on as soon as the server answers.</translation>
+    </message>
+    <message id="RECENT_TITLE">
+        <source>Recent</source>
+        <translation>Recent</translation>
+    </message>
+    <message id="RECENT_CLEAR">
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
 </context>
 </TS>

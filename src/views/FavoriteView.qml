@@ -12,6 +12,8 @@ Page {
     title: qsTrId("MS_FAVORITES")
 
     property alias results: results
+    property alias recent: recent
+    property alias clearRecent: clearRecent
 
     // A logon attempt (Preferences.reset) drops the settings without a change signal; it makes a
     // new client first, so the list looks again once that has run.
@@ -36,36 +38,89 @@ Page {
         }
     }
 
-    ColumnLayout {
+    // The favourites the server sent, then the pages the user opened last (kept on the device, so
+    // they are there offline too). One scroll for both.
+    Flickable {
+        id: flick
         anchors.fill: parent
-        spacing: 0
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
 
-        ListView {
-            id: results
-            objectName: "results"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            // Follows each new settings record (every logon) and each change of its favourites.
-            model: {
-                view._logonAttempts
-                return Preferences.settings ? Preferences.settings.favorite : null
+        ColumnLayout {
+            id: column
+            width: flick.width
+            spacing: 0
+
+            ListView {
+                id: results
+                objectName: "results"
+                Layout.fillWidth: true
+                // As tall as its rows: the screen scrolls, not the list.
+                Layout.preferredHeight: count > 0 ? contentHeight : emptyHint.implicitHeight + 2 * emptyHint.anchors.margins
+                interactive: false
+                // Follows each new settings record (every logon) and each change of its favourites.
+                model: {
+                    view._logonAttempts
+                    return Preferences.settings ? Preferences.settings.favorite : null
+                }
+                delegate: SearchElementItemRenderer {}
+
+                Label {
+                    id: emptyHint
+                    objectName: "emptyHint"
+                    anchors.fill: parent
+                    anchors.margins: Units.dp(36)
+                    visible: results.count === 0
+                    // Without settings nobody is logged on: there is nothing the server could have
+                    // sent. Offline the server cannot be asked.
+                    text: OfflinePages.offline && !Preferences.settings ? qsTrId("OFFLINE_FAVORITES")
+                        : Preferences.settings ? qsTrId("FAVORITES_NONE") : qsTrId("FAVORITES_LOG_IN")
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignTop
+                    wrapMode: Text.Wrap
+                    color: "#6b7280"
+                    font.pixelSize: Units.dp(24)
+                }
             }
-            delegate: SearchElementItemRenderer {}
-            ScrollIndicator.vertical: ScrollIndicator {}
 
-            Label {
-                objectName: "emptyHint"
-                anchors.fill: parent
-                anchors.margins: Units.dp(36)
-                visible: results.count === 0
-                // Without settings nobody is logged on: there is nothing the server could have sent.
-                text: Preferences.settings ? qsTrId("FAVORITES_NONE") : qsTrId("FAVORITES_LOG_IN")
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignTop
-                wrapMode: Text.Wrap
-                color: "#6b7280"
-                font.pixelSize: Units.dp(24)
+            RowLayout {
+                objectName: "recentHeader"
+                Layout.fillWidth: true
+                Layout.topMargin: Units.dp(12)
+                Layout.leftMargin: Units.dp(24)
+                Layout.rightMargin: Units.dp(12)
+                visible: recent.count > 0
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTrId("RECENT_TITLE")
+                    font.pixelSize: Units.dp(24)
+                    font.bold: true
+                    color: "#1f2933"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Button {
+                    id: clearRecent
+                    objectName: "clearRecent"
+                    text: qsTrId("RECENT_CLEAR")
+                    flat: true
+                    Accessible.name: text
+                    Accessible.onPressAction: clicked()
+                    onClicked: OfflinePages.clearRecent()
+                }
+            }
+
+            // At most twenty rows: all of them are made.
+            Repeater {
+                id: recent
+                objectName: "recent"
+                model: OfflinePages.recent
+                delegate: SearchElementItemRenderer {
+                    Layout.fillWidth: true
+                }
             }
         }
     }

@@ -151,6 +151,18 @@ Page {
         const stack = StackView.view
         if (stack && typeof stack.viewActivated === "function")
             stack.viewActivated(view)
+        // Back online since this stored page was shown: the next look at it fetches it afresh.
+        if (!OfflinePages.offline)
+            controller.refreshStoredPage()
+    }
+
+    // The server answers again: the page in front is fetched afresh.
+    Connections {
+        target: OfflinePages
+        function onServerBack() {
+            if (view.StackView.status === StackView.Active)
+                controller.refreshStoredPage()
+        }
     }
 
     header: ToolBar {
@@ -224,6 +236,31 @@ Page {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(1, Units.dp(2))
             color: "#d5dbe3"
+        }
+
+        // A stored page, shown because the server cannot be reached.
+        Rectangle {
+            id: offlineBanner
+            objectName: "offlineBanner"
+            Layout.fillWidth: true
+            Layout.preferredHeight: bannerText.implicitHeight + Units.dp(16)
+            visible: controller.offlineBanner !== ""
+            color: "#fff4d6"
+            Label {
+                id: bannerText
+                objectName: "offlineBannerText"
+                anchors.fill: parent
+                anchors.leftMargin: view.sideMargin
+                anchors.rightMargin: view.sideMargin
+                verticalAlignment: Text.AlignVCenter
+                text: controller.offlineBanner
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#5c4400"
+                font.pixelSize: Units.dp(22)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
 
         Item {
@@ -300,15 +337,29 @@ Page {
                 }
             }
 
-            Label {
+            ColumnLayout {
                 anchors.centerIn: parent
                 width: parent.width - 2 * view.sideMargin
                 visible: controller.message !== ""
-                text: controller.message
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                color: "#5a6575"
-                font.pixelSize: Units.dp(24)
+                spacing: Units.dp(18)
+                Label {
+                    objectName: "messageText"
+                    Layout.fillWidth: true
+                    text: controller.message
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: "#5a6575"
+                    font.pixelSize: Units.dp(24)
+                }
+                Button {
+                    id: retryButton
+                    objectName: "retryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: controller.notStored
+                    text: qsTrId("OFFLINE_RETRY")
+                    Accessible.name: text
+                    onClicked: controller.retry()
+                }
             }
         }
     }

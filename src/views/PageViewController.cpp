@@ -14,6 +14,7 @@
 #include "PageViewShared.h"
 #include "Preferences.h"
 #include "services/http/Sk.h"
+#include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Treenode.h"
 
@@ -46,14 +47,15 @@ std::optional<int> wholeNumber(const QVariant &value)
 
 } // namespace
 
-PageViewController::PageViewController(QObject *parent) : QObject(parent), m_responder(new CallResponder(this))
+PageViewController::PageViewController(QObject *parent)
+    : QObject(parent)
+    , m_responder(new CallResponder(this))
 {
-    connect(m_responder, &CallResponder::result, this, [this](const QVariant &) {
-        getTree_resultHandler(m_responder->lastResult());
-    });
+    connect(m_responder, &CallResponder::result, this,
+        [this](const QVariant &) { getTree_resultHandler(m_responder->lastResult()); });
     connect(m_responder, &CallResponder::fault, this, &PageViewController::getTree_faultHandler);
     connect(PageViewShared::instance(), &PageViewShared::maxProcessChildHeightChanged, this,
-            &PageViewController::onMaxProcessChildHeightChanged);
+        &PageViewController::onMaxProcessChildHeightChanged);
 }
 
 PageViewController::~PageViewController() = default;
@@ -84,10 +86,18 @@ void PageViewController::setViewData(const QVariant &data)
 
     Sk *sk = prefs->sk();
     m_client = sk;
-    // No service client yet, or no start node (nobody logged on, e.g. right after log-off): there
-    // is no page to ask for.
-    if (!sk || id == 0) {
-        qCInfo(lcPage) << "No page to fetch for node" << id << (sk ? "" : "(not logged on)");
+    OfflinePages *offline = OfflinePages::instance();
+    if (id == 0) {
+        // No start node: nobody is logged on (e.g. right after log-off), there is no page.
+        qCInfo(lcPage) << "No page to fetch for node 0";
+        return;
+    }
+    if (!sk) {
+        // Read offline without a session (the server of the saved record could not be reached).
+        if (offline->offline() && !showStoredPage(id))
+            showNotStored(id);
+        if (!offline->offline())
+            qCInfo(lcPage) << "No page to fetch for node" << id << "(not logged on)";
         return;
     }
     if (QSharedPointer<Tree> cached = sk->getCachedTree(id)) {
@@ -96,10 +106,81 @@ void PageViewController::setViewData(const QVariant &data)
         configurePage();
         return;
     }
+    // Offline, a stored page shows at once; the server is asked in the background whether it
+    // answers again.
+    if (offline->offline() && showStoredPage(id)) {
+        offline->probeNow();
+        return;
+    }
     // A new request starts its retries afresh.
     setErrorCount(0);
     setLastId(id);
     requestTree(id);
+}
+
+bool PageViewController::showStoredPage(int id)
+{
+    std::optional<OfflineStore::StoredPage> stored = OfflinePages::instance()->storedPage(id);
+    if (!stored)
+        return false;
+    setNotStored(false);
+    m_tree = stored->tree;
+    setSavedAt(stored->savedAt);
+    emit treeChanged();
+    configurePage();
+    return true;
+}
+
+void PageViewController::showNotStored(int id)
+{
+    setLastId(id);
+    setNotStored(true);
+    //% "This page is not stored for reading offline. It needs the server, which cannot be reached."
+    setMessage(qtTrId("OFFLINE_NOT_STORED"));
+}
+
+void PageViewController::retry()
+{
+    if (!m_active)
+        return;
+    const int id = m_lastId ? m_lastId : currentPage();
+    Sk *sk = Preferences::instance()->sk();
+    if (!sk || id <= 0) {
+        OfflinePages::instance()->probeNow();
+        return;
+    }
+    m_client = sk;
+    setErrorCount(0);
+    setLastId(id);
+    requestTree(id);
+}
+
+void PageViewController::refreshStoredPage()
+{
+    if (!m_active || (!m_savedAt.isValid() && !m_notStored))
+        return;
+    retry();
+}
+
+QString PageViewController::offlineBanner() const
+{
+    return m_savedAt.isValid() ? OfflinePages::bannerText(m_savedAt) : QString();
+}
+
+void PageViewController::setSavedAt(const QDateTime &savedAt)
+{
+    if (savedAt == m_savedAt)
+        return;
+    m_savedAt = savedAt;
+    emit offlineBannerChanged();
+}
+
+void PageViewController::setNotStored(bool notStored)
+{
+    if (notStored == m_notStored)
+        return;
+    m_notStored = notStored;
+    emit notStoredChanged();
 }
 
 void PageViewController::setNavigationContext(const QVariant &context)
@@ -156,6 +237,8 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
         tree = qSharedPointerObjectCast<Tree>(result.value<RecordRef>());
     if (!tree)
         return;
+    // An answer, whatever it holds: the server can be reached.
+    OfflinePages::instance()->serverAnswered();
     if (!tree->node()) {
         // A page without its node has nothing to show and nowhere to lead: asking again would
         // only bring the same. A fault of this page; nothing is recorded or saved.
@@ -165,6 +248,8 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
         return;
     }
     m_tree = tree;
+    setNotStored(false);
+    setSavedAt(QDateTime());
     emit treeChanged();
     QPointer<PageViewController> self(this);
     configurePage();
@@ -172,14 +257,28 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
         return;
     if (Sk *sk = Preferences::instance()->sk())
         sk->cacheTree(tree);
+    // Every page seen is kept for reading offline.
+    OfflinePages::instance()->pageFetched(tree);
 }
 
-void PageViewController::getTree_faultHandler(const ServiceFault &)
+void PageViewController::getTree_faultHandler(const ServiceFault &fault)
 {
-    if (!m_active || m_errorCount >= MAX_RETRIES)
+    if (!m_active)
         return;
-    setErrorCount(m_errorCount + 1);
-    requestTree(m_lastId);
+    if (m_errorCount < MAX_RETRIES) {
+        setErrorCount(m_errorCount + 1);
+        requestTree(m_lastId);
+        return;
+    }
+    if (!OfflinePages::isUnreachable(fault))
+        return;
+    // The server cannot be reached: the stored copy, or a word that there is none.
+    OfflinePages *offline = OfflinePages::instance();
+    offline->serverUnreachable();
+    if (m_savedAt.isValid() && currentPage() == m_lastId)
+        return; // the stored copy is showing already
+    if (!offline->offline() || !showStoredPage(m_lastId))
+        showNotStored(m_lastId);
 }
 
 void PageViewController::configurePage()
@@ -256,6 +355,12 @@ void PageViewController::configurePage()
     // The column brought into view is the position the next start returns to.
     prefs->setActiveElement(wholeNumber(m_navigationContext).value_or(0));
     prefs->savePreferences();
+    // Among the recent pages once it has stayed: a view replaced at once (the start node's, which
+    // the saved position replaces) was never opened by the user.
+    QTimer::singleShot(0, this, [this, tree = m_tree] {
+        if (m_active && tree == m_tree)
+            OfflinePages::instance()->pageShown(tree);
+    });
 }
 
 void PageViewController::columnInView(int index)

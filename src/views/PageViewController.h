@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -24,8 +25,8 @@ class PageViewController : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant viewData READ viewData WRITE setViewData NOTIFY viewDataChanged)
-    Q_PROPERTY(QVariant navigationContext READ navigationContext WRITE setNavigationContext NOTIFY
-                   navigationContextChanged)
+    Q_PROPERTY(
+        QVariant navigationContext READ navigationContext WRITE setNavigationContext NOTIFY navigationContextChanged)
     Q_PROPERTY(Tree *tree READ tree NOTIFY treeChanged)
     Q_PROPERTY(RecordList *children READ children NOTIFY treeChanged)
     Q_PROPERTY(int currentPage READ currentPage NOTIFY treeChanged)
@@ -33,14 +34,18 @@ class PageViewController : public QObject
     Q_PROPERTY(QVariantList breadcrumb READ breadcrumb NOTIFY breadcrumbChanged)
     Q_PROPERTY(QString pageState READ pageState NOTIFY pageStateChanged)
     Q_PROPERTY(int columnWidth READ columnWidth NOTIFY columnWidthChanged)
-    Q_PROPERTY(QVariant minimumDisplayWidth READ minimumDisplayWidth WRITE setMinimumDisplayWidth NOTIFY
-                   layoutStyleChanged)
+    Q_PROPERTY(
+        QVariant minimumDisplayWidth READ minimumDisplayWidth WRITE setMinimumDisplayWidth NOTIFY layoutStyleChanged)
     Q_PROPERTY(qreal gap READ gap WRITE setGap NOTIFY layoutStyleChanged)
     Q_PROPERTY(int errorCount READ errorCount NOTIFY errorCountChanged)
     Q_PROPERTY(int lastId READ lastId NOTIFY lastIdChanged)
     Q_PROPERTY(double oldMaxProcessChildHeight READ oldMaxProcessChildHeight NOTIFY oldMaxProcessChildHeightChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(CallResponder *getTree READ responder CONSTANT)
+    // Showing a stored page: "Offline, as saved on <date, time>"; empty for a page from the server.
+    Q_PROPERTY(QString offlineBanner READ offlineBanner NOTIFY offlineBannerChanged)
+    // Offline, and this page is not stored: the message says so and a Retry is offered.
+    Q_PROPERTY(bool notStored READ notStored NOTIFY notStoredChanged)
 
 public:
     static constexpr int MAX_RETRIES = 3;
@@ -75,6 +80,9 @@ public:
     double oldMaxProcessChildHeight() const { return m_oldMaxProcessChildHeight; }
     QString message() const { return m_message; }
     CallResponder *responder() const { return m_responder; }
+    QString offlineBanner() const;
+    QDateTime savedAt() const { return m_savedAt; }
+    bool notStored() const { return m_notStored; }
 
     // A node with children was tapped: its page goes on the stack.
     Q_INVOKABLE void handleItemClick(QObject *node);
@@ -90,6 +98,12 @@ public:
 
     // The column at index is now the first one in view: remembered as the position to return to.
     Q_INVOKABLE void columnInView(int index);
+
+    // Asks the server again for a page that is not stored (without a session: asks whether the
+    // server answers, so that the login screen can log on).
+    Q_INVOKABLE void retry();
+    // The server answers again: a stored page shown here is fetched afresh.
+    Q_INVOKABLE void refreshStoredPage();
 
     // The view has left its stack (popped or replaced): a reply still on its way is dropped, and
     // nothing it would do (saving, showing another node) happens any more.
@@ -116,6 +130,8 @@ signals:
     void lastIdChanged();
     void oldMaxProcessChildHeightChanged();
     void messageChanged();
+    void offlineBannerChanged();
+    void notStoredChanged();
 
     // transition: "" (the stack's default push), "pop" or "reload".
     void showNodeRequested(int id, int index, const QString &transition);
@@ -140,6 +156,11 @@ private:
     void setMessage(const QString &message);
     void updateColumnWidth();
     void onMaxProcessChildHeightChanged();
+    // Offline: the stored copy of the page, if there is one.
+    bool showStoredPage(int id);
+    void showNotStored(int id);
+    void setSavedAt(const QDateTime &savedAt);
+    void setNotStored(bool notStored);
 
     QVariant m_viewData;
     QVariant m_navigationContext;
@@ -162,4 +183,7 @@ private:
     // From a fallback context: the column to show, by node identifier, and the pages left.
     int m_wantedColumn = 0;
     QList<int> m_leftByFallback;
+    // When the stored page shown was saved; invalid for a page from the server.
+    QDateTime m_savedAt;
+    bool m_notStored = false;
 };

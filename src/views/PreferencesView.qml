@@ -90,14 +90,50 @@ Page {
         onResult: function(response) {
             // A reply without a session identifier is no logon either.
             const session = response ? response.sessionId : undefined
-            if (typeof session === "string" && session !== "" && session !== "0")
+            if (typeof session === "string" && session !== "" && session !== "0") {
                 view.logonSucceeded(response)
-            else
+            } else {
+                if (OfflinePages.offline)
+                    view.offlineLogonRefused = true
                 view.showError(qsTrId("LOGIN_ERROR"))
+            }
         }
         onFault: function(fault) {
+            // The server of the saved record cannot be reached: its stored pages instead of the
+            // error, and the logon again once the server answers.
+            if (view.loadingState && OfflinePages.isUnreachable(fault)) {
+                if (OfflinePages.offline && !Preferences.sessionLive)
+                    return
+                if (view.readOffline())
+                    return
+            }
             view.loadingState = false
             view.showError(qsTrId("LOGIN_ERROR"))
+        }
+    }
+
+    // Set when a logon made because the server answered again was refused: no more of them, so
+    // that a changed password does not meet a logon every few seconds.
+    property bool offlineLogonRefused: false
+
+    function readOffline() {
+        // Taken first: the stored start node brings a page view that records itself as current.
+        const savedPage = Preferences.currentPage
+        const savedElement = Preferences.activeElement
+        if (!Preferences.startOffline())
+            return false
+        if (shell) {
+            shell.tabBar.visible = true
+            shell.showNode(savedPage, savedElement)
+        }
+        return true
+    }
+
+    Connections {
+        target: OfflinePages
+        function onServerBack() {
+            if (!Preferences.sessionLive && view.loadingState && !view.offlineLogonRefused)
+                view.logon()
         }
     }
 
@@ -275,6 +311,8 @@ Page {
                     Repeater {
                         model: [
                             { name: "sessionNote", text: Preferences.sessionNote, warning: false },
+                            { name: "offlineNote", text: OfflinePages.offline && !Preferences.sessionLive
+                                                         ? qsTrId("OFFLINE_LOGIN_NOTE") : "", warning: false },
                             { name: "linkNotice", text: Preferences.linkNotice, warning: false },
                             { name: "keychainMessage", text: Preferences.keychainMessage, warning: true }
                         ]
@@ -305,8 +343,9 @@ Page {
                             objectName: "logoffButton"
                             text: qsTrId("LOGIN_LOGOFF")
                             flat: true
-                            // Only a live session has anything to log off from.
-                            enabled: Preferences.sessionLive
+                            // Only a live session has anything to log off from, or pages read
+                            // offline, which log-off removes.
+                            enabled: Preferences.sessionLive || OfflinePages.offline
                             Accessible.name: text
                             Accessible.onPressAction: if (enabled) clicked()
                             onClicked: view.logoff()

@@ -205,6 +205,20 @@ Page {
             color: "#e5e7eb"
         }
 
+        // Offline, stored pages can be read but not searched.
+        Label {
+            objectName: "offlineHint"
+            Layout.fillWidth: true
+            Layout.margins: Units.dp(24)
+            visible: OfflinePages.offline
+            text: qsTrId("OFFLINE_SEARCH")
+            wrapMode: Text.Wrap
+            color: "#5c4400"
+            font.pixelSize: Units.dp(22)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
         ListView {
             id: results
             objectName: "results"

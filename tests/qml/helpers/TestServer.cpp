@@ -65,6 +65,17 @@ void TestServer::applyInjection()
     m_server->setGarbageEvery(m_garbageEvery);
     m_server->setDropEvery(m_dropEvery);
     m_server->setSessionIdleMs(m_sessionTimeoutMs);
+    if (m_server->networkOff() != m_networkOff && !m_server->setNetworkOff(m_networkOff))
+        qWarning("TestServer: the port could not be taken again");
+}
+
+void TestServer::setNetworkOff(bool off)
+{
+    if (m_networkOff == off)
+        return;
+    m_networkOff = off;
+    applyInjection();
+    emit injectionChanged();
 }
 
 #define TESTSERVER_SETTER(setter, member)                                                                              \

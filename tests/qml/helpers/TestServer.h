@@ -30,6 +30,8 @@ class TestServer : public QObject, public QQmlParserStatus
     Q_PROPERTY(int garbageEvery READ garbageEvery WRITE setGarbageEvery NOTIFY injectionChanged)
     Q_PROPERTY(int dropEvery READ dropEvery WRITE setDropEvery NOTIFY injectionChanged)
     Q_PROPERTY(int sessionTimeoutMs READ sessionTimeoutMs WRITE setSessionTimeoutMs NOTIFY injectionChanged)
+    // Off: the server cannot be reached (connections refused, requests under way cut off).
+    Q_PROPERTY(bool networkOff READ networkOff WRITE setNetworkOff NOTIFY injectionChanged)
 
 public:
     explicit TestServer(QObject *parent = nullptr);
@@ -55,6 +57,8 @@ public:
     void setGarbageEvery(int k);
     void setDropEvery(int k);
     void setSessionTimeoutMs(int ms);
+    bool networkOff() const { return m_networkOff; }
+    void setNetworkOff(bool off);
 
     Q_INVOKABLE bool start();
     Q_INVOKABLE void stop();
@@ -92,4 +96,5 @@ private:
     int m_garbageEvery = 0;
     int m_dropEvery = 0;
     int m_sessionTimeoutMs = 30 * 60 * 1000;
+    bool m_networkOff = false;
 };

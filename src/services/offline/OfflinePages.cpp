@@ -1,0 +1,214 @@
+#include "OfflinePages.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+
+#include "services/offline/ServerProbe.h"
+#include "services/valueObjects/Tree.h"
+#include "services/valueObjects/Treenode.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcOffline)
+
+namespace {
+
+// The labels above the page, as the server sent them: all of the path but its last entry.
+QString pathAbove(const Tree &tree)
+{
+    QStringList labels = tree.path().split(QLatin1Char('|'));
+    if (!labels.isEmpty())
+        labels.removeLast();
+    return labels.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+OfflinePages::OfflinePages(QObject *parent)
+    : QObject(parent)
+    , m_root(OfflineStore::defaultRoot())
+    , m_probe(new ServerProbe(this))
+{
+    m_probeTimer.setInterval(PROBE_INTERVAL_MS);
+    connect(&m_probeTimer, &QTimer::timeout, this, &OfflinePages::probeNow);
+    connect(m_probe, &ServerProbe::answered, this, [this] {
+        if (m_offline)
+            emit serverBack();
+    });
+}
+
+OfflinePages::~OfflinePages() = default;
+
+OfflinePages *OfflinePages::instance()
+{
+    static OfflinePages *pages = new OfflinePages;
+    return pages;
+}
+
+void OfflinePages::setRoot(const QString &root)
+{
+    if (root == m_root)
+        return;
+    m_root = root;
+    m_store.reset();
+    reloadRecent();
+}
+
+bool OfflinePages::isUnreachable(const ServiceFault &fault)
+{
+    return fault.kind() == ServiceFault::Kind::Unreachable || fault.kind() == ServiceFault::Kind::TimedOut;
+}
+
+void OfflinePages::setAccount(const OfflineAccount &account)
+{
+    if (account == m_account && (m_store || !account.isValid()))
+        return;
+    m_account = account;
+    m_store.reset();
+    reloadRecent();
+}
+
+OfflineStore *OfflinePages::store()
+{
+    if (!m_account.isValid())
+        return nullptr;
+    if (!m_store) {
+        m_store = std::make_unique<OfflineStore>(m_root, m_account);
+        if (!m_store->isOpen())
+            qCWarning(lcOffline).noquote() << "No offline store:" << m_store->lastError();
+    }
+    return m_store->isOpen() ? m_store.get() : nullptr;
+}
+
+void OfflinePages::setOffline(bool offline)
+{
+    if (offline == m_offline)
+        return;
+    m_offline = offline;
+    if (offline)
+        m_probeTimer.start();
+    else
+        m_probeTimer.stop();
+    qCInfo(lcOffline) << (offline ? "Offline: showing stored pages" : "Back online");
+    emit offlineChanged();
+}
+
+void OfflinePages::setProbeInterval(int ms)
+{
+    ms = qMax(100, ms);
+    if (ms == m_probeTimer.interval())
+        return;
+    m_probeTimer.setInterval(ms);
+    emit probeIntervalChanged();
+}
+
+void OfflinePages::serverUnreachable()
+{
+    if (m_account.isValid())
+        setOffline(true);
+}
+
+void OfflinePages::serverAnswered()
+{
+    setOffline(false);
+}
+
+void OfflinePages::probeNow()
+{
+    if (m_offline)
+        m_probe->probe(m_account.server());
+}
+
+bool OfflinePages::startOffline(const QString &url, const QString &domain, const QString &username)
+{
+    setAccount(OfflineAccount::of(url, domain, username));
+    OfflineStore *s = store();
+    if (!s || s->pageCount() == 0)
+        return false;
+    setOffline(true);
+    return true;
+}
+
+int OfflinePages::startNode()
+{
+    OfflineStore *s = store();
+    return s ? s->startNode() : 0;
+}
+
+void OfflinePages::pageFetched(const QSharedPointer<Tree> &tree)
+{
+    if (OfflineStore *s = store()) {
+        if (!s->storePage(tree))
+            qCInfo(lcOffline).noquote() << "Page not kept offline:" << s->lastError();
+    }
+}
+
+void OfflinePages::pageShown(const QSharedPointer<Tree> &tree)
+{
+    OfflineStore *s = store();
+    Treenode *node = tree ? tree->node() : nullptr;
+    if (!s || !node)
+        return;
+    s->addRecent(node->id(), node->rawLabel(), pathAbove(*tree));
+    reloadRecent();
+}
+
+std::optional<OfflineStore::StoredPage> OfflinePages::storedPage(int nodeId)
+{
+    OfflineStore *s = store();
+    return s ? s->page(nodeId) : std::nullopt;
+}
+
+bool OfflinePages::hasStoredPage(int nodeId)
+{
+    OfflineStore *s = store();
+    return s && s->hasPage(nodeId);
+}
+
+void OfflinePages::clearRecent()
+{
+    if (OfflineStore *s = store())
+        s->clearRecent();
+    reloadRecent();
+}
+
+void OfflinePages::forget(const OfflineAccount &account)
+{
+    if (!account.isValid())
+        return;
+    const bool current = account == m_account;
+    if (current) {
+        // Closed first, and no longer in use: nothing makes it anew.
+        m_store.reset();
+        m_account = OfflineAccount();
+    }
+    if (!OfflineStore::remove(m_root, account))
+        qCWarning(lcOffline) << "The offline pages of the account that logged off could not all be removed";
+    if (current) {
+        setOffline(false);
+        reloadRecent();
+    }
+}
+
+QString OfflinePages::bannerText(const QDateTime &savedAt)
+{
+    const QString when = QLocale().toString(savedAt.toLocalTime(), QLocale::ShortFormat);
+    //% "Offline, as saved on %1"
+    return qtTrId("OFFLINE_BANNER").arg(when);
+}
+
+void OfflinePages::reloadRecent()
+{
+    QVariantList list;
+    if (m_account.isValid()) {
+        if (OfflineStore *s = store()) {
+            for (const OfflineStore::RecentPage &r : s->recentPages()) {
+                list.append(QVariantMap { { QStringLiteral("nodeId"), r.nodeId },
+                    { QStringLiteral("parent"), r.nodeId }, { QStringLiteral("pos"), 0 },
+                    { QStringLiteral("label"), r.label }, { QStringLiteral("path"), r.path } });
+            }
+        }
+    }
+    if (list == m_recent)
+        return;
+    m_recent = list;
+    emit recentChanged();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QSharedPointer>
+#include <QTimer>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+#include "services/http/ServiceFault.h"
+#include "services/offline/OfflineAccount.h"
+#include "services/offline/OfflineStore.h"
+
+class ServerProbe;
+class Tree;
+
+// Reading without the network, for the whole app: whose offline store is in use (the live
+// session's account, or at an offline start the saved record's), whether the app is offline, and
+// the recent pages. The page view keeps every page it fetched here and shows stored pages while
+// offline; the login screen starts offline when the server of a saved record cannot be reached.
+//
+// Offline means the server could not be reached (no connection, no answer in time); a refused
+// logon or an error the server answers with is not. While offline the server is asked again now
+// and then, without the busy blocker; serverBack() says it answers, and the first real answer
+// (serverAnswered) ends offline mode.
+class OfflinePages : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
+    // The newest recent pages first, each {nodeId, parent, pos, label, path} with label and path as
+    // the server sent them (the path: the labels above the page, joined by "|").
+    Q_PROPERTY(QVariantList recent READ recent NOTIFY recentChanged)
+    // How often the server is asked again while offline.
+    Q_PROPERTY(int probeInterval READ probeInterval WRITE setProbeInterval NOTIFY probeIntervalChanged)
+
+public:
+    static constexpr int PROBE_INTERVAL_MS = 15 * 1000;
+
+    static OfflinePages *instance();
+    ~OfflinePages() override;
+
+    // Where the stores are kept (the app's cache folder unless set, for tests).
+    void setRoot(const QString &root);
+    QString root() const { return m_root; }
+
+    // No connection, or no answer in time: what makes the app read offline.
+    Q_INVOKABLE static bool isUnreachable(const ServiceFault &fault);
+
+    // Whose store is in use; an invalid account closes it.
+    void setAccount(const OfflineAccount &account);
+    OfflineAccount account() const { return m_account; }
+    // Null without an account or when the store cannot be used.
+    OfflineStore *store();
+
+    bool offline() const { return m_offline; }
+    // A request found the server unreachable: offline from now on, for the current account.
+    void serverUnreachable();
+    // A request was answered: back online.
+    void serverAnswered();
+    // Asks the server now (a Retry), unless a probe is under way.
+    Q_INVOKABLE void probeNow();
+
+    // The server of a saved record cannot be reached at start: its store is used, and true when
+    // it holds pages to show (offline mode is on then). The start node comes from the store.
+    Q_INVOKABLE bool startOffline(const QString &url, const QString &domain, const QString &username);
+    int startNode();
+
+    // A page came from the server: it is kept.
+    void pageFetched(const QSharedPointer<Tree> &tree);
+    // A page was shown, from wherever: it goes to the front of the recent pages.
+    void pageShown(const QSharedPointer<Tree> &tree);
+    std::optional<OfflineStore::StoredPage> storedPage(int nodeId);
+    Q_INVOKABLE bool hasStoredPage(int nodeId);
+
+    int probeInterval() const { return m_probeTimer.interval(); }
+    void setProbeInterval(int ms);
+
+    QVariantList recent() const { return m_recent; }
+    Q_INVOKABLE void clearRecent();
+
+    // The account's stored pages, documents and recent pages go (log off).
+    void forget(const OfflineAccount &account);
+
+    // "Offline, as saved on <date, time>" in the user's locale.
+    static QString bannerText(const QDateTime &savedAt);
+
+signals:
+    void offlineChanged();
+    void recentChanged();
+    void probeIntervalChanged();
+    // While offline, the server answered a probe: a request now would likely be answered too.
+    void serverBack();
+
+private:
+    explicit OfflinePages(QObject *parent = nullptr);
+    void setOffline(bool offline);
+    void reloadRecent();
+
+    QString m_root;
+    OfflineAccount m_account;
+    std::unique_ptr<OfflineStore> m_store;
+    bool m_offline = false;
+    QVariantList m_recent;
+    ServerProbe *m_probe;
+    QTimer m_probeTimer;
+};

@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Skarnel
+import SkarnelTest
+
+// The round trip through the real client: online, the network cut, reading offline across stored
+// pages, and back online.
+TestCase {
+    id: testCase
+    name: "Offline"
+    when: windowShown
+
+    TestServer { id: server }
+
+    property var shell
+    property var login
+
+    function initTestCase() {
+        verify(server.running, server.lastError)
+        verify(TestPrefs.install("memory", TestPrefs.shippedProvisioningFile))
+        TestPrefs.writeSavedRecord({ url: String(server.baseUrl), username: "demo", domain: "DEMO",
+                                     password: "demo", currentPage: 1000, activeElement: 0 })
+        const component = Qt.createComponent("qrc:/qt/qml/Skarnel/Skarnel.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        shell = component.createObject(null, { width: 800, height: 1000 })
+        verify(shell)
+        login = shell.settingsNavigator.currentItem
+    }
+
+    function cleanupTestCase() {
+        server.networkOff = false
+        if (shell)
+            shell.destroy()
+    }
+
+    function settle() {
+        tryCompare(BlockerHandler, "visible", false, 15000)
+        tryCompare(shell.processNavigator, "busy", false)
+    }
+
+    function page() {
+        return shell.processNavigator.currentItem
+    }
+
+    function banner(item) {
+        const b = findChild(item, "offlineBanner")
+        return b && b.visible ? findChild(item, "offlineBannerText").text : ""
+    }
+
+    // The tile of the shown main page that leads to id, tapped as its renderer does.
+    function openTile(id) {
+        const children = page().tree.node.node
+        for (let i = 0; i < children.count; ++i) {
+            if (children.get(i).id === id) {
+                page().handleItemClick(children.get(i))
+                settle()
+                return
+            }
+        }
+        fail("no tile for " + id)
+    }
+
+    function test_1_online() {
+        tryCompare(shell.tabBar, "currentIndex", 0, 15000)
+        settle()
+        tryCompare(page(), "currentPage", 1000, 10000)
+        openTile(1200)
+        tryCompare(page(), "currentPage", 1200, 10000)
+        openTile(1220)
+        tryCompare(page(), "currentPage", 1220, 10000)
+        compare(banner(page()), "")
+        verify(!OfflinePages.offline)
+        // Every page seen is kept.
+        verify(OfflinePages.hasStoredPage(1000))
+        verify(OfflinePages.hasStoredPage(1200))
+        verify(OfflinePages.hasStoredPage(1220))
+        verify(!OfflinePages.hasStoredPage(1210))
+    }
+
+    function test_2_cutShowsTheStoredPage() {
+        server.networkOff = true
+        server.resetCounters()
+        // The refresh button asks the server again: no answer, after the retries the stored copy.
+        mouseClick(shell.refreshButton)
+        settle()
+        tryCompare(page(), "currentPage", 1220, 15000)
+        verify(OfflinePages.offline)
+        verify(banner(page()).startsWith("Offline, as saved on "), banner(page()))
+        verify(page().processList.count > 2)
+        compare(server.requestCount(), 0)
+        compare(page().breadCrumbList.count, 2)
+    }
+
+    function test_3_offlineBrowse() {
+        // Up by the breadcrumb: stored, shown at once.
+        page().controller.selectBreadcrumb(1)
+        settle()
+        tryCompare(page(), "currentPage", 1200)
+        verify(banner(page()) !== "")
+        compare(page().state, "mainPageView")
+        // A tile never opened: not stored, said so with Retry.
+        openTile(1210)
+        settle()
+        tryVerify(function() { return page().controller.notStored }, 15000)
+        verify(findChild(page(), "retryButton").visible)
+        compare(page().currentPage, -1)
+        // Back, and to the top of the tree.
+        shell.processNavigator.pop()
+        settle()
+        page().controller.selectBreadcrumb(0)
+        settle()
+        tryCompare(page(), "currentPage", 1000)
+        verify(banner(page()) !== "")
+        // Search says it needs the server.
+        shell.tabBar.currentIndex = 1
+        tryVerify(function() { return findChild(shell.searchNavigator.currentItem, "offlineHint").visible })
+        shell.tabBar.currentIndex = 0
+        compare(server.requestCount(), 0)
+    }
+
+    function test_4_backOnline() {
+        OfflinePages.probeInterval = 200
+        server.networkOff = false
+        // The server answers again: the banner goes and the page is fetched afresh.
+        tryCompare(OfflinePages, "offline", false, 15000)
+        settle()
+        tryVerify(function() { return banner(page()) === "" }, 15000)
+        compare(page().currentPage, 1000)
+        verify(server.requestCount("getTree") >= 1)
+        // The tile that was not stored opens from the server now.
+        openTile(1200)
+        openTile(1210)
+        tryCompare(page(), "currentPage", 1210, 10000)
+        compare(banner(page()), "")
+        verify(OfflinePages.hasStoredPage(1210))
+        compare(server.requestCount("logon"), 0) // the session went on all along
+        shell.tabBar.currentIndex = 1
+        verify(!findChild(shell.searchNavigator.currentItem, "offlineHint").visible)
+    }
+}
