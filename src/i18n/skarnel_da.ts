@@ -191,5 +191,29 @@
         <source>Clear</source>
         <translation>Ryd</translation>
     </message>
+    <message id="FAULT_UNREACHABLE">
+        <source>Cannot reach the server.</source>
+        <translation>Serveren kan ikke nås.</translation>
+    </message>
+    <message id="FAULT_NETWORK">
+        <source>The connection to the server failed.</source>
+        <translation>Forbindelsen til serveren mislykkedes.</translation>
+    </message>
+    <message id="FAULT_TIMEOUT">
+        <source>The server did not answer in time.</source>
+        <translation>Serveren svarede ikke i tide.</translation>
+    </message>
+    <message id="FAULT_TLS">
+        <source>The server's TLS certificate was refused.</source>
+        <translation>Serverens TLS-certifikat blev afvist.</translation>
+    </message>
+    <message id="FAULT_SERVER">
+        <source>The server answered with an error: %1</source>
+        <translation>Serveren svarede med en fejl: %1</translation>
+    </message>
+    <message id="FAULT_CREDENTIALS">
+        <source>The server refused the user name or password.</source>
+        <translation>Serveren afviste brugernavnet eller adgangskoden.</translation>
+    </message>
 </context>
 </TS>

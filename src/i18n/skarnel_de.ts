@@ -191,5 +191,29 @@
         <source>Clear</source>
         <translation>Leeren</translation>
     </message>
+    <message id="FAULT_UNREACHABLE">
+        <source>Cannot reach the server.</source>
+        <translation>Der Server ist nicht erreichbar.</translation>
+    </message>
+    <message id="FAULT_NETWORK">
+        <source>The connection to the server failed.</source>
+        <translation>Die Verbindung zum Server ist fehlgeschlagen.</translation>
+    </message>
+    <message id="FAULT_TIMEOUT">
+        <source>The server did not answer in time.</source>
+        <translation>Der Server hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message id="FAULT_TLS">
+        <source>The server's TLS certificate was refused.</source>
+        <translation>Das TLS-Zertifikat des Servers wurde abgelehnt.</translation>
+    </message>
+    <message id="FAULT_SERVER">
+        <source>The server answered with an error: %1</source>
+        <translation>Der Server hat mit einem Fehler geantwortet: %1</translation>
+    </message>
+    <message id="FAULT_CREDENTIALS">
+        <source>The server refused the user name or password.</source>
+        <translation>Der Server hat Benutzername oder Passwort abgelehnt.</translation>
+    </message>
 </context>
 </TS>

@@ -191,5 +191,29 @@
         <source>Clear</source>
         <translation>Clear</translation>
     </message>
+    <message id="FAULT_UNREACHABLE">
+        <source>Cannot reach the server.</source>
+        <translation>Cannot reach the server.</translation>
+    </message>
+    <message id="FAULT_NETWORK">
+        <source>The connection to the server failed.</source>
+        <translation>The connection to the server failed.</translation>
+    </message>
+    <message id="FAULT_TIMEOUT">
+        <source>The server did not answer in time.</source>
+        <translation>The server did not answer in time.</translation>
+    </message>
+    <message id="FAULT_TLS">
+        <source>The server's TLS certificate was refused.</source>
+        <translation>The server's TLS certificate was refused.</translation>
+    </message>
+    <message id="FAULT_SERVER">
+        <source>The server answered with an error: %1</source>
+        <translation>The server answered with an error: %1</translation>
+    </message>
+    <message id="FAULT_CREDENTIALS">
+        <source>The server refused the user name or password.</source>
+        <translation>The server refused the user name or password.</translation>
+    </message>
 </context>
 </TS>

@@ -22,8 +22,7 @@ constexpr int GRADIENT_SAMPLES = 32;
 
 Contrast::Contrast(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 double Contrast::relativeLuminance(const QColor &color)
 {

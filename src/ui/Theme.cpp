@@ -18,7 +18,7 @@ const QString KEY_MODE = QStringLiteral("theme");
 QSettings appearanceStore()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"),
-                     QStringLiteral("Skarnel mobile appearance"));
+        QStringLiteral("Skarnel mobile appearance"));
 }
 
 QString normalisedMode(const QString &mode)
@@ -31,7 +31,7 @@ QString normalisedMode(const QString &mode)
 
 const Theme::Colours &Theme::lightColours()
 {
-    static const Colours c{
+    static const Colours c {
         QColor(0x1f3a5f), // primary
         QColor(0xffffff), // onPrimary
         QColor(0xc9d5e3), // onPrimaryMuted
@@ -56,7 +56,7 @@ const Theme::Colours &Theme::lightColours()
 
 const Theme::Colours &Theme::darkColours()
 {
-    static const Colours c{
+    static const Colours c {
         QColor(0x172a42), // primary
         QColor(0xf2f5f9), // onPrimary
         QColor(0xb3c2d4), // onPrimaryMuted

@@ -51,9 +51,8 @@ class Theme : public QObject
 public:
     struct Colours
     {
-        QColor primary, onPrimary, onPrimaryMuted, accent, background, surface, text, mutedText, separator,
-            link, errorSurface, errorOutline, errorText, focusRing, scrim, blockerSurface, dotInactive,
-            markerFill;
+        QColor primary, onPrimary, onPrimaryMuted, accent, background, surface, text, mutedText, separator, link,
+            errorSurface, errorOutline, errorText, focusRing, scrim, blockerSurface, dotInactive, markerFill;
     };
     static const Colours &lightColours();
     static const Colours &darkColours();

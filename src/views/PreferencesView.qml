@@ -24,6 +24,7 @@ Page {
     property alias logonButton: logonButton
     property alias logoffButton: logoffButton
     property alias errorText: errorText
+    property alias errorCause: errorCause
 
     readonly property var shell: ApplicationWindow.window
 
@@ -50,8 +51,10 @@ Page {
         Preferences.logoff()
     }
 
-    function showError(message) {
+    // The message, and below it one line with the cause when there is one.
+    function showError(message, cause) {
         errorText.text = message
+        errorCause.text = cause ? cause : ""
         state = "ErrorState"
     }
 
@@ -95,7 +98,7 @@ Page {
             } else {
                 if (OfflinePages.offline)
                     view.offlineLogonRefused = true
-                view.showError(qsTrId("LOGIN_ERROR"))
+                view.showError(qsTrId("LOGIN_ERROR"), FaultText.refusedCredentials())
             }
         }
         onFault: function(fault) {
@@ -108,7 +111,7 @@ Page {
                     return
             }
             view.loadingState = false
-            view.showError(qsTrId("LOGIN_ERROR"))
+            view.showError(qsTrId("LOGIN_ERROR"), FaultText.cause(fault))
         }
     }
 
@@ -367,21 +370,35 @@ Page {
                         Layout.columnSpan: 2
                         Layout.fillWidth: true
                         Layout.topMargin: Units.dp(6)
-                        implicitHeight: errorText.implicitHeight + Units.dp(24)
+                        implicitHeight: errorLines.implicitHeight + Units.dp(24)
                         radius: Units.dp(6)
                         color: "#fdecea"
                         border.color: "#f5c2bd"
 
-                        Label {
-                            id: errorText
-                            objectName: "errorText"
+                        ColumnLayout {
+                            id: errorLines
                             anchors.fill: parent
                             anchors.margins: Units.dp(12)
-                            verticalAlignment: Text.AlignVCenter
-                            wrapMode: Text.Wrap
-                            color: "#b3261e"
-                            Accessible.role: Accessible.AlertMessage
-                            Accessible.name: text
+                            spacing: Units.dp(6)
+                            Label {
+                                id: errorText
+                                objectName: "errorText"
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                color: "#b3261e"
+                                Accessible.role: Accessible.AlertMessage
+                                Accessible.name: text
+                            }
+                            Label {
+                                id: errorCause
+                                objectName: "errorCause"
+                                Layout.fillWidth: true
+                                visible: text !== ""
+                                wrapMode: Text.Wrap
+                                color: "#b3261e"
+                                Accessible.role: Accessible.AlertMessage
+                                Accessible.name: text
+                            }
                         }
                         TapHandler {
                             onTapped: view.state = "Normal"

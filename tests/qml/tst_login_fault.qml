@@ -57,6 +57,7 @@ TestCase {
         tryCompare(view, "state", "ErrorState", 15000)
         compare(view.loadingState, false)
         compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
+        compare(view.errorCause.text, qsTrId("FAULT_SERVER").arg("Injected fault on call 1"))
         compare(server.requestCount("logon"), 1)
         compare(shell.tabBar.currentIndex, 3)
         compare(shell.processNavigator.depth, 0)
@@ -67,11 +68,11 @@ TestCase {
     // Every way a call can fail ends the same way.
     function test_2_buttonLogonFaults_data() {
         return [
-            { tag: "SOAP fault", kind: "fault" },
-            { tag: "HTTP error", kind: "http" },
-            { tag: "malformed reply", kind: "garbage" },
+            { tag: "SOAP fault", kind: "fault", cause: qsTrId("FAULT_SERVER").arg("Injected fault") },
+            { tag: "HTTP error", kind: "http", cause: qsTrId("FAULT_SERVER").arg("") },
+            { tag: "malformed reply", kind: "garbage", cause: qsTrId("FAULT_SERVER").arg("") },
             // The network layer sends a request once more when a kept-alive connection closes.
-            { tag: "connection dropped", kind: "drop", times: 2 }
+            { tag: "connection dropped", kind: "drop", times: 2, cause: qsTrId("FAULT_NETWORK") }
         ]
     }
 
@@ -83,6 +84,7 @@ TestCase {
         tryCompare(view, "state", "ErrorState", 15000)
         compare(server.requestCount("logon"), before + (data.times || 1))
         compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
+        verify(view.errorCause.text.startsWith(data.cause), view.errorCause.text)
         compare(view.loadingState, false)
         compare(shell.tabBar.currentIndex, 3)
         compare(shell.processNavigator.depth, 0)

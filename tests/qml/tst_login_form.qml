@@ -148,8 +148,10 @@ TestCase {
             { tag: "no host", url: "http:///sk2/", refused: true },
             { tag: "control character", url: "http://127.0.0.1:1/s\nk2/", refused: true },
             { tag: "too long", url: "http://127.0.0.1:1/" + "a".repeat(2100), refused: true },
-            { tag: "nothing listening", url: "http://127.0.0.1:1/sk2/", refused: false },
-            { tag: "no such path", url: String(server.baseUrl) + "missing/", refused: false }
+            { tag: "nothing listening", url: "http://127.0.0.1:1/sk2/", refused: false,
+              cause: qsTrId("FAULT_UNREACHABLE") },
+            { tag: "no such path", url: String(server.baseUrl) + "missing/", refused: false,
+              cause: qsTrId("FAULT_SERVER").arg("") }
         ]
     }
 
@@ -162,6 +164,11 @@ TestCase {
         mouseClick(view.logonButton)
         tryCompare(view, "state", "ErrorState", 15000)
         compare(view.errorText.text, data.refused ? qsTrId("LOGIN_URL_INVALID") : qsTrId("LOGIN_ERROR"))
+        // A failed call says why in a line of its own: a dead server is no wrong password.
+        if (data.cause) {
+            verify(view.errorCause.visible)
+            verify(view.errorCause.text.startsWith(data.cause), view.errorCause.text)
+        }
         if (data.refused) {
             // Refused before anything changed: no new client, no request, nothing saved.
             compare(Preferences.sk, client)
@@ -187,6 +194,7 @@ TestCase {
         tryCompare(view, "state", "ErrorState", 15000)
         verify(view.errorText.visible)
         compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
+        compare(view.errorCause.text, qsTrId("FAULT_CREDENTIALS"))
         compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "nope"])
         // A refusal is no logon.
         verify(!view.logoffButton.enabled)

@@ -56,6 +56,7 @@ TestCase {
         verify(view.loadingState)
         tryCompare(view, "state", "ErrorState", 15000)
         compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
+        compare(view.errorCause.text, qsTrId("FAULT_CREDENTIALS"))
         compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "outdated"])
         // A refusal leaves loadingState set, and the page tab as it was.
         verify(view.loadingState)

@@ -86,16 +86,26 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("systemDark");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("system light") << "" << "system" << false << false;
-        QTest::newRow("system dark") << "" << "system" << true << true;
-        QTest::newRow("pinned dark on a light system") << "" << "dark" << false << true;
-        QTest::newRow("pinned light on a dark system") << "" << "light" << true << false;
-        QTest::newRow("unknown choice follows the system") << "" << "sepia" << true << true;
-        QTest::newRow("environment Dark wins over a light pin") << "Dark" << "light" << false << true;
-        QTest::newRow("environment Light wins over a dark pin") << "Light" << "dark" << true << false;
-        QTest::newRow("environment in other case") << "dark" << "system" << false << true;
-        QTest::newRow("environment System wins over a pin") << "System" << "dark" << false << false;
-        QTest::newRow("environment nonsense is unset") << "Purple" << "dark" << false << true;
+        QTest::newRow("system light") << ""
+                                      << "system" << false << false;
+        QTest::newRow("system dark") << ""
+                                     << "system" << true << true;
+        QTest::newRow("pinned dark on a light system") << ""
+                                                       << "dark" << false << true;
+        QTest::newRow("pinned light on a dark system") << ""
+                                                       << "light" << true << false;
+        QTest::newRow("unknown choice follows the system") << ""
+                                                           << "sepia" << true << true;
+        QTest::newRow("environment Dark wins over a light pin") << "Dark"
+                                                                << "light" << false << true;
+        QTest::newRow("environment Light wins over a dark pin") << "Light"
+                                                                << "dark" << true << false;
+        QTest::newRow("environment in other case") << "dark"
+                                                   << "system" << false << true;
+        QTest::newRow("environment System wins over a pin") << "System"
+                                                            << "dark" << false << false;
+        QTest::newRow("environment nonsense is unset") << "Purple"
+                                                       << "dark" << false << true;
     }
     void resolveDark()
     {
@@ -168,18 +178,18 @@ private slots:
             double least;
         };
         const Pair pairs[] = {
-            {"text on background", c.text, c.background, Contrast::AA_TEXT},
-            {"text on surface", c.text, c.surface, Contrast::AA_TEXT},
-            {"muted text on background", c.mutedText, c.background, Contrast::AA_TEXT},
-            {"muted text on surface", c.mutedText, c.surface, Contrast::AA_TEXT},
-            {"link on background", c.link, c.background, Contrast::AA_TEXT},
-            {"link on surface", c.link, c.surface, Contrast::AA_TEXT},
-            {"on primary", c.onPrimary, c.primary, Contrast::AA_TEXT},
-            {"muted on primary", c.onPrimaryMuted, c.primary, Contrast::AA_TEXT},
-            {"accent on surface", c.accent, c.surface, Contrast::AA_TEXT},
-            {"error text", c.errorText, c.errorSurface, Contrast::AA_TEXT},
-            {"focus ring on background", c.focusRing, c.background, Contrast::AA_LARGE_TEXT},
-            {"focus ring on surface", c.focusRing, c.surface, Contrast::AA_LARGE_TEXT},
+            { "text on background", c.text, c.background, Contrast::AA_TEXT },
+            { "text on surface", c.text, c.surface, Contrast::AA_TEXT },
+            { "muted text on background", c.mutedText, c.background, Contrast::AA_TEXT },
+            { "muted text on surface", c.mutedText, c.surface, Contrast::AA_TEXT },
+            { "link on background", c.link, c.background, Contrast::AA_TEXT },
+            { "link on surface", c.link, c.surface, Contrast::AA_TEXT },
+            { "on primary", c.onPrimary, c.primary, Contrast::AA_TEXT },
+            { "muted on primary", c.onPrimaryMuted, c.primary, Contrast::AA_TEXT },
+            { "accent on surface", c.accent, c.surface, Contrast::AA_TEXT },
+            { "error text", c.errorText, c.errorSurface, Contrast::AA_TEXT },
+            { "focus ring on background", c.focusRing, c.background, Contrast::AA_LARGE_TEXT },
+            { "focus ring on surface", c.focusRing, c.surface, Contrast::AA_LARGE_TEXT },
         };
         for (const Pair &p : pairs) {
             const double r = Contrast::ratio(p.fore, p.back);

@@ -1,0 +1,62 @@
+#include "FaultText.h"
+
+#include "services/http/ServiceFault.h"
+
+FaultText::FaultText(QObject *parent)
+    : QObject(parent)
+{ }
+
+QString FaultText::cause(const ServiceFault &fault)
+{
+    using Kind = ServiceFault::Kind;
+    switch (fault.kind()) {
+    case Kind::None:
+    case Kind::Cancelled:
+        return {};
+    case Kind::Unreachable:
+        //% "Cannot reach the server."
+        return qtTrId("FAULT_UNREACHABLE");
+    case Kind::Network:
+        //% "The connection to the server failed."
+        return qtTrId("FAULT_NETWORK");
+    case Kind::TimedOut:
+        //% "The server did not answer in time."
+        return qtTrId("FAULT_TIMEOUT");
+    case Kind::Tls:
+        //% "The server's TLS certificate was refused."
+        return qtTrId("FAULT_TLS");
+    case Kind::Soap:
+        //% "The server answered with an error: %1"
+        return qtTrId("FAULT_SERVER").arg(shortened(fault.message()));
+    case Kind::Http:
+    case Kind::Malformed:
+    case Kind::Refused:
+    case Kind::Decode:
+    case Kind::Wsdl:
+    case Kind::Redirect:
+    case Kind::Usage:
+        return qtTrId("FAULT_SERVER").arg(shortened(fault.detail()));
+    }
+    return {};
+}
+
+QString FaultText::cause(const QVariant &fault)
+{
+    if (!fault.canConvert<ServiceFault>())
+        return {};
+    return cause(fault.value<ServiceFault>());
+}
+
+QString FaultText::refusedCredentials()
+{
+    //% "The server refused the user name or password."
+    return qtTrId("FAULT_CREDENTIALS");
+}
+
+QString FaultText::shortened(const QString &text, int max)
+{
+    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.size() <= max)
+        return line;
+    return line.left(max - 1).trimmed() + QChar(0x2026);
+}
