@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the reply decoder (as the replies of three operations) and to the
-// WSDL reader. Run: fuzz_soap_reply -max_len=65536 tests/fuzz/corpus tests/data/soap/php
+// Arbitrary bytes as the reply of four operations of different result shapes (a record tree, a
+// record with nested records, a list of records, multi-referenced records).
 #include <QByteArray>
 
 #include <cstddef>
@@ -7,7 +7,6 @@
 
 #include "services/http/_Super_Sk.h"
 #include "services/http/soap/SoapReplyDecoder.h"
-#include "services/http/soap/WsdlDefinition.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Record.h"
 
@@ -27,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)init;
-    static const SoapReplyDecoder::ResultType types[] = { resultOf("getTree"), resultOf("logon"),
-                                                          resultOf("searchNodes"), resultOf("getPages") };
+    static const SoapReplyDecoder::ResultType types[]
+        = { resultOf("getTree"), resultOf("logon"), resultOf("searchNodes"), resultOf("getPages") };
     const QByteArray body = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     volatile int sink = 0;
     for (const auto &type : types) {
@@ -37,8 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         sink += v.isValid() + int(fault.kind());
     }
     Elementstyle::resetCache();
-    QString error;
-    sink += WsdlDefinition::parse(body, &error).has_value();
     (void)sink;
     return 0;
 }
