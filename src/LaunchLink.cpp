@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <cmath>
 
@@ -88,6 +89,17 @@ LaunchLink LaunchLink::parse(const QString &text)
     link.m_hasStart = params.contains(QStringLiteral("start"));
     link.m_start = link.m_hasStart ? toNodeId(params.value(QStringLiteral("start"))) : 0;
     link.m_kind = ServerAddress::isUsable(link.m_base) ? Kind::Usable : Kind::BadServer;
+    return link;
+}
+
+QString LaunchLink::build(const QString &base, const QString &domain, const QString &login, int start)
+{
+    const auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    QString link = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    link += QLatin1String(PAGE) + QStringLiteral("?domain=") + encoded(domain) + QStringLiteral("&login=")
+        + encoded(login);
+    if (start >= 0)
+        link += QStringLiteral("&start=") + QString::number(start);
     return link;
 }
 

@@ -14,6 +14,9 @@ public:
     static constexpr const char *PAGE = "flex/Skarnel.php";
 
     static LaunchLink parse(const QString &text);
+    // The link for base (with or without its final "/"), domain, login and, when start is not
+    // negative, the page to start on; every value percent-encoded, so parse() gives them back.
+    static QString build(const QString &base, const QString &domain, const QString &login, int start = -1);
 
     Kind kind() const { return m_kind; }
     bool isUsable() const { return m_kind == Kind::Usable; }

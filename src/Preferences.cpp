@@ -315,6 +315,16 @@ void Preferences::loadFromUrl(const QString &text)
     case LaunchLink::Kind::Usable:
         break;
     }
+    if (sessionLive()) {
+        // A link into this session's own documentation (a shared page link, whoever's login it
+        // names) just opens the page: nothing of the session changes.
+        const Session::Credentials &c = m_session->credentials();
+        if (OfflineAccount::normalisedServer(link.base()) == OfflineAccount::normalisedServer(c.url)
+            && link.domain() == c.domain) {
+            emit pageLinkOpened(link.hasStart() ? link.start() : 0);
+            return;
+        }
+    }
     if (m_session && m_session->isOpen()) {
         // Nothing of the session changes under it; the link waits for its end.
         m_stagedLink = link;
@@ -711,6 +721,24 @@ void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &r)
             store->setStartNode(start);
     }
     setStartNode(start);
+}
+
+QString Preferences::pageLink(int nodeId) const
+{
+    QString url = m_url;
+    QString domain = m_domain;
+    if (sessionLive()) {
+        url = m_session->credentials().url;
+        domain = m_session->credentials().domain;
+    } else if (const OfflineAccount reading = OfflinePages::instance()->account();
+               OfflinePages::instance()->offline() && reading.isValid()) {
+        url = reading.server();
+        domain = reading.domain();
+    }
+    const QString server = OfflineAccount::normalisedServer(url);
+    if (server.isEmpty() || nodeId <= 0)
+        return QString();
+    return LaunchLink::build(server, domain, QStringLiteral(""), nodeId);
 }
 
 bool Preferences::startOffline()

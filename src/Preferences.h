@@ -153,6 +153,11 @@ public:
     Q_INVOKABLE void loggedOff();
     // Built from the session's own server, whatever the form says now.
     Q_INVOKABLE QString getFileLink(QObject *link) const;
+    // The launch link of a page, for sharing: the server and domain of the live session (or of the
+    // pages read offline), an empty login, so that whoever opens it logs on as themselves, and
+    // the page as start. Empty when there is no server to name.
+    Q_INVOKABLE QString pageLink(int nodeId) const;
+
     // The server of the saved record cannot be reached at start: read its stored pages instead.
     // True when there are pages to show; the start node is then the one stored with them.
     Q_INVOKABLE bool startOffline();
@@ -201,6 +206,9 @@ signals:
     void inputRefused(const QString &message);
     // A launch link has just filled the form (nobody was logged on, or the session ended).
     void linkApplied();
+    // A launch link for the live session's server and domain: its page is shown, nothing else
+    // changes (the start node for a link without a page).
+    void pageLinkOpened(int nodeId);
 
 private:
     // The values a save writes.

@@ -88,6 +88,8 @@ ApplicationWindow {
     Connections {
         target: Preferences
         function onStartNodeChanged() { app.loadPage() }
+        // A link into the live session's own documentation shows its page (0: the start node).
+        function onPageLinkOpened(nodeId) { app.showNode(nodeId) }
     }
     Connections {
         target: LaunchLinks

@@ -1,10 +1,13 @@
 #include "NativeExtension.h"
 
 #include "DesktopFileViewerExtension.h"
+#include "DesktopShareExtension.h"
+#include "PageLinkSharer.h"
 
 #ifdef Q_OS_ANDROID
 // Defined in android/NativeExtensionJni.cpp, which only an Android build compiles.
 std::unique_ptr<NativeExtensionContext> createAndroidFileLoaderContext();
+std::unique_ptr<NativeExtensionContext> createAndroidShareContext();
 #endif
 
 namespace {
@@ -16,7 +19,16 @@ NativeExtension::Factory &factory()
 
 std::unique_ptr<NativeExtensionContext> platformContext(const QString &id, const QString &contextType)
 {
-    if (id != QLatin1String(NativeExtension::FILE_LOADER_ID) || !contextType.isEmpty())
+    if (!contextType.isEmpty())
+        return nullptr;
+    if (id == QLatin1String(PageLinkSharer::SHARE_ID)) {
+#ifdef Q_OS_ANDROID
+        return createAndroidShareContext();
+#else
+        return std::make_unique<DesktopShareExtension>();
+#endif
+    }
+    if (id != QLatin1String(NativeExtension::FILE_LOADER_ID))
         return nullptr;
 #ifdef Q_OS_ANDROID
     return createAndroidFileLoaderContext();

@@ -19,7 +19,9 @@ target_sources(skarnel_core PRIVATE
   ${_skarnel_ext}/${SKARNEL_FILE_LOADER}/FileLoaderController.cpp
   ${_skarnel_ext}/NativeExtension.h ${_skarnel_ext}/NativeExtension.cpp
   ${_skarnel_ext}/NativeExtensionContext.h ${_skarnel_ext}/NativeExtensionContext.cpp
-  ${_skarnel_ext}/DesktopFileViewerExtension.h ${_skarnel_ext}/DesktopFileViewerExtension.cpp)
+  ${_skarnel_ext}/DesktopFileViewerExtension.h ${_skarnel_ext}/DesktopFileViewerExtension.cpp
+  ${_skarnel_ext}/DesktopShareExtension.h ${_skarnel_ext}/DesktopShareExtension.cpp
+  ${_skarnel_ext}/PageLinkSharer.h ${_skarnel_ext}/PageLinkSharer.cpp)
 if(ANDROID)
   # The JNI half of "dk.skarnel.fileloader"; its Java class lives in android/src.
   target_sources(skarnel_core PRIVATE ${_skarnel_ext}/android/NativeExtensionJni.cpp)

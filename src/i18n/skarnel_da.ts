@@ -215,5 +215,13 @@
         <source>The server refused the user name or password.</source>
         <translation>Serveren afviste brugernavnet eller adgangskoden.</translation>
     </message>
+    <message id="SHARE_PAGE">
+        <source>Share</source>
+        <translation>Del</translation>
+    </message>
+    <message id="SHARE_COPIED">
+        <source>Link to this page copied</source>
+        <translation>Link til denne side kopieret</translation>
+    </message>
 </context>
 </TS>

@@ -215,5 +215,13 @@
         <source>The server refused the user name or password.</source>
         <translation>Der Server hat Benutzername oder Passwort abgelehnt.</translation>
     </message>
+    <message id="SHARE_PAGE">
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message id="SHARE_COPIED">
+        <source>Link to this page copied</source>
+        <translation>Link zu dieser Seite kopiert</translation>
+    </message>
 </context>
 </TS>

@@ -215,5 +215,13 @@
         <source>The server refused the user name or password.</source>
         <translation>The server refused the user name or password.</translation>
     </message>
+    <message id="SHARE_PAGE">
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message id="SHARE_COPIED">
+        <source>Link to this page copied</source>
+        <translation>Link to this page copied</translation>
+    </message>
 </context>
 </TS>

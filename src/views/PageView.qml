@@ -25,6 +25,7 @@ Page {
     readonly property alias processList: processList
     readonly property alias mainPageList: mainPageList
     readonly property alias titleLabel: titleLabel
+    readonly property alias shareButton: shareButton
 
     // Styles of the page.
     readonly property real minimumDisplayWidth: Units.dp(420)
@@ -213,23 +214,42 @@ Page {
         anchors.fill: parent
         spacing: 0
 
-        Label {
-            id: titleLabel
-            objectName: "titleLabel"
+        RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: view.sideMargin
-            Layout.rightMargin: view.sideMargin
+            Layout.rightMargin: view.sideMargin / 2
             Layout.topMargin: Units.dp(14)
             Layout.bottomMargin: Units.dp(10)
-            // The title's leading blank would indent only its first line when it wraps.
-            text: controller.processTitle.replace(/^ /, "")
-            textFormat: Text.PlainText
-            font.pixelSize: Units.dp(32)
-            font.bold: true
-            color: "#1d2430"
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
+            spacing: Units.dp(12)
+
+            Label {
+                id: titleLabel
+                objectName: "titleLabel"
+                Layout.fillWidth: true
+                // The title's leading blank would indent only its first line when it wraps.
+                text: controller.processTitle.replace(/^ /, "")
+                textFormat: Text.PlainText
+                font.pixelSize: Units.dp(32)
+                font.bold: true
+                color: "#1d2430"
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            // The launch link of this page: on the clipboard, and to the share sheet where there is one.
+            Button {
+                id: shareButton
+                objectName: "shareButton"
+                Layout.alignment: Qt.AlignTop
+                visible: controller.currentPage > 0
+                flat: true
+                text: qsTrId("SHARE_PAGE")
+                Accessible.name: qsTrId("SHARE_PAGE")
+                onClicked: {
+                    if (PageLinkSharer.share(Preferences.pageLink(controller.currentPage), titleLabel.text))
+                        ToolTip.show(qsTrId("SHARE_COPIED"), 3000)
+                }
+            }
         }
         Rectangle {
             id: separator
