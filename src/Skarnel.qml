@@ -15,9 +15,13 @@ ApplicationWindow {
     visible: true
     title: "Skarnel"
 
-    Material.theme: Material.Light
-    Material.primary: "#1f3a5f"
-    Material.accent: "#2e7d6b"
+    // Light or dark as Theme decides; every colour of the screens comes from Theme.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.accent
+    Material.background: Theme.background
+    Material.foreground: Theme.text
+    color: Theme.background
 
     readonly property int processTab: 0
     readonly property int searchTab: 1
@@ -103,7 +107,7 @@ ApplicationWindow {
         id: tabBar
         objectName: "tabBar"
         currentIndex: app.settingsTab
-        Material.background: "#ffffff"
+        Material.background: Theme.surface
 
         ShellTabButton { text: qsTrId("TAB_PROCESS"); iconComponent: Component { Process {} } }
         ShellTabButton { text: qsTrId("TAB_SEARCH"); iconComponent: Component { Search {} } }
@@ -157,7 +161,7 @@ ApplicationWindow {
                 anchors.centerIn: parent
                 width: Units.dp(40)
                 height: Units.dp(40)
-                color: "#ffffff"
+                color: Theme.onPrimary
             }
         }
         onClicked: app.reloadActivePage()
@@ -186,7 +190,7 @@ ApplicationWindow {
         width: Math.min(parent.width - Units.dp(36), noticeText.implicitWidth + Units.dp(36))
         height: noticeText.implicitHeight + Units.dp(24)
         radius: Units.dp(8)
-        color: "#1d2430"
+        color: Theme.banner
         opacity: 0.94
         visible: shown && tabBar.currentIndex !== app.settingsTab
 
@@ -195,7 +199,7 @@ ApplicationWindow {
             anchors.fill: parent
             anchors.margins: Units.dp(12)
             text: Preferences.linkNotice
-            color: "#ffffff"
+            color: Theme.onBanner
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Accessible.role: Accessible.AlertMessage

@@ -223,5 +223,21 @@
         <source>Link to this page copied</source>
         <translation>Link til denne side kopieret</translation>
     </message>
+    <message id="LOGIN_THEME">
+        <source>Appearance</source>
+        <translation>Udseende</translation>
+    </message>
+    <message id="THEME_SYSTEM">
+        <source>As the system</source>
+        <translation>Som systemet</translation>
+    </message>
+    <message id="THEME_LIGHT">
+        <source>Light</source>
+        <translation>Lys</translation>
+    </message>
+    <message id="THEME_DARK">
+        <source>Dark</source>
+        <translation>Mørk</translation>
+    </message>
 </context>
 </TS>

@@ -223,5 +223,21 @@
         <source>Link to this page copied</source>
         <translation>Link zu dieser Seite kopiert</translation>
     </message>
+    <message id="LOGIN_THEME">
+        <source>Appearance</source>
+        <translation>Darstellung</translation>
+    </message>
+    <message id="THEME_SYSTEM">
+        <source>As the system</source>
+        <translation>Wie das System</translation>
+    </message>
+    <message id="THEME_LIGHT">
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message id="THEME_DARK">
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
 </context>
 </TS>

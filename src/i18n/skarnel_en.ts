@@ -223,5 +223,21 @@
         <source>Link to this page copied</source>
         <translation>Link to this page copied</translation>
     </message>
+    <message id="LOGIN_THEME">
+        <source>Appearance</source>
+        <translation>Appearance</translation>
+    </message>
+    <message id="THEME_SYSTEM">
+        <source>As the system</source>
+        <translation>As the system</translation>
+    </message>
+    <message id="THEME_LIGHT">
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message id="THEME_DARK">
+        <source>Dark</source>
+        <translation>Dark</translation>
+    </message>
 </context>
 </TS>

@@ -4,7 +4,7 @@ import QtQuick.Shapes
 // The product logo: an S that runs as one flow into an arrow, in a ring.
 VectorIcon {
     id: icon
-    property color accentColor: "#2e7d6b"
+    property color accentColor: Theme.accent
     viewBoxWidth: 283.465
     viewBoxHeight: 283.465
 

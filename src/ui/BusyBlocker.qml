@@ -20,8 +20,8 @@ Popup {
 
     background: Rectangle {
         radius: Units.dp(12)
-        color: "#e6ffffff"
-        border.color: "#22000000"
+        color: Theme.blockerSurface
+        border.color: Theme.scrim
         border.width: 1
     }
     contentItem: BusyIndicator {

@@ -8,7 +8,7 @@ import Skarnel
 TabButton {
     id: button
     property Component iconComponent
-    readonly property color tint: checked ? Material.accentColor : "#6b7280"
+    readonly property color tint: checked ? Theme.accent : Theme.mutedText
     Accessible.name: text
     // Screen readers announce the tab in front as selected, and can switch tabs by pressing one
     // (a TabButton of Qt 6.4 offers the bus nothing but SetFocus).

@@ -8,7 +8,7 @@ import Skarnel
 Rectangle {
     id: splash
     objectName: "splash"
-    color: "#1f3a5f"
+    color: Theme.primary
 
     readonly property string scaleMode: "letterbox"
 
@@ -22,7 +22,7 @@ Rectangle {
                     readonly property real side: Math.min(parent.width, parent.height) * 0.45
                     width: side
                     height: side * implicitHeight / Math.max(1, implicitWidth)
-                    color: "#ffffff"
+                    color: Theme.onPrimary
                 }
             }
         }

@@ -36,6 +36,7 @@ const Theme::Colours &Theme::lightColours()
         QColor(0xffffff), // onPrimary
         QColor(0xc9d5e3), // onPrimaryMuted
         QColor(0x23695a), // accent
+        QColor(0x23695a), // buttonFill
         QColor(0xf2f4f8), // background
         QColor(0xffffff), // surface
         QColor(0x1d2430), // text
@@ -45,6 +46,9 @@ const Theme::Colours &Theme::lightColours()
         QColor(0xfdecea), // errorSurface
         QColor(0xf5c2bd), // errorOutline
         QColor(0xa3221b), // errorText
+        QColor(0x8a4b00), // warningText
+        QColor(0x1d2430), // banner
+        QColor(0xffffff), // onBanner
         QColor(0x0b57d0), // focusRing
         QColor(0, 0, 0, 0x22), // scrim
         QColor(255, 255, 255, 0xe6), // blockerSurface
@@ -61,6 +65,7 @@ const Theme::Colours &Theme::darkColours()
         QColor(0xf2f5f9), // onPrimary
         QColor(0xb3c2d4), // onPrimaryMuted
         QColor(0x6cc4ae), // accent
+        QColor(0x25705f), // buttonFill
         QColor(0x121519), // background
         QColor(0x1e232a), // surface
         QColor(0xe6e9ee), // text
@@ -70,6 +75,9 @@ const Theme::Colours &Theme::darkColours()
         QColor(0x3a1f1d), // errorSurface
         QColor(0x7a3430), // errorOutline
         QColor(0xffb4ab), // errorText
+        QColor(0xf0b35a), // warningText
+        QColor(0xe6e9ee), // banner
+        QColor(0x121519), // onBanner
         QColor(0xa8c7fa), // focusRing
         QColor(0, 0, 0, 0x66), // scrim
         QColor(0x1e, 0x23, 0x2a, 0xe6), // blockerSurface

@@ -29,6 +29,9 @@ class Theme : public QObject
     Q_PROPERTY(QColor onPrimaryMuted READ onPrimaryMuted NOTIFY darkChanged)
     // Selected tabs, lit page dots, switches and highlighted buttons.
     Q_PROPERTY(QColor accent READ accent NOTIFY darkChanged)
+    // Filled buttons, which carry white text: darker than the accent in the dark theme, where
+    // the accent is light so that it reads on the dark ground.
+    Q_PROPERTY(QColor buttonFill READ buttonFill NOTIFY darkChanged)
     // The screens' ground, and the cards, bars and lists on it.
     Q_PROPERTY(QColor background READ background NOTIFY darkChanged)
     Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
@@ -39,6 +42,11 @@ class Theme : public QObject
     Q_PROPERTY(QColor errorSurface READ errorSurface NOTIFY darkChanged)
     Q_PROPERTY(QColor errorOutline READ errorOutline NOTIFY darkChanged)
     Q_PROPERTY(QColor errorText READ errorText NOTIFY darkChanged)
+    // Notes that ask for care (a keychain that refused, offline).
+    Q_PROPERTY(QColor warningText READ warningText NOTIFY darkChanged)
+    // The short notice that floats over the screens, and its text.
+    Q_PROPERTY(QColor banner READ banner NOTIFY darkChanged)
+    Q_PROPERTY(QColor onBanner READ onBanner NOTIFY darkChanged)
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY darkChanged)
     // Behind the busy indicator, and its card.
     Q_PROPERTY(QColor scrim READ scrim NOTIFY darkChanged)
@@ -51,8 +59,9 @@ class Theme : public QObject
 public:
     struct Colours
     {
-        QColor primary, onPrimary, onPrimaryMuted, accent, background, surface, text, mutedText, separator, link,
-            errorSurface, errorOutline, errorText, focusRing, scrim, blockerSurface, dotInactive, markerFill;
+        QColor primary, onPrimary, onPrimaryMuted, accent, buttonFill, background, surface, text, mutedText, separator,
+            link, errorSurface, errorOutline, errorText, warningText, banner, onBanner, focusRing, scrim,
+            blockerSurface, dotInactive, markerFill;
     };
     static const Colours &lightColours();
     static const Colours &darkColours();
@@ -70,6 +79,7 @@ public:
     QColor onPrimary() const { return colours().onPrimary; }
     QColor onPrimaryMuted() const { return colours().onPrimaryMuted; }
     QColor accent() const { return colours().accent; }
+    QColor buttonFill() const { return colours().buttonFill; }
     QColor background() const { return colours().background; }
     QColor surface() const { return colours().surface; }
     QColor text() const { return colours().text; }
@@ -79,6 +89,9 @@ public:
     QColor errorSurface() const { return colours().errorSurface; }
     QColor errorOutline() const { return colours().errorOutline; }
     QColor errorText() const { return colours().errorText; }
+    QColor warningText() const { return colours().warningText; }
+    QColor banner() const { return colours().banner; }
+    QColor onBanner() const { return colours().onBanner; }
     QColor focusRing() const { return colours().focusRing; }
     QColor scrim() const { return colours().scrim; }
     QColor blockerSurface() const { return colours().blockerSurface; }

@@ -32,7 +32,7 @@ Page {
         Label {
             anchors.centerIn: parent
             text: view.title
-            color: "white"
+            color: Theme.onPrimary
             font.bold: true
             font.pixelSize: Units.dp(28)
         }
@@ -81,7 +81,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignTop
                     wrapMode: Text.Wrap
-                    color: "#6b7280"
+                    color: Theme.mutedText
                     font.pixelSize: Units.dp(24)
                 }
             }
@@ -98,7 +98,7 @@ Page {
                     text: qsTrId("RECENT_TITLE")
                     font.pixelSize: Units.dp(24)
                     font.bold: true
-                    color: "#1f2933"
+                    color: Theme.text
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }

@@ -77,15 +77,17 @@ Page {
         }
     }
 
-    // Enter moves on to the next input and never logs on; in the last input it only drops the focus.
+    // Enter moves on to the next input; in the last one, the password, it logs on.
     function nextField(field) {
         field.focus = false
         const order = [urlTextInput, domainTextInput, userNameTextInput, passwordTextInput]
         const i = order.indexOf(field)
-        if (i >= 0 && i + 1 < order.length)
+        if (i >= 0 && i + 1 < order.length) {
             order[i + 1].forceActiveFocus()
-        else
+        } else {
             Qt.inputMethod.hide()
+            logon()
+        }
     }
 
     CallResponder {
@@ -154,7 +156,7 @@ Page {
     }
 
     header: ToolBar {
-        Material.foreground: "#ffffff"
+        Material.foreground: Theme.onPrimary
         Label {
             anchors.centerIn: parent
             width: parent.width - Units.dp(48)
@@ -163,11 +165,11 @@ Page {
             elide: Text.ElideRight
             font.pixelSize: Units.dp(30)
             font.bold: true
-            color: "#ffffff"
+            color: Theme.onPrimary
         }
     }
 
-    background: Rectangle { color: "#eef1f5" }
+    background: Rectangle { color: Theme.background }
 
     Flickable {
         id: flick
@@ -196,15 +198,16 @@ Page {
                 readonly property real side: Units.dp(flick.height < Units.dp(1100) ? 120 : 180)
                 Layout.preferredWidth: side
                 Layout.preferredHeight: side
-                color: "#1f3a5f"
+                color: Theme.dark ? Theme.text : Theme.primary
                 Accessible.ignored: true
             }
 
             Pane {
                 id: card
+                objectName: "loginCard"
                 Layout.fillWidth: true
                 Material.elevation: 2
-                Material.background: "#ffffff"
+                Material.background: Theme.surface
                 padding: Units.dp(view.width < Units.dp(900) ? 24 : 36)
 
                 GridLayout {
@@ -309,6 +312,41 @@ Page {
                         onToggled: Preferences.rememberMe = checked
                     }
 
+                    // Light, dark, or as the system: kept on this device, whoever logs on.
+                    Label {
+                        id: themeLabel
+                        text: qsTrId("LOGIN_THEME")
+                        Layout.maximumWidth: form.width * 0.4
+                        wrapMode: Text.Wrap
+                        Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
+                    }
+                    Flow {
+                        id: themeChoice
+                        objectName: "themeChoice"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: -Units.dp(12)
+                        ButtonGroup { id: themeGroup }
+                        Repeater {
+                            model: [
+                                { mode: "system", text: qsTrId("THEME_SYSTEM") },
+                                { mode: "light", text: qsTrId("THEME_LIGHT") },
+                                { mode: "dark", text: qsTrId("THEME_DARK") }
+                            ]
+                            delegate: RadioButton {
+                                required property var modelData
+                                objectName: "theme_" + modelData.mode
+                                text: modelData.text
+                                // QT_QUICK_CONTROLS_MATERIAL_THEME, when set, decides instead.
+                                enabled: !Theme.modeFixedByEnvironment
+                                checked: Theme.modeFixedByEnvironment ? (Theme.dark ? "dark" : "light") === modelData.mode
+                                                                      : Theme.mode === modelData.mode
+                                ButtonGroup.group: themeGroup
+                                Accessible.name: themeLabel.text + ": " + text
+                                onCheckedChanged: if (checked) Theme.mode = modelData.mode
+                            }
+                        }
+                    }
+
                     // While logged on: for whom, and that edits wait for the next logon; a launch
                     // link that waits for the session's end; what the keychain refused.
                     Repeater {
@@ -328,7 +366,7 @@ Page {
                             visible: text !== ""
                             text: modelData.text
                             wrapMode: Text.Wrap
-                            color: modelData.warning ? "#8a4b00" : "#3c4858"
+                            color: modelData.warning ? Theme.warningText : Theme.mutedText
                             Accessible.role: modelData.warning ? Accessible.AlertMessage : Accessible.StaticText
                             Accessible.name: text
                         }
@@ -358,8 +396,12 @@ Page {
                             objectName: "logonButton"
                             text: qsTrId("LOGIN_LOGON")
                             highlighted: true
+                            Material.accent: Theme.buttonFill
                             Accessible.name: text
                             Accessible.onPressAction: if (enabled) clicked()
+                            // Space presses a focused button by itself; Enter does so here too.
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
                             onClicked: view.logon()
                         }
                     }
@@ -372,8 +414,8 @@ Page {
                         Layout.topMargin: Units.dp(6)
                         implicitHeight: errorLines.implicitHeight + Units.dp(24)
                         radius: Units.dp(6)
-                        color: "#fdecea"
-                        border.color: "#f5c2bd"
+                        color: Theme.errorSurface
+                        border.color: Theme.errorOutline
 
                         ColumnLayout {
                             id: errorLines
@@ -385,7 +427,7 @@ Page {
                                 objectName: "errorText"
                                 Layout.fillWidth: true
                                 wrapMode: Text.Wrap
-                                color: "#b3261e"
+                                color: Theme.errorText
                                 Accessible.role: Accessible.AlertMessage
                                 Accessible.name: text
                             }
@@ -395,7 +437,7 @@ Page {
                                 Layout.fillWidth: true
                                 visible: text !== ""
                                 wrapMode: Text.Wrap
-                                color: "#b3261e"
+                                color: Theme.errorText
                                 Accessible.role: Accessible.AlertMessage
                                 Accessible.name: text
                             }

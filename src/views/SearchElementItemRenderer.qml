@@ -31,7 +31,7 @@ ItemDelegate {
             text: row.labelText
             textFormat: Text.PlainText
             font.pixelSize: Units.dp(26)
-            color: "#1f2933"
+            color: Theme.text
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -43,7 +43,7 @@ ItemDelegate {
             text: row.pathText
             textFormat: Text.PlainText
             font.pixelSize: Units.dp(20)
-            color: "#6b7280"
+            color: Theme.mutedText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -56,7 +56,7 @@ ItemDelegate {
         anchors.bottom: parent.bottom
         anchors.leftMargin: row.leftPadding
         height: 1
-        color: "#e5e7eb"
+        color: Theme.separator
     }
 
     onClicked: {

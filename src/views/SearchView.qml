@@ -53,7 +53,7 @@ Page {
         Label {
             anchors.centerIn: parent
             text: view.title
-            color: "white"
+            color: Theme.onPrimary
             font.bold: true
             font.pixelSize: Units.dp(28)
         }
@@ -194,6 +194,7 @@ Page {
                 Layout.preferredWidth: Math.max(implicitWidth, Units.dp(180))
                 text: qsTrId("SEARCH_BUTTON")
                 highlighted: true
+                Material.accent: Theme.buttonFill
                 font.pixelSize: Units.dp(22)
                 onClicked: view.search()
             }
@@ -202,7 +203,7 @@ Page {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: "#e5e7eb"
+            color: Theme.separator
         }
 
         // Offline, stored pages can be read but not searched.
@@ -213,7 +214,7 @@ Page {
             visible: OfflinePages.offline
             text: qsTrId("OFFLINE_SEARCH")
             wrapMode: Text.Wrap
-            color: "#5c4400"
+            color: Theme.warningText
             font.pixelSize: Units.dp(22)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -238,7 +239,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignTop
                 wrapMode: Text.Wrap
-                color: "#6b7280"
+                color: Theme.mutedText
                 font.pixelSize: Units.dp(24)
             }
         }

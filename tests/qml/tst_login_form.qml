@@ -112,14 +112,20 @@ TestCase {
         verify(TestPrefs.storeIsEmpty())
     }
 
-    function test_3_enterMovesThroughTheInputsAndNeverLogsOn_data() {
+    function test_3_enterMovesThroughTheInputsAndLogsOnFromThePassword_data() {
         return [
             { tag: "Return", key: Qt.Key_Return },
             { tag: "Enter", key: Qt.Key_Enter }
         ]
     }
 
-    function test_3_enterMovesThroughTheInputsAndNeverLogsOn(data) {
+    // Enter moves from input to input; in the password, the last one, it logs on, as a keyboard
+    // user expects of a log-on form.
+    function test_3_enterMovesThroughTheInputsAndLogsOnFromThePassword(data) {
+        const logons = server.requestCount("logon")
+        if (view.state === "ErrorState")
+            mouseClick(view.errorText)
+        compare(view.state, "Normal")
         view.urlTextInput.forceActiveFocus()
         keyClick(data.key)
         verify(!view.urlTextInput.activeFocus)
@@ -128,13 +134,32 @@ TestCase {
         verify(view.userNameTextInput.activeFocus)
         keyClick(data.key)
         verify(view.passwordTextInput.activeFocus)
-        keyClick(data.key)
-        verify(!view.passwordTextInput.activeFocus)
-        verify(!view.urlTextInput.activeFocus && !view.domainTextInput.activeFocus && !view.userNameTextInput.activeFocus)
-        // A logon would have made a client and handed its call to logonResult at once.
-        compare(Preferences.sk, null)
-        compare(view.logonResult.token, null)
+        // Up to here no logon: a logon makes a client and hands its call to logonResult at once.
+        compare(server.requestCount("logon"), logons)
         compare(view.state, "Normal")
+        keyClick(data.key)
+        verify(view.logonResult.token)
+        tryCompare(view, "state", "ErrorState", 15000)
+        compare(server.requestCount("logon"), logons + 1)
+        compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "nope"])
+        settle()
+    }
+
+    function test_3a_enterOnTheFocusedLogOnButtonLogsOn_data() {
+        return [
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Enter", key: Qt.Key_Enter },
+            { tag: "Space", key: Qt.Key_Space }
+        ]
+    }
+
+    function test_3a_enterOnTheFocusedLogOnButtonLogsOn(data) {
+        const logons = server.requestCount("logon")
+        view.logonButton.forceActiveFocus()
+        keyClick(data.key)
+        tryCompare(view, "state", "ErrorState", 15000)
+        compare(server.requestCount("logon"), logons + 1)
+        settle()
     }
 
     // A server address that leads nowhere is a failed logon like any other, never a hang or a

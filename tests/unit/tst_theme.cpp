@@ -187,7 +187,12 @@ private slots:
             { "on primary", c.onPrimary, c.primary, Contrast::AA_TEXT },
             { "muted on primary", c.onPrimaryMuted, c.primary, Contrast::AA_TEXT },
             { "accent on surface", c.accent, c.surface, Contrast::AA_TEXT },
+            // Material writes a highlighted button's text in white.
+            { "button text", QColor(Qt::white), c.buttonFill, Contrast::AA_TEXT },
             { "error text", c.errorText, c.errorSurface, Contrast::AA_TEXT },
+            { "warning on background", c.warningText, c.background, Contrast::AA_TEXT },
+            { "warning on surface", c.warningText, c.surface, Contrast::AA_TEXT },
+            { "notice", c.onBanner, c.banner, Contrast::AA_TEXT },
             { "focus ring on background", c.focusRing, c.background, Contrast::AA_LARGE_TEXT },
             { "focus ring on surface", c.focusRing, c.surface, Contrast::AA_LARGE_TEXT },
         };
