@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QObject>
+#include <QStandardPaths>
 #include <QString>
 
 #include <memory>
@@ -54,10 +55,10 @@ public:
     // retries; the download so far is deleted. Redirects are followed within the document's
     // origin only. The default variant hands the URL on and ignores these.
     static constexpr int DEFAULT_TRANSFER_TIMEOUT_MS = 60 * 1000;
-    void setTransferTimeout(int ms);
-    int transferTimeout() const;
+    void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
+    int transferTimeout() const { return m_transferTimeoutMs; }
     // Where the Android variant keeps a download until it is complete.
-    static QString partialFolder();
+    static QString partialFolder() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
 
 signals:
     void complete();
@@ -66,4 +67,5 @@ signals:
 private:
     class Private;
     std::unique_ptr<Private> d;
+    int m_transferTimeoutMs = DEFAULT_TRANSFER_TIMEOUT_MS;
 };

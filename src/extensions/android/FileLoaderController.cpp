@@ -13,7 +13,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -124,7 +123,6 @@ public:
     // one is complete; removed with the object when the download fails.
     std::unique_ptr<QTemporaryFile> partial;
     QString partialError;
-    int transferTimeoutMs = FileLoaderController::DEFAULT_TRANSFER_TIMEOUT_MS;
 };
 
 FileLoaderController::FileLoaderController(const SingletonEnforcer &)
@@ -146,21 +144,6 @@ FileLoaderController *FileLoaderController::getInstance()
     return instance;
 }
 
-void FileLoaderController::setTransferTimeout(int ms)
-{
-    d->transferTimeoutMs = ms;
-}
-
-int FileLoaderController::transferTimeout() const
-{
-    return d->transferTimeoutMs;
-}
-
-QString FileLoaderController::partialFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-}
-
 void FileLoaderController::openActivity(const QNetworkRequest &url, const QString &fileName)
 {
     logLine(QStringLiteral("Loading data"));
@@ -180,7 +163,7 @@ void FileLoaderController::openActivity(const QNetworkRequest &url, const QStrin
         d->partialError = QStringLiteral("Cannot create a file in %1: %2").arg(folder, d->partial->errorString());
 
     TransferGuard::Limits limits;
-    limits.inactivityMs = d->transferTimeoutMs;
+    limits.inactivityMs = transferTimeout();
     limits.redirects = TransferGuard::Redirects::SameOrigin;
     auto *guard = new TransferGuard(reply, limits, [this](const QByteArray &piece) { return d->writePiece(piece); });
     connect(guard, &TransferGuard::finished, this, [this, reply, guard] { d->finished(reply, *guard); });

@@ -3,7 +3,6 @@
 
 #include <QDesktopServices>
 #include <QNetworkRequest>
-#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcFileLoader, "skarnel.fileloader", QtDebugMsg)
 
@@ -13,8 +12,6 @@ struct FileLoaderController::SingletonEnforcer
 
 class FileLoaderController::Private
 {
-public:
-    int transferTimeoutMs = FileLoaderController::DEFAULT_TRANSFER_TIMEOUT_MS;
 };
 
 namespace {
@@ -44,21 +41,6 @@ void FileLoaderController::openActivity(const QNetworkRequest &url, const QStrin
     if (!QDesktopServices::openUrl(url.url()))
         emit error(QStringLiteral("No browser could open the document"));
     emit complete();
-}
-
-void FileLoaderController::setTransferTimeout(int ms)
-{
-    d->transferTimeoutMs = ms;
-}
-
-int FileLoaderController::transferTimeout() const
-{
-    return d->transferTimeoutMs;
-}
-
-QString FileLoaderController::partialFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
 // Keeps this class's meta-object in this variant's object file (see extensions/sources.cmake).
