@@ -239,5 +239,45 @@
         <source>Dark</source>
         <translation>Mørk</translation>
     </message>
+    <message id="DOC_KEEP_OFFLINE">
+        <source>Keep offline</source>
+        <translation>Gem offline</translation>
+    </message>
+    <message id="DOC_REMOVE_OFFLINE">
+        <source>Remove from this device</source>
+        <translation>Fjern fra denne enhed</translation>
+    </message>
+    <message id="DOC_KEPT">
+        <source>Kept on this device for reading offline</source>
+        <translation>Gemt på denne enhed til læsning offline</translation>
+    </message>
+    <message id="DOC_NOT_KEPT">
+        <source>This document is not kept on this device; it needs the server, which cannot be reached.</source>
+        <translation>Dette dokument er ikke gemt på denne enhed; det kræver serveren, som ikke kan nås.</translation>
+    </message>
+    <message id="DOC_CANNOT_KEEP">
+        <source>The document can only be kept while the server can be reached.</source>
+        <translation>Dokumentet kan kun gemmes, mens serveren kan nås.</translation>
+    </message>
+    <message id="DOC_WRITE_FAILED">
+        <source>The document could not be written to the device.</source>
+        <translation>Dokumentet kunne ikke skrives til enheden.</translation>
+    </message>
+    <message id="DOC_TOO_LARGE">
+        <source>The document is larger than the room for documents kept offline.</source>
+        <translation>Dokumentet er større end pladsen til dokumenter, der gemmes offline.</translation>
+    </message>
+    <message id="DOC_TIMED_OUT">
+        <source>The document did not arrive in time.</source>
+        <translation>Dokumentet kom ikke i tide.</translation>
+    </message>
+    <message id="DOC_REDIRECTED">
+        <source>The server sent the document from elsewhere; it was not fetched.</source>
+        <translation>Serveren sendte dokumentet fra et andet sted; det blev ikke hentet.</translation>
+    </message>
+    <message id="DOC_FETCH_FAILED">
+        <source>The document could not be fetched (%1).</source>
+        <translation>Dokumentet kunne ikke hentes (%1).</translation>
+    </message>
 </context>
 </TS>

@@ -239,5 +239,45 @@
         <source>Dark</source>
         <translation>Dunkel</translation>
     </message>
+    <message id="DOC_KEEP_OFFLINE">
+        <source>Keep offline</source>
+        <translation>Offline behalten</translation>
+    </message>
+    <message id="DOC_REMOVE_OFFLINE">
+        <source>Remove from this device</source>
+        <translation>Von diesem Gerät entfernen</translation>
+    </message>
+    <message id="DOC_KEPT">
+        <source>Kept on this device for reading offline</source>
+        <translation>Auf diesem Gerät zum Offline-Lesen gespeichert</translation>
+    </message>
+    <message id="DOC_NOT_KEPT">
+        <source>This document is not kept on this device; it needs the server, which cannot be reached.</source>
+        <translation>Dieses Dokument ist nicht auf diesem Gerät gespeichert; es braucht den Server, der nicht erreichbar ist.</translation>
+    </message>
+    <message id="DOC_CANNOT_KEEP">
+        <source>The document can only be kept while the server can be reached.</source>
+        <translation>Das Dokument lässt sich nur speichern, solange der Server erreichbar ist.</translation>
+    </message>
+    <message id="DOC_WRITE_FAILED">
+        <source>The document could not be written to the device.</source>
+        <translation>Das Dokument konnte nicht auf das Gerät geschrieben werden.</translation>
+    </message>
+    <message id="DOC_TOO_LARGE">
+        <source>The document is larger than the room for documents kept offline.</source>
+        <translation>Das Dokument ist größer als der Platz für offline gespeicherte Dokumente.</translation>
+    </message>
+    <message id="DOC_TIMED_OUT">
+        <source>The document did not arrive in time.</source>
+        <translation>Das Dokument kam nicht rechtzeitig an.</translation>
+    </message>
+    <message id="DOC_REDIRECTED">
+        <source>The server sent the document from elsewhere; it was not fetched.</source>
+        <translation>Der Server hat das Dokument von anderswo geschickt; es wurde nicht geholt.</translation>
+    </message>
+    <message id="DOC_FETCH_FAILED">
+        <source>The document could not be fetched (%1).</source>
+        <translation>Das Dokument konnte nicht geholt werden (%1).</translation>
+    </message>
 </context>
 </TS>

@@ -239,5 +239,45 @@
         <source>Dark</source>
         <translation>Dark</translation>
     </message>
+    <message id="DOC_KEEP_OFFLINE">
+        <source>Keep offline</source>
+        <translation>Keep offline</translation>
+    </message>
+    <message id="DOC_REMOVE_OFFLINE">
+        <source>Remove from this device</source>
+        <translation>Remove from this device</translation>
+    </message>
+    <message id="DOC_KEPT">
+        <source>Kept on this device for reading offline</source>
+        <translation>Kept on this device for reading offline</translation>
+    </message>
+    <message id="DOC_NOT_KEPT">
+        <source>This document is not kept on this device; it needs the server, which cannot be reached.</source>
+        <translation>This document is not kept on this device; it needs the server, which cannot be reached.</translation>
+    </message>
+    <message id="DOC_CANNOT_KEEP">
+        <source>The document can only be kept while the server can be reached.</source>
+        <translation>The document can only be kept while the server can be reached.</translation>
+    </message>
+    <message id="DOC_WRITE_FAILED">
+        <source>The document could not be written to the device.</source>
+        <translation>The document could not be written to the device.</translation>
+    </message>
+    <message id="DOC_TOO_LARGE">
+        <source>The document is larger than the room for documents kept offline.</source>
+        <translation>The document is larger than the room for documents kept offline.</translation>
+    </message>
+    <message id="DOC_TIMED_OUT">
+        <source>The document did not arrive in time.</source>
+        <translation>The document did not arrive in time.</translation>
+    </message>
+    <message id="DOC_REDIRECTED">
+        <source>The server sent the document from elsewhere; it was not fetched.</source>
+        <translation>The server sent the document from elsewhere; it was not fetched.</translation>
+    </message>
+    <message id="DOC_FETCH_FAILED">
+        <source>The document could not be fetched (%1).</source>
+        <translation>The document could not be fetched (%1).</translation>
+    </message>
 </context>
 </TS>

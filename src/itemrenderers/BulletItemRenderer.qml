@@ -40,10 +40,54 @@ NodeItemRenderer {
         if (!link || !TileMetrics.isOpenableLinkType(link.type))
             return
         const url = Preferences.getFileLink(link)
-        if (link.type === "http")
+        if (link.type === "http") {
             openUrl(url)
-        else
+        } else if (OfflinePages.offline) {
+            // Without the server only a document kept on the device opens.
+            const kept = OfflinePages.keptDocumentUrl(link.id)
+            if (kept !== "")
+                documentOpener.open(kept, fileName)
+            else
+                ToolTip.show(qsTrId("DOC_NOT_KEPT"), 4000)
+        } else {
             documentOpener.open(url, fileName)
+        }
+    }
+
+    // A document (not a web link) can be kept on the device for reading offline, or let go.
+    readonly property bool isDocument: linkToOpen !== null && linkToOpen.type !== "http"
+    property bool documentKept: false
+    function showDocumentMenu() {
+        if (!isDocument)
+            return
+        documentKept = OfflinePages.isKept(linkToOpen.id)
+        documentMenu.popup()
+    }
+    function toggleKeptOffline() {
+        const link = linkToOpen
+        if (!link)
+            return
+        if (documentKept)
+            OfflinePages.removeKeptDocument(link.id)
+        else if (!OfflinePages.keepDocument(link.id, link.label, Preferences.getFileLink(link)))
+            ToolTip.show(qsTrId("DOC_CANNOT_KEEP"), 4000)
+    }
+
+    Menu {
+        id: documentMenu
+        objectName: "documentMenu"
+        MenuItem {
+            objectName: "keepOfflineItem"
+            text: line.documentKept ? qsTrId("DOC_REMOVE_OFFLINE") : qsTrId("DOC_KEEP_OFFLINE")
+            onTriggered: line.toggleKeptOffline()
+        }
+    }
+    Connections {
+        target: OfflinePages
+        function onDocumentKept(linkId, ok, message) {
+            if (line.linkToOpen && line.linkToOpen.id === linkId)
+                ToolTip.show(ok ? qsTrId("DOC_KEPT") : message, 4000)
+        }
     }
 
     function tap() {
@@ -60,5 +104,6 @@ NodeItemRenderer {
         enabled: line.linkToOpen !== null
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: line.tap()
+        onPressAndHold: line.showDocumentMenu()
     }
 }

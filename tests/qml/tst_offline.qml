@@ -12,6 +12,8 @@ TestCase {
     when: windowShown
 
     TestServer { id: server }
+    UrlSink { id: viewer }
+    SignalSpy { id: keptSpy; target: OfflinePages; signalName: "documentKept" }
 
     property var shell
     property var login
@@ -137,5 +139,69 @@ TestCase {
         compare(server.requestCount("logon"), 0) // the session went on all along
         shell.tabBar.currentIndex = 1
         verify(!findChild(shell.searchNavigator.currentItem, "offlineHint").visible)
+    }
+
+    // The bullet lines of the shown process page that link a document, from its first columns.
+    function documentLines() {
+        const list = page().processList
+        const found = []
+        function walk(item) {
+            if (item.isDocument === true)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        for (let i = 0; i < list.count; ++i) {
+            list.positionViewAtIndex(i, ListView.Beginning)
+            tryVerify(function() { return list.itemAtIndex(i) !== null })
+            walk(list.itemAtIndex(i))
+        }
+        return found
+    }
+
+    function test_5_aDocumentKeptOfflineOpensWithoutTheServer() {
+        shell.showNode(1100)
+        settle()
+        tryCompare(page(), "currentPage", 1100, 10000)
+        let lines = documentLines()
+        verify(lines.length >= 2, "document lines: " + lines.length)
+        const keptId = lines[0].linkToOpen.id
+        let other = lines.find(function(l) { return l.linkToOpen.id !== keptId })
+        verify(other)
+        const otherId = other.linkToOpen.id
+        // Press and hold: the line's menu keeps the document.
+        lines[0].showDocumentMenu()
+        const item = findChild(lines[0], "keepOfflineItem")
+        compare(item.text, qsTrId("DOC_KEEP_OFFLINE"))
+        item.triggered()
+        keptSpy.wait(10000)
+        compare(keptSpy.signalArguments[0][0], keptId)
+        verify(keptSpy.signalArguments[0][1], keptSpy.signalArguments[0][2])
+        verify(OfflinePages.isKept(keptId))
+        verify(!OfflinePages.isKept(otherId))
+
+        // The network goes: the stored page, and the kept document opens from the device.
+        server.networkOff = true
+        mouseClick(shell.refreshButton)
+        settle()
+        tryVerify(function() { return OfflinePages.offline }, 15000)
+        tryCompare(page(), "currentPage", 1100, 15000)
+        verify(banner(page()) !== "")
+        lines = documentLines()
+        const keptLine = lines.find(function(l) { return l.linkToOpen.id === keptId })
+        other = lines.find(function(l) { return l.linkToOpen.id === otherId })
+        viewer.clear()
+        keptLine.tap()
+        tryCompare(viewer.urls, "length", 1)
+        compare(viewer.urls[0], OfflinePages.keptDocumentUrl(keptId))
+        verify(viewer.urls[0].startsWith("file://"))
+        settle()
+        // One that was not kept does not open, and nothing is asked of the server.
+        server.resetCounters()
+        other.tap()
+        settle()
+        compare(viewer.urls.length, 1)
+        compare(server.requestCount(), 0)
+        server.networkOff = false
     }
 }

@@ -4,8 +4,11 @@
 #include "DemoServer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include "services/offline/OfflinePages.h"
@@ -115,6 +118,75 @@ private slots:
         QVERIFY(!pages()->hasStoredPage(3));
         pages()->pageFetched(OfflineTest::page(4));
         QVERIFY(!QDir(folder).exists());
+    }
+
+    // "Keep offline" fetches the document over real HTTP into the store; what goes wrong leaves
+    // no file behind.
+    void keepsADocument()
+    {
+        DemoServer server(DemoServerOptions {});
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString base = server.baseUrl().toString();
+        const QString session = server.openSession(QStringLiteral("DEMO"), QStringLiteral("demo"));
+        const auto fileUrl = [&](const QString &label, int id, const QString &sid) {
+            return base + QStringLiteral("modules/file/action.php/") + QString::fromUtf8(QUrl::toPercentEncoding(label))
+                + QStringLiteral("?SK_SESSION=") + sid + QStringLiteral("&id=") + QString::number(id);
+        };
+        const OfflineAccount demo = OfflineAccount::of(base, "DEMO", "demo");
+        pages()->setAccount(demo);
+        QSignalSpy kept(pages(), &OfflinePages::documentKept);
+
+        QVERIFY(pages()->keepDocument(
+            8004, QStringLiteral("Quality manual.pdf"), fileUrl(QStringLiteral("Quality manual.pdf"), 8004, session)));
+        QVERIFY(!pages()->keepDocument(
+            8004, QStringLiteral("Quality manual.pdf"), QStringLiteral("http://x/"))); // under way
+        QVERIFY(kept.wait(10000));
+        QCOMPARE(kept.first().at(0).toInt(), 8004);
+        QVERIFY2(kept.first().at(1).toBool(), qPrintable(kept.first().at(2).toString()));
+        QVERIFY(pages()->isKept(8004));
+        QFile keptFile(QUrl(pages()->keptDocumentUrl(8004)).toLocalFile());
+        QFile original(QStringLiteral(SKARNEL_SOURCE_DIR "/server/content/files/quality-manual.pdf"));
+        QVERIFY(keptFile.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), original.readAll());
+        const QString docs = QFileInfo(keptFile).absolutePath();
+
+        // Refused by the server (no session): nothing kept, nothing left behind.
+        kept.clear();
+        QVERIFY(pages()->keepDocument(8001, QStringLiteral("Sales handbook 2026.pdf"),
+            fileUrl(QStringLiteral("Sales handbook 2026.pdf"), 8001, QStringLiteral("nope"))));
+        QVERIFY(kept.wait(10000));
+        QVERIFY(!kept.first().at(1).toBool());
+        QVERIFY(!kept.first().at(2).toString().isEmpty());
+        QVERIFY(!pages()->isKept(8001));
+        QCOMPARE(QDir(docs).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("8004.pdf") });
+
+        // Offline nothing can be fetched; a kept one can be let go.
+        pages()->serverUnreachable();
+        QVERIFY(!pages()->keepDocument(8002, QStringLiteral("Price list 2026.pdf"),
+            fileUrl(QStringLiteral("Price list 2026.pdf"), 8002, session)));
+        pages()->serverAnswered();
+        pages()->removeKeptDocument(8004);
+        QVERIFY(!pages()->isKept(8004));
+        QVERIFY(QDir(docs).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        // Larger than the room the store has: stopped as it arrives.
+        pages()->store()->setCapBytes(500);
+        kept.clear();
+        QVERIFY(pages()->keepDocument(8001, QStringLiteral("Sales handbook 2026.pdf"),
+            fileUrl(QStringLiteral("Sales handbook 2026.pdf"), 8001, session)));
+        QVERIFY(kept.wait(10000));
+        QVERIFY(!kept.first().at(1).toBool());
+        QVERIFY(!pages()->isKept(8001));
+        QVERIFY(QDir(docs).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        pages()->store()->setCapBytes(OfflineStore::DEFAULT_CAP_BYTES);
+
+        // Logging off while one is on its way: it goes with the rest.
+        QVERIFY(pages()->keepDocument(
+            8004, QStringLiteral("Quality manual.pdf"), fileUrl(QStringLiteral("Quality manual.pdf"), 8004, session)));
+        pages()->forget(demo);
+        QTest::qWait(200);
+        QVERIFY(!QDir(QDir(m_root.path()).filePath(demo.folderName())).exists());
     }
 
     void anOfflineStartNeedsStoredPages()

@@ -1,8 +1,12 @@
 #include "OfflinePages.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QUrl>
 
+#include "services/offline/DocumentDownload.h"
 #include "services/offline/ServerProbe.h"
 #include "services/valueObjects/Tree.h"
 #include "services/valueObjects/Treenode.h"
@@ -176,6 +180,9 @@ void OfflinePages::forget(const OfflineAccount &account)
         return;
     const bool current = account == m_account;
     if (current) {
+        // A document still on its way belongs to the account too.
+        qDeleteAll(m_downloads);
+        m_downloads.clear();
         // Closed first, and no longer in use: nothing makes it anew.
         m_store.reset();
         m_account = OfflineAccount();
@@ -186,6 +193,60 @@ void OfflinePages::forget(const OfflineAccount &account)
         setOffline(false);
         reloadRecent();
     }
+}
+
+bool OfflinePages::keepDocument(int linkId, const QString &label, const QString &url)
+{
+    OfflineStore *s = store();
+    if (m_offline || !s || url.isEmpty() || m_downloads.contains(linkId))
+        return false;
+    const QString docs = QDir(s->folder()).filePath(QLatin1String(OfflineStore::DOCUMENTS_FOLDER));
+    if (!QDir().mkpath(docs))
+        return false;
+    if (!m_nam)
+        m_nam = new QNetworkAccessManager(this);
+    // Fetched beside the documents, so that keeping it is a rename.
+    const QString partial = QDir(docs).filePath(QStringLiteral(".partial-%1").arg(linkId));
+    auto *download = new DocumentDownload(m_nam, QUrl(url), partial, s->capBytes(), this);
+    m_downloads.insert(linkId, download);
+    const OfflineAccount forAccount = m_account;
+    connect(download, &DocumentDownload::finished, this,
+        [this, download, linkId, label, forAccount](bool ok, const QString &message) {
+            m_downloads.remove(linkId);
+            download->deleteLater();
+            QString why = message;
+            OfflineStore *s = forAccount == m_account ? store() : nullptr;
+            if (ok && !s) {
+                ok = false;
+                QFile::remove(download->targetFile());
+            } else if (ok && !s->keepDocument(linkId, label, download->targetFile())) {
+                ok = false;
+                why = s->lastError();
+                QFile::remove(download->targetFile());
+            }
+            emit documentKept(linkId, ok, why);
+            emit keptDocumentsChanged();
+        });
+    download->start();
+    return true;
+}
+
+bool OfflinePages::isKept(int linkId)
+{
+    return !keptDocumentUrl(linkId).isEmpty();
+}
+
+QString OfflinePages::keptDocumentUrl(int linkId)
+{
+    OfflineStore *s = store();
+    const QString file = s ? s->documentFile(linkId) : QString();
+    return file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString();
+}
+
+void OfflinePages::removeKeptDocument(int linkId)
+{
+    if (OfflineStore *s = store(); s && s->removeDocument(linkId))
+        emit keptDocumentsChanged();
 }
 
 QString OfflinePages::bannerText(const QDateTime &savedAt)

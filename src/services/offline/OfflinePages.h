@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSharedPointer>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include "services/offline/OfflineAccount.h"
 #include "services/offline/OfflineStore.h"
 
+class DocumentDownload;
+class QNetworkAccessManager;
 class ServerProbe;
 class Tree;
 
@@ -83,6 +86,14 @@ public:
     // The account's stored pages, documents and recent pages go (log off).
     void forget(const OfflineAccount &account);
 
+    // "Keep offline" on a document: fetches it from url (its file URL, with the session) into the
+    // store; documentKept() tells how it went. False when it cannot start (offline, no store).
+    Q_INVOKABLE bool keepDocument(int linkId, const QString &label, const QString &url);
+    Q_INVOKABLE bool isKept(int linkId);
+    // The kept copy as a file URL, or "".
+    Q_INVOKABLE QString keptDocumentUrl(int linkId);
+    Q_INVOKABLE void removeKeptDocument(int linkId);
+
     // "Offline, as saved on <date, time>" in the user's locale.
     static QString bannerText(const QDateTime &savedAt);
 
@@ -92,6 +103,8 @@ signals:
     void probeIntervalChanged();
     // While offline, the server answered a probe: a request now would likely be answered too.
     void serverBack();
+    void documentKept(int linkId, bool ok, const QString &message);
+    void keptDocumentsChanged();
 
 private:
     explicit OfflinePages(QObject *parent = nullptr);
@@ -105,4 +118,6 @@ private:
     QVariantList m_recent;
     ServerProbe *m_probe;
     QTimer m_probeTimer;
+    QNetworkAccessManager *m_nam = nullptr;
+    QHash<int, DocumentDownload *> m_downloads;
 };
