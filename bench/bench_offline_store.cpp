@@ -93,7 +93,7 @@ void BM_Show300ColumnsStored(benchmark::State &state)
     state.counters["stored_MB"] = double(OfflinePageCodec::encode(tree).size()) / 1e6;
 }
 
-// 5,000 pages of 4 to 40 columns, handed to a store with the default cap one after the other as a
+// 5,000 pages of 4 to 40 columns (10 bullet lines each; some 70 MB in all), handed to a store with the default cap one after the other as a
 // user would see them; then 200 of the pages still kept are shown again.
 void BM_Store5000Pages(benchmark::State &state)
 {
@@ -101,7 +101,7 @@ void BM_Store5000Pages(benchmark::State &state)
     QList<QSharedPointer<Tree>> shapes;
     for (int columns : { 4, 8, 12, 16, 24, 40 }) {
         ServiceFault fault;
-        shapes.append(decodeReply(generatedTreeReply(columns, 6), &fault));
+        shapes.append(decodeReply(generatedTreeReply(columns, 10), &fault));
         if (!shapes.last()) {
             state.SkipWithError(qPrintable(fault.message()));
             return;
