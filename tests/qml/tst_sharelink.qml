@@ -5,8 +5,9 @@ import Skarnel
 import SkarnelTest
 
 // A link to any page, through the real shell: the page's share action puts the page's launch
-// link on the clipboard and hands it to the share sheet; the link, arriving as a launch link while
-// the session is live, just opens its page; a link for another domain waits for the session's end.
+// link on the clipboard and hands it to the share sheet; the link, forwarded by a second start of
+// the real program while the session is live, just opens its page; a link for another domain
+// waits for the session's end.
 TestCase {
     id: testCase
     name: "ShareLink"
@@ -20,6 +21,7 @@ TestCase {
         verify(server.running, server.lastError)
         verify(TestPrefs.install("memory", TestPrefs.shippedProvisioningFile))
         TestShare.install()
+        verify(TestLaunch.listen())
         TestPrefs.writeSavedRecord({ url: String(server.baseUrl), username: "demo", domain: "DEMO",
                                      password: "demo", currentPage: 1220, activeElement: 0 })
         const component = Qt.createComponent("qrc:/qt/qml/Skarnel/Skarnel.qml")
@@ -42,6 +44,13 @@ TestCase {
         return shell.processNavigator.currentItem
     }
 
+    // A second start of the program with the link: it hands the link over and ends at once.
+    function forward(link) {
+        TestLaunch.start(link)
+        tryVerify(function() { return !TestLaunch.running }, 15000)
+        compare(TestLaunch.exitCode, 0, TestLaunch.output())
+    }
+
     function test_1_shareMakesThePagesLaunchLink() {
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
         settle()
@@ -59,7 +68,7 @@ TestCase {
         shell.tabBar.currentIndex = 2
         const session = Preferences.sessionID
         const logons = server.requestCount("logon")
-        LaunchLinks.deliver(String(server.baseUrl) + "flex/Skarnel.php?domain=DEMO&login=jmueller&start=1100")
+        forward(String(server.baseUrl) + "flex/Skarnel.php?domain=DEMO&login=jmueller&start=1100")
         tryCompare(shell.tabBar, "currentIndex", 0)
         settle()
         tryCompare(page(), "currentPage", 1100, 10000)
@@ -73,8 +82,8 @@ TestCase {
 
     function test_3_aLinkForAnotherDomainWaits() {
         const session = Preferences.sessionID
-        LaunchLinks.deliver(String(server.baseUrl) + "flex/Skarnel.php?domain=OTHER&login=anna&start=1100")
-        verify(Preferences.linkNotice !== "")
+        forward(String(server.baseUrl) + "flex/Skarnel.php?domain=OTHER&login=anna&start=1100")
+        tryVerify(function() { return Preferences.linkNotice !== "" })
         compare(Preferences.sessionID, session)
         compare(Preferences.domain, "DEMO")
         compare(server.requestCount("logoff"), 0)
