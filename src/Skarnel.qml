@@ -59,6 +59,8 @@ ApplicationWindow {
         const operation = transition ? transition.operation : pushTransition.operation
         processNavigator.replace(null, pageViewComponent, { viewData: id, navigationContext: context }, operation)
         tabBar.currentIndex = processTab
+        // A page that hid the tab bar (menu key) is gone: the new one starts with the tabs.
+        tabBar.visible = true
     }
 
     // The start-node watch: a new start node resets the page tab without changing the selected tab.
@@ -81,6 +83,14 @@ ApplicationWindow {
         sequences: ["Back", "Esc", StandardKey.Back]
         enabled: tabBar.currentIndex === app.processTab && processNavigator.depth > 1
         onActivated: app.goBack()
+    }
+
+    // The device's menu key shows or hides the tab bar while a page is shown. Caught here: in the
+    // stacks of the tab layout the page view itself never holds the key focus.
+    Shortcut {
+        sequences: ["Menu"]
+        enabled: tabBar.currentIndex === app.processTab && processNavigator.depth > 0
+        onActivated: tabBar.visible = !tabBar.visible
     }
 
     function reloadActivePage() {
@@ -156,6 +166,7 @@ ApplicationWindow {
         z: 10
         flat: true
         Accessible.name: qsTrId("ACTION_REFRESH")
+        Accessible.onPressAction: clicked()
         contentItem: Item {
             Refresh {
                 anchors.centerIn: parent

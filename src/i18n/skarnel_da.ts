@@ -279,5 +279,25 @@
         <source>The document could not be fetched (%1).</source>
         <translation>Dokumentet kunne ikke hentes (%1).</translation>
     </message>
+    <message id="SEARCH_FIELD">
+        <source>Search text</source>
+        <translation>Søgetekst</translation>
+    </message>
+    <message id="SEARCH_TYPE_LABEL">
+        <source>Search in</source>
+        <translation>Søg i</translation>
+    </message>
+    <message id="SEARCH_NOT_LOGGED_ON">
+        <source>Nobody is logged on. Log on to search.</source>
+        <translation>Ingen er logget på. Log på for at søge.</translation>
+    </message>
+    <message id="SEARCH_FAILED">
+        <source>The search failed.</source>
+        <translation>Søgningen mislykkedes.</translation>
+    </message>
+    <message id="ACTION_RETRY">
+        <source>Retry</source>
+        <translation>Prøv igen</translation>
+    </message>
 </context>
 </TS>

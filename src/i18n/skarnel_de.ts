@@ -279,5 +279,25 @@
         <source>The document could not be fetched (%1).</source>
         <translation>Das Dokument konnte nicht geholt werden (%1).</translation>
     </message>
+    <message id="SEARCH_FIELD">
+        <source>Search text</source>
+        <translation>Suchtext</translation>
+    </message>
+    <message id="SEARCH_TYPE_LABEL">
+        <source>Search in</source>
+        <translation>Suchen in</translation>
+    </message>
+    <message id="SEARCH_NOT_LOGGED_ON">
+        <source>Nobody is logged on. Log on to search.</source>
+        <translation>Niemand ist angemeldet. Melden Sie sich an, um zu suchen.</translation>
+    </message>
+    <message id="SEARCH_FAILED">
+        <source>The search failed.</source>
+        <translation>Die Suche ist fehlgeschlagen.</translation>
+    </message>
+    <message id="ACTION_RETRY">
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
 </context>
 </TS>

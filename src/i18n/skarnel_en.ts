@@ -279,5 +279,25 @@
         <source>The document could not be fetched (%1).</source>
         <translation>The document could not be fetched (%1).</translation>
     </message>
+    <message id="SEARCH_FIELD">
+        <source>Search text</source>
+        <translation>Search text</translation>
+    </message>
+    <message id="SEARCH_TYPE_LABEL">
+        <source>Search in</source>
+        <translation>Search in</translation>
+    </message>
+    <message id="SEARCH_NOT_LOGGED_ON">
+        <source>Nobody is logged on. Log on to search.</source>
+        <translation>Nobody is logged on. Log on to search.</translation>
+    </message>
+    <message id="SEARCH_FAILED">
+        <source>The search failed.</source>
+        <translation>The search failed.</translation>
+    </message>
+    <message id="ACTION_RETRY">
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Skarnel
 
 // The product logo: an S that runs as one flow into an arrow, in a ring.
 VectorIcon {

@@ -22,6 +22,9 @@ ItemDelegate {
     bottomPadding: Units.dp(18)
     Accessible.name: labelText
     Accessible.description: pathText
+    Accessible.onPressAction: clicked()
+    // The row the keyboard is on, while its list has the focus.
+    readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view && ListView.view.activeFocus
 
     contentItem: ColumnLayout {
         spacing: Units.dp(4)
@@ -48,6 +51,11 @@ ItemDelegate {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
+    }
+
+    FocusRing {
+        anchors.fill: parent
+        shown: row.keyboardCurrent || row.visualFocus
     }
 
     Rectangle {

@@ -39,10 +39,21 @@ Page {
         searchTypePopup.close()
     }
 
-    // The text goes out as typed: untrimmed, and empty too.
+    // What the last search attempt ended in, when it brought no hits: nobody logged on, or a
+    // failure with its cause; empty otherwise.
+    property string failure: ""
+    property string failureCause: ""
+
+    // The text goes out as typed: untrimmed, and empty too. Without a session there is nobody to
+    // search for, and the screen says so rather than doing nothing.
     function search() {
-        if (Preferences.sk)
-            searchResponder.token = Preferences.sk.invoke("searchNodes", [searchText.text, selectedSearchType, 0])
+        failureCause = ""
+        if (!Preferences.sessionLive || !Preferences.sk) {
+            failure = qsTrId("SEARCH_NOT_LOGGED_ON")
+            return
+        }
+        failure = ""
+        searchResponder.token = Preferences.sk.invoke("searchNodes", [searchText.text, selectedSearchType, 0])
     }
 
     function remeasure() {
@@ -77,8 +88,18 @@ Page {
         onResult: {
             view.hits = searchResponder.lastResult
             view.searched = true
+            view.failure = ""
             // Measure once the list has made its rows for the new hits.
             Qt.callLater(view.remeasure)
+        }
+    }
+
+    // The hits of the previous search stay; the message says this one failed, and why.
+    Connections {
+        target: searchResponder
+        function onFault(fault) {
+            view.failure = qsTrId("SEARCH_FAILED")
+            view.failureCause = FaultText.cause(fault)
         }
     }
 
@@ -113,6 +134,7 @@ Page {
                 font.pixelSize: Units.dp(26)
                 inputMethodHints: Qt.ImhNoPredictiveText
                 selectByMouse: true
+                Accessible.name: qsTrId("SEARCH_FIELD")
                 onAccepted: view.search()
             }
 
@@ -128,6 +150,11 @@ Page {
                 leftPadding: Units.dp(12)
                 rightPadding: Units.dp(12)
                 Accessible.role: Accessible.ComboBox
+                // Says what the box is for, then what it holds.
+                Accessible.name: qsTrId("SEARCH_TYPE_LABEL") + ": " + text
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 contentItem: RowLayout {
                     spacing: Units.dp(8)
                     Label {
@@ -159,6 +186,8 @@ Page {
                         spacing: 0
                         RadioButton {
                             id: textRadioButton
+                            Accessible.onPressAction: { checked = true; view.pick(this) }
+                            Accessible.onToggleAction: { checked = true; view.pick(this) }
                             objectName: "textRadioButton"
                             readonly property string value: view.searchTypes.TEXT
                             Layout.fillWidth: true
@@ -168,6 +197,8 @@ Page {
                         }
                         RadioButton {
                             id: infoRadioButton
+                            Accessible.onPressAction: { checked = true; view.pick(this) }
+                            Accessible.onToggleAction: { checked = true; view.pick(this) }
                             objectName: "infoRadioButton"
                             readonly property string value: view.searchTypes.INFO
                             Layout.fillWidth: true
@@ -177,6 +208,8 @@ Page {
                         }
                         RadioButton {
                             id: fileRadioButton
+                            Accessible.onPressAction: { checked = true; view.pick(this) }
+                            Accessible.onToggleAction: { checked = true; view.pick(this) }
                             objectName: "fileRadioButton"
                             readonly property string value: view.searchTypes.BOTH
                             Layout.fillWidth: true
@@ -196,6 +229,10 @@ Page {
                 highlighted: true
                 Material.accent: Theme.buttonFill
                 font.pixelSize: Units.dp(22)
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: view.search()
             }
         }
@@ -204,6 +241,62 @@ Page {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
             color: Theme.separator
+        }
+
+        // A search that could not be made, or failed: what happened, why, and a way to try again.
+        Rectangle {
+            id: failureBox
+            objectName: "searchFailure"
+            Layout.fillWidth: true
+            Layout.margins: Units.dp(18)
+            visible: view.failure !== ""
+            implicitHeight: failureLines.implicitHeight + Units.dp(24)
+            radius: Units.dp(6)
+            color: Theme.errorSurface
+            border.color: Theme.errorOutline
+
+            RowLayout {
+                id: failureLines
+                anchors.fill: parent
+                anchors.margins: Units.dp(12)
+                spacing: Units.dp(12)
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: Units.dp(4)
+                    Label {
+                        objectName: "searchFailureText"
+                        Layout.fillWidth: true
+                        text: view.failure
+                        wrapMode: Text.Wrap
+                        color: Theme.errorText
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
+                    }
+                    Label {
+                        objectName: "searchFailureCause"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: view.failureCause
+                        wrapMode: Text.Wrap
+                        color: Theme.errorText
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
+                    }
+                }
+                Button {
+                    id: retryButton
+                    objectName: "searchRetry"
+                    // Only a failed call can be tried again; without a session, log on first.
+                    visible: view.failureCause !== "" || view.failure === qsTrId("SEARCH_FAILED")
+                    text: qsTrId("ACTION_RETRY")
+                    flat: true
+                    Accessible.name: text
+                    Accessible.onPressAction: clicked()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: view.search()
+                }
+            }
         }
 
         // Offline, stored pages can be read but not searched.
@@ -227,6 +320,11 @@ Page {
             Layout.fillHeight: true
             clip: true
             model: view.hits
+            // Tab reaches the hits; the arrow keys move among them and Enter opens one.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Keys.onReturnPressed: if (currentItem) currentItem.clicked()
+            Keys.onEnterPressed: if (currentItem) currentItem.clicked()
             delegate: SearchElementItemRenderer {}
             ScrollIndicator.vertical: ScrollIndicator {}
 

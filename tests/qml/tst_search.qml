@@ -131,6 +131,22 @@ TestCase {
         compare(server.requestCount("searchNodes"), 0)
     }
 
+    function failureBox() {
+        return findChild(view, "searchFailure")
+    }
+
+    // Without a session there is nobody to search for: the screen says so and sends nothing.
+    function test_1b_searchWithoutASessionSaysSo() {
+        view.searchText.text = "supplier"
+        mouseClick(view.searchButton)
+        compare(server.requestCount("searchNodes"), 0)
+        verify(failureBox().visible)
+        compare(findChild(view, "searchFailureText").text, qsTrId("SEARCH_NOT_LOGGED_ON"))
+        verify(!findChild(view, "searchRetry").visible, "Retry cannot help before a logon")
+        verify(emptyHint().visible)
+        view.searchText.text = ""
+    }
+
     function test_2_searchBeforeAnyPickSendsText() {
         ensureLoggedOn()
         mouseClick(view.searchText)
@@ -239,10 +255,22 @@ TestCase {
         compare(view.searchResponder.lastResult, hits)
         compare(labels(), before)
         verify(!emptyHint().visible)
+        // It says so, and why, and offers to try again.
+        verify(failureBox().visible)
+        compare(findChild(view, "searchFailureText").text, qsTrId("SEARCH_FAILED"))
+        verify(findChild(view, "searchFailureCause").text !== "")
+        const retry = findChild(view, "searchRetry")
+        verify(retry.visible)
+        // The box has just opened: let it take its place before tapping.
+        waitForRendering(view)
 
-        // The next search works again and replaces the hits.
-        tapSearch("audit")
+        // Retry works again and replaces the hits.
+        resultSpy.clear()
+        mouseClick(retry)
+        tryCompare(resultSpy, "count", 1, 10000)
+        tryCompare(BlockerHandler, "count", 0)
         compare(labels(), ["Quality & audits", "Plan the audit", "Audit a supplier"])
+        verify(!failureBox().visible)
     }
 
     function test_7_laterSearchReplacesAnEarlierOneStillRunning() {
@@ -305,6 +333,11 @@ TestCase {
         Preferences.loggedOff()
         compare(view.results.count, 0)
         compare(view.searchText.text, "invoice")
+        // A search then says that nobody is logged on, rather than nothing at all.
+        const requests = server.requestCount("searchNodes")
+        mouseClick(view.searchButton)
+        compare(server.requestCount("searchNodes"), requests)
+        compare(findChild(view, "searchFailureText").text, qsTrId("SEARCH_NOT_LOGGED_ON"))
     }
 
     function test_9_tappedHitShowsItsPageAndColumn_data() {

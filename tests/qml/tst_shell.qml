@@ -155,4 +155,26 @@ TestCase {
         compare(Preferences.username, "linked")
         compare(Preferences.currentPage, 9)
     }
+
+    // The menu key reaches the page tab in the real shell and hides the tab bar; showing another
+    // node brings it back, since the page that hid it is gone.
+    function test_7_menuKeyAndTheTabBar() {
+        shell.showNode(42)
+        settle()
+        shell.requestActivate()
+        verify(shell.tabBar.visible)
+        keyClick(Qt.Key_Menu)
+        verify(!shell.tabBar.visible, "the menu key did not reach the page tab")
+        keyClick(Qt.Key_Menu)
+        verify(shell.tabBar.visible)
+        keyClick(Qt.Key_Menu)
+        verify(!shell.tabBar.visible)
+        shell.showNode(43)
+        settle()
+        verify(shell.tabBar.visible, "the tab bar stayed hidden after showNode")
+        // On another tab the key is not the page's.
+        shell.tabBar.currentIndex = 1
+        keyClick(Qt.Key_Menu)
+        verify(shell.tabBar.visible)
+    }
 }
