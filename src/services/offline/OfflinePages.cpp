@@ -37,6 +37,9 @@ OfflinePages::OfflinePages(QObject *parent)
         if (m_offline)
             emit serverBack();
     });
+    // A server that stays away is asked less and less often.
+    connect(m_probe, &ServerProbe::failed, this,
+        [this] { m_probeTimer.setInterval(qMin(m_probeTimer.interval() * 2, m_probeBase * 8)); });
 }
 
 OfflinePages::~OfflinePages() = default;
@@ -87,6 +90,7 @@ void OfflinePages::setOffline(bool offline)
     if (offline == m_offline)
         return;
     m_offline = offline;
+    m_probeTimer.setInterval(m_probeBase);
     if (offline)
         m_probeTimer.start();
     else
@@ -98,8 +102,9 @@ void OfflinePages::setOffline(bool offline)
 void OfflinePages::setProbeInterval(int ms)
 {
     ms = qMax(100, ms);
-    if (ms == m_probeTimer.interval())
+    if (ms == m_probeBase)
         return;
+    m_probeBase = ms;
     m_probeTimer.setInterval(ms);
     emit probeIntervalChanged();
 }

@@ -35,7 +35,8 @@ class OfflinePages : public QObject
     // The newest recent pages first, each {nodeId, parent, pos, label, path} with label and path as
     // the server sent them (the path: the labels above the page, joined by "|").
     Q_PROPERTY(QVariantList recent READ recent NOTIFY recentChanged)
-    // How often the server is asked again while offline.
+    // How often the server is asked again while offline, at first; each unanswered probe doubles
+    // the wait, up to eight times this.
     Q_PROPERTY(int probeInterval READ probeInterval WRITE setProbeInterval NOTIFY probeIntervalChanged)
 
 public:
@@ -77,7 +78,7 @@ public:
     std::optional<OfflineStore::StoredPage> storedPage(int nodeId);
     Q_INVOKABLE bool hasStoredPage(int nodeId);
 
-    int probeInterval() const { return m_probeTimer.interval(); }
+    int probeInterval() const { return m_probeBase; }
     void setProbeInterval(int ms);
 
     QVariantList recent() const { return m_recent; }
@@ -118,6 +119,7 @@ private:
     QVariantList m_recent;
     ServerProbe *m_probe;
     QTimer m_probeTimer;
+    int m_probeBase = PROBE_INTERVAL_MS;
     QNetworkAccessManager *m_nam = nullptr;
     QHash<int, DocumentDownload *> m_downloads;
 };
