@@ -93,7 +93,15 @@ ApplicationWindow {
         onActivated: tabBar.visible = !tabBar.visible
     }
 
+    // The page tab shows pages, but no session is live any more (a refused logon, a log-off):
+    // what it shows stays, and it says that nothing new can be fetched until the next logon.
+    readonly property bool sessionEnded: processNavigator.depth > 0 && !Preferences.sessionLive
+                                         && !OfflinePages.offline
+
     function reloadActivePage() {
+        // Without a session a reload could only fail; the notice on the page tab says why.
+        if (sessionEnded)
+            return
         const view = processNavigator.currentItem
         if (view && typeof view.pageReload === "function")
             view.pageReload()
@@ -184,6 +192,49 @@ ApplicationWindow {
         anchors.fill: parent
         active: BlockerHandler.visible || item !== null
         sourceComponent: Component { BusyBlocker { parent: tabNavigator } }
+    }
+
+    Rectangle {
+        id: sessionNotice
+        objectName: "sessionEndedNotice"
+        parent: tabNavigator
+        z: 19
+        visible: app.sessionEnded && tabBar.currentIndex === app.processTab
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Units.dp(12)
+        height: sessionNoticeRow.implicitHeight + Units.dp(24)
+        radius: Units.dp(8)
+        color: Theme.banner
+
+        RowLayout {
+            id: sessionNoticeRow
+            anchors.fill: parent
+            anchors.leftMargin: Units.dp(18)
+            anchors.rightMargin: Units.dp(6)
+            spacing: Units.dp(12)
+            Label {
+                objectName: "sessionEndedText"
+                Layout.fillWidth: true
+                text: qsTrId("SESSION_ENDED")
+                color: Theme.onBanner
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Button {
+                objectName: "sessionEndedLogOn"
+                text: qsTrId("LOGIN_LOGON")
+                flat: true
+                Material.foreground: Theme.onBanner
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: tabBar.currentIndex = app.settingsTab
+            }
+        }
     }
 
     // A launch link that arrived during a session says so for a moment, wherever the user is;

@@ -299,5 +299,9 @@
         <source>Retry</source>
         <translation>Prøv igen</translation>
     </message>
+    <message id="SESSION_ENDED">
+        <source>Nobody is logged on. The pages shown stay; log on again to fetch new ones.</source>
+        <translation>Ingen er logget på. De viste sider bliver stående; log på igen for at hente nye.</translation>
+    </message>
 </context>
 </TS>

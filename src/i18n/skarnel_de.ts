@@ -299,5 +299,9 @@
         <source>Retry</source>
         <translation>Erneut versuchen</translation>
     </message>
+    <message id="SESSION_ENDED">
+        <source>Nobody is logged on. The pages shown stay; log on again to fetch new ones.</source>
+        <translation>Niemand ist angemeldet. Die gezeigten Seiten bleiben; melden Sie sich wieder an, um neue zu laden.</translation>
+    </message>
 </context>
 </TS>

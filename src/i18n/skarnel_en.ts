@@ -299,5 +299,9 @@
         <source>Retry</source>
         <translation>Retry</translation>
     </message>
+    <message id="SESSION_ENDED">
+        <source>Nobody is logged on. The pages shown stay; log on again to fetch new ones.</source>
+        <translation>Nobody is logged on. The pages shown stay; log on again to fetch new ones.</translation>
+    </message>
 </context>
 </TS>
