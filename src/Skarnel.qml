@@ -22,6 +22,8 @@ ApplicationWindow {
     Material.background: Theme.background
     Material.foreground: Theme.text
     color: Theme.background
+    // The controls' text follows the platform's font size setting (Material's 14 at 100 %).
+    font.pixelSize: Units.dp(21) * Units.textScale
 
     readonly property int processTab: 0
     readonly property int searchTab: 1

@@ -34,7 +34,7 @@ TabButton {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: button.text
-            font.pixelSize: Units.dp(19)
+            font.pixelSize: Units.dp(19) * Units.textScale
             color: button.tint
             elide: Text.ElideRight
         }

@@ -29,12 +29,18 @@ Page {
     StackView.onActivated: opacity = 1
 
     header: ToolBar {
+        // The bar grows with its title, so that large text is never cut off.
+        implicitHeight: Math.max(Units.dp(84), favoritesTitle.implicitHeight + Units.dp(24))
         Label {
+            id: favoritesTitle
+            objectName: "favoritesTitle"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             anchors.centerIn: parent
             text: view.title
             color: Theme.onPrimary
             font.bold: true
-            font.pixelSize: Units.dp(28)
+            font.pixelSize: Units.dp(28) * Units.textScale
         }
     }
 
@@ -82,7 +88,7 @@ Page {
                     verticalAlignment: Text.AlignTop
                     wrapMode: Text.Wrap
                     color: Theme.mutedText
-                    font.pixelSize: Units.dp(24)
+                    font.pixelSize: Units.dp(24) * Units.textScale
                 }
             }
 
@@ -96,7 +102,7 @@ Page {
                 Label {
                     Layout.fillWidth: true
                     text: qsTrId("RECENT_TITLE")
-                    font.pixelSize: Units.dp(24)
+                    font.pixelSize: Units.dp(24) * Units.textScale
                     font.bold: true
                     color: Theme.text
                     Accessible.role: Accessible.Heading

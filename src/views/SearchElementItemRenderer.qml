@@ -33,7 +33,7 @@ ItemDelegate {
             Layout.fillWidth: true
             text: row.labelText
             textFormat: Text.PlainText
-            font.pixelSize: Units.dp(26)
+            font.pixelSize: Units.dp(26) * Units.textScale
             color: Theme.text
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -45,7 +45,7 @@ ItemDelegate {
             visible: text !== ""
             text: row.pathText
             textFormat: Text.PlainText
-            font.pixelSize: Units.dp(20)
+            font.pixelSize: Units.dp(20) * Units.textScale
             color: Theme.mutedText
             wrapMode: Text.Wrap
             maximumLineCount: 2

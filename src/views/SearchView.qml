@@ -61,12 +61,18 @@ Page {
     }
 
     header: ToolBar {
+        // The bar grows with its title, so that large text is never cut off.
+        implicitHeight: Math.max(Units.dp(84), searchTitle.implicitHeight + Units.dp(24))
         Label {
+            id: searchTitle
+            objectName: "searchTitle"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             anchors.centerIn: parent
             text: view.title
             color: Theme.onPrimary
             font.bold: true
-            font.pixelSize: Units.dp(28)
+            font.pixelSize: Units.dp(28) * Units.textScale
         }
     }
 
@@ -131,7 +137,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.columnSpan: form.wide ? 1 : 2
                 placeholderText: qsTrId("SEARCH_PLACEHOLDER")
-                font.pixelSize: Units.dp(26)
+                // The window's text size, so that the hint still fits a phone at large text sizes.
                 inputMethodHints: Qt.ImhNoPredictiveText
                 selectByMouse: true
                 Accessible.name: qsTrId("SEARCH_FIELD")
@@ -146,7 +152,7 @@ Page {
                 text: qsTrId("SEARCH_TYPE_TEXT")
                 flat: true
                 font.capitalization: Font.MixedCase
-                font.pixelSize: Units.dp(22)
+                font.pixelSize: Units.dp(22) * Units.textScale
                 leftPadding: Units.dp(12)
                 rightPadding: Units.dp(12)
                 Accessible.role: Accessible.ComboBox
@@ -166,7 +172,7 @@ Page {
                     }
                     Label {
                         text: "\u25BE"
-                        font.pixelSize: Units.dp(22)
+                        font.pixelSize: Units.dp(22) * Units.textScale
                         color: Material.accentColor
                     }
                 }
@@ -192,7 +198,7 @@ Page {
                             readonly property string value: view.searchTypes.TEXT
                             Layout.fillWidth: true
                             text: qsTrId("SEARCH_TYPE_TEXT")
-                            font.pixelSize: Units.dp(24)
+                            font.pixelSize: Units.dp(24) * Units.textScale
                             ButtonGroup.group: searchType
                         }
                         RadioButton {
@@ -203,7 +209,7 @@ Page {
                             readonly property string value: view.searchTypes.INFO
                             Layout.fillWidth: true
                             text: qsTrId("SEARCH_TYPE_INFO")
-                            font.pixelSize: Units.dp(24)
+                            font.pixelSize: Units.dp(24) * Units.textScale
                             ButtonGroup.group: searchType
                         }
                         RadioButton {
@@ -214,7 +220,7 @@ Page {
                             readonly property string value: view.searchTypes.BOTH
                             Layout.fillWidth: true
                             text: qsTrId("SEARCH_TYPE_BOTH")
-                            font.pixelSize: Units.dp(24)
+                            font.pixelSize: Units.dp(24) * Units.textScale
                             ButtonGroup.group: searchType
                         }
                     }
@@ -228,7 +234,7 @@ Page {
                 text: qsTrId("SEARCH_BUTTON")
                 highlighted: true
                 Material.accent: Theme.buttonFill
-                font.pixelSize: Units.dp(22)
+                font.pixelSize: Units.dp(22) * Units.textScale
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
                 Keys.onReturnPressed: clicked()
@@ -308,7 +314,7 @@ Page {
             text: qsTrId("OFFLINE_SEARCH")
             wrapMode: Text.Wrap
             color: Theme.warningText
-            font.pixelSize: Units.dp(22)
+            font.pixelSize: Units.dp(22) * Units.textScale
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -338,7 +344,7 @@ Page {
                 verticalAlignment: Text.AlignTop
                 wrapMode: Text.Wrap
                 color: Theme.mutedText
-                font.pixelSize: Units.dp(24)
+                font.pixelSize: Units.dp(24) * Units.textScale
             }
         }
     }

@@ -1,0 +1,38 @@
+#include "Units.h"
+
+#include <QEvent>
+#include <QFontInfo>
+#include <QGuiApplication>
+
+Units::Units(QObject *parent)
+    : QObject(parent)
+{
+    if (qApp)
+        qApp->installEventFilter(this);
+    update();
+}
+
+qreal Units::textScaleFor(qreal platformFontPixels)
+{
+    // A platform font smaller than the layout's body size keeps the layout's sizes: the screens
+    // are drawn for a phone, and a desktop's default font is smaller than a phone's.
+    return platformFontPixels > BODY_PIXELS ? platformFontPixels / BODY_PIXELS : 1.0;
+}
+
+bool Units::eventFilter(QObject *watched, QEvent *event)
+{
+    // The user changed the font size while the program runs.
+    if (watched == qApp && event->type() == QEvent::ApplicationFontChange)
+        update();
+    return QObject::eventFilter(watched, event);
+}
+
+void Units::update()
+{
+    const bool gui = qobject_cast<QGuiApplication *>(qApp) != nullptr;
+    const qreal scale = gui ? textScaleFor(QFontInfo(QGuiApplication::font()).pixelSize()) : 1.0;
+    if (qFuzzyCompare(scale, m_textScale))
+        return;
+    m_textScale = scale;
+    emit textScaleChanged();
+}
