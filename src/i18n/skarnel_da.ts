@@ -303,5 +303,9 @@
         <source>Nobody is logged on. The pages shown stay; log on again to fetch new ones.</source>
         <translation>Ingen er logget på. De viste sider bliver stående; log på igen for at hente nye.</translation>
     </message>
+    <message id="BUSY_LOADING">
+        <source>Loading</source>
+        <translation>Indlæser</translation>
+    </message>
 </context>
 </TS>

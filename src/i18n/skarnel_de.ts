@@ -303,5 +303,9 @@
         <source>Nobody is logged on. The pages shown stay; log on again to fetch new ones.</source>
         <translation>Niemand ist angemeldet. Die gezeigten Seiten bleiben; melden Sie sich wieder an, um neue zu laden.</translation>
     </message>
+    <message id="BUSY_LOADING">
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
+    </message>
 </context>
 </TS>

@@ -303,5 +303,9 @@
         <source>Nobody is logged on. The pages shown stay; log on again to fetch new ones.</source>
         <translation>Nobody is logged on. The pages shown stay; log on again to fetch new ones.</translation>
     </message>
+    <message id="BUSY_LOADING">
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
 </context>
 </TS>

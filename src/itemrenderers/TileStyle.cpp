@@ -1,10 +1,13 @@
 #include "TileStyle.h"
 
 #include "TileMetrics.h"
+#include "ui/Contrast.h"
 
 #include "services/valueObjects/Elementstyle.h"
 
-TileStyle::TileStyle(QObject *parent) : QObject(parent) {}
+TileStyle::TileStyle(QObject *parent)
+    : QObject(parent)
+{ }
 
 TileStyle::~TileStyle() = default;
 
@@ -52,5 +55,15 @@ int TileStyle::fillEnd() const
 
 QColor TileStyle::textColor() const
 {
-    return TileMetrics::color(TileMetrics::textColor(bgColor()));
+    return Contrast::readableText(TileMetrics::color(fillStart()), TileMetrics::color(fillEnd()));
+}
+
+double TileStyle::textContrast() const
+{
+    return Contrast::lowestRatio(textColor(), TileMetrics::color(fillStart()), TileMetrics::color(fillEnd()));
+}
+
+bool TileStyle::textNeedsPlate() const
+{
+    return valid() && textContrast() < Contrast::AA_TEXT;
 }

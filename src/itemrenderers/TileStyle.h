@@ -22,7 +22,12 @@ class TileStyle : public QObject
     Q_PROPERTY(bool depth READ depth NOTIFY styleChanged)
     Q_PROPERTY(int fillStart READ fillStart NOTIFY styleChanged)
     Q_PROPERTY(int fillEnd READ fillEnd NOTIFY styleChanged)
+    // Black or white, whichever reads better over the whole fill, measured as WCAG does; where
+    // even that stays below 4.5:1 (a gradient across the middle greys), textNeedsPlate is set
+    // and the label wants a plate of bgColor behind it.
     Q_PROPERTY(QColor textColor READ textColor NOTIFY styleChanged)
+    Q_PROPERTY(double textContrast READ textContrast NOTIFY styleChanged)
+    Q_PROPERTY(bool textNeedsPlate READ textNeedsPlate NOTIFY styleChanged)
 
 public:
     explicit TileStyle(QObject *parent = nullptr);
@@ -37,6 +42,8 @@ public:
     int fillStart() const;
     int fillEnd() const;
     QColor textColor() const;
+    double textContrast() const;
+    bool textNeedsPlate() const;
 
     // Looks the identifier up again, e.g. after the registry was refilled.
     Q_INVOKABLE void refresh();

@@ -26,6 +26,9 @@ Popup {
     }
     contentItem: BusyIndicator {
         running: blocker.visible
+        // Screen readers announce the wait.
+        Accessible.role: Accessible.Animation
+        Accessible.name: qsTrId("BUSY_LOADING")
     }
 
     // Every new wait puts the indicator up anew, in front of pop-ups opened since.
