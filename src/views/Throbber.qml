@@ -72,7 +72,8 @@ Item {
                     height: width
                     radius: modelData.radius
                     antialiasing: true
-                    color: "#" + ("000000" + ThrobberGeometry.ballColor.toString(16)).slice(-6)
+                    // The spinner's own black; on the dark theme's ground that would not show.
+                    color: Theme.dark ? Theme.text : TileMetrics.color(ThrobberGeometry.ballColor)
                 }
             }
         }
