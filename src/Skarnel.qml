@@ -54,6 +54,7 @@ ApplicationWindow {
 
     readonly property Component pageViewComponent: Component { PageView {} }
     readonly property Component favoriteViewComponent: Component { FavoriteView {} }
+    readonly property Component searchViewComponent: Component { SearchView {} }
 
     // Empties the page tab, shows one page view for the node and brings the page tab to the front.
     function showNode(id, index, transition) {
@@ -137,6 +138,10 @@ ApplicationWindow {
         onCurrentIndexChanged: {
             // The favourites screen is built anew from the current settings each time its tab is shown.
             // (Cleared and pushed, not replaced: an immediate replace leaves the new view transparent in Qt 6.4.)
+            // The search screen is made when its tab is first shown (not at start-up, where the
+            // login form comes first), and then kept for the whole run.
+            if (currentIndex === app.searchTab && searchNavigator.depth === 0)
+                searchNavigator.push(searchViewComponent, {}, StackView.Immediate)
             if (currentIndex === app.favoritesTab) {
                 favoritesNavigator.clear(StackView.Immediate)
                 favoritesNavigator.push(favoriteViewComponent, {}, StackView.Immediate)
@@ -157,7 +162,7 @@ ApplicationWindow {
             currentIndex: tabBar.currentIndex
 
             ShellStackView { id: processNavigator; objectName: "processNavigator" }
-            ShellStackView { id: searchNavigator; objectName: "searchNavigator"; initialItem: Component { SearchView {} } }
+            ShellStackView { id: searchNavigator; objectName: "searchNavigator" }
             ShellStackView { id: favoritesNavigator; objectName: "favoritesNavigator" }
             ShellStackView { id: settingsNavigator; objectName: "settingsNavigator"; initialItem: Component { PreferencesView {} } }
         }
