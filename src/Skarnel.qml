@@ -244,6 +244,77 @@ ApplicationWindow {
         }
     }
 
+    // A document that could not be opened: what went wrong, why, and Retry; on the page tab,
+    // whose columns and bullet lines open documents.
+    Rectangle {
+        id: documentNotice
+        objectName: "documentFailureNotice"
+        parent: tabNavigator
+        z: 19
+        visible: DocumentFailure.active && tabBar.currentIndex === app.processTab
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: sessionNotice.visible ? sessionNotice.top : parent.bottom
+        anchors.margins: Units.dp(12)
+        height: documentNoticeRow.implicitHeight + Units.dp(24)
+        radius: Units.dp(8)
+        color: Theme.errorSurface
+        border.color: Theme.errorOutline
+
+        RowLayout {
+            id: documentNoticeRow
+            anchors.fill: parent
+            anchors.leftMargin: Units.dp(18)
+            anchors.rightMargin: Units.dp(6)
+            spacing: Units.dp(6)
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Units.dp(4)
+                Label {
+                    objectName: "documentFailureText"
+                    Layout.fillWidth: true
+                    text: DocumentFailure.message
+                    color: Theme.errorText
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Label {
+                    objectName: "documentFailureDetail"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: DocumentFailure.detail
+                    color: Theme.errorText
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+            }
+            Button {
+                objectName: "documentFailureRetry"
+                text: qsTrId("ACTION_RETRY")
+                flat: true
+                Material.foreground: Theme.errorText
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: DocumentFailure.retry()
+            }
+            Button {
+                objectName: "documentFailureClose"
+                text: qsTrId("ACTION_CLOSE")
+                flat: true
+                Material.foreground: Theme.errorText
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: DocumentFailure.dismiss()
+            }
+        }
+    }
+
     // A launch link that arrived during a session says so for a moment, wherever the user is;
     // the login screen keeps saying it in its form until the link is used, so over the login
     // screen, where it would cover the buttons, the banner stays away.

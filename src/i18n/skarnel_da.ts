@@ -307,5 +307,17 @@
         <source>Loading</source>
         <translation>Indlæser</translation>
     </message>
+    <message id="DOCUMENT_FAILED">
+        <source>The document could not be opened.</source>
+        <translation>Dokumentet kunne ikke åbnes.</translation>
+    </message>
+    <message id="DOCUMENT_NO_VIEWER">
+        <source>This device has no app that can open the document.</source>
+        <translation>Denne enhed har ingen app, der kan åbne dokumentet.</translation>
+    </message>
+    <message id="ACTION_CLOSE">
+        <source>Close</source>
+        <translation>Luk</translation>
+    </message>
 </context>
 </TS>

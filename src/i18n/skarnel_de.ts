@@ -307,5 +307,17 @@
         <source>Loading</source>
         <translation>Wird geladen</translation>
     </message>
+    <message id="DOCUMENT_FAILED">
+        <source>The document could not be opened.</source>
+        <translation>Das Dokument konnte nicht geöffnet werden.</translation>
+    </message>
+    <message id="DOCUMENT_NO_VIEWER">
+        <source>This device has no app that can open the document.</source>
+        <translation>Auf diesem Gerät gibt es keine App, die das Dokument öffnen kann.</translation>
+    </message>
+    <message id="ACTION_CLOSE">
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
 </context>
 </TS>

@@ -307,5 +307,17 @@
         <source>Loading</source>
         <translation>Loading</translation>
     </message>
+    <message id="DOCUMENT_FAILED">
+        <source>The document could not be opened.</source>
+        <translation>The document could not be opened.</translation>
+    </message>
+    <message id="DOCUMENT_NO_VIEWER">
+        <source>This device has no app that can open the document.</source>
+        <translation>This device has no app that can open the document.</translation>
+    </message>
+    <message id="ACTION_CLOSE">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 </TS>

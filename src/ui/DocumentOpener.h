@@ -15,11 +15,14 @@ class DocumentOpener : public QObject
 public:
     explicit DocumentOpener(QObject *parent = nullptr);
 
-    // url: the document's file URL; fileName: the link's label. Does nothing when the platform has
-    // no document opener: no blocker is added then.
+    // url: the document's file URL; fileName: the link's label. When the platform has no document
+    // opener no blocker is added, and DocumentFailure says that nothing can open it. A failed
+    // opening is told to DocumentFailure too.
     Q_INVOKABLE void open(const QString &url, const QString &fileName);
 
 signals:
     // The opening started by this object's open() has ended, whether or not the document showed.
     void finished();
+    // The same opening failed; detail is the opener's word for why (empty: no opener at all).
+    void failed(const QString &detail);
 };

@@ -177,4 +177,24 @@ TestCase {
         keyClick(Qt.Key_Menu)
         verify(shell.tabBar.visible)
     }
+
+    DocumentOpener { id: documentOpener }
+
+    // A document that cannot be opened says so on the page tab, with Retry and Close.
+    function test_8_documentThatCannotBeOpened() {
+        shell.showNode(42)
+        settle()
+        const notice = findChild(shell.tabNavigator, "documentFailureNotice")
+        verify(notice)
+        verify(!notice.visible)
+        ignoreWarning("This plugin does not support QPlatformServices::openUrl() for 'https://127.0.0.1:1/x.pdf'.")
+        documentOpener.open("https://127.0.0.1:1/x.pdf", "x.pdf")
+        tryVerify(function() { return notice.visible }, 5000, "the page tab says nothing")
+        compare(findChild(notice, "documentFailureText").text, qsTrId("DOCUMENT_FAILED"))
+        verify(findChild(notice, "documentFailureDetail").text !== "")
+        verify(findChild(notice, "documentFailureRetry").visible)
+        mouseClick(findChild(notice, "documentFailureClose"))
+        verify(!notice.visible)
+        compare(BlockerHandler.count, 0)
+    }
 }

@@ -1,6 +1,7 @@
 // DocumentOpener, the renderers' way to open a document link, with the variant this build holds.
 
 #include "extensions/FileLoaderController.h"
+#include "ui/DocumentFailure.h"
 #include "ui/DocumentOpener.h"
 #include "utils/BlockerHandler.h"
 #include "utils/BlockerNotifier.h"
@@ -32,6 +33,7 @@ private slots:
     void oneBlockerPerOpening();
     void earlierOpeningIgnoresLaterCompletion();
     void sameOpenerTwice();
+    void failedOpeningIsToldAndRetried();
 
 private:
     // Waits until `spy` has seen n signals; the default variant has sent them already.
@@ -114,6 +116,38 @@ void TestDocumentOpener::sameOpenerTwice()
     opener.open(m_server.fileUrl().toString(), QStringLiteral("Manual.pdf"));
     QVERIFY(reached(finished, 2));
     QCOMPARE(BlockerHandler::count(), 0);
+}
+
+// Nothing takes the document (here: no browser for https): the opening says so, once the opener
+// has spoken, and DocumentFailure holds it for the page tab; Retry opens it again.
+void TestDocumentOpener::failedOpeningIsToldAndRetried()
+{
+    DocumentFailure *failure = DocumentFailure::instance();
+    QVERIFY(!failure->active());
+    DocumentOpener opener;
+    QSignalSpy finished(&opener, &DocumentOpener::finished);
+    QSignalSpy failed(&opener, &DocumentOpener::failed);
+    const QString url = QStringLiteral("https://127.0.0.1:1/Manual.pdf");
+    QTest::ignoreMessage(QtWarningMsg,
+        "This plugin does not support QPlatformServices::openUrl() for 'https://127.0.0.1:1/Manual.pdf'.");
+    opener.open(url, QStringLiteral("Manual.pdf"));
+    QVERIFY(reached(finished, 1));
+    QCOMPARE(BlockerHandler::count(), 0);
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("No browser could open the document"));
+    QVERIFY(failure->active());
+    QVERIFY(!failure->message().isEmpty());
+    QCOMPARE(failure->detail(), QStringLiteral("No browser could open the document"));
+
+    // Now something takes https: Retry opens the same document, and the failure is over.
+    UrlSink browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "openUrl");
+    QSignalSpy changed(failure, &DocumentFailure::changed);
+    failure->retry();
+    QTRY_VERIFY(browser.urls.contains(QUrl(url)));
+    QTRY_VERIFY(!failure->active());
+    QCOMPARE(BlockerHandler::count(), 0);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 QTEST_MAIN(TestDocumentOpener)
