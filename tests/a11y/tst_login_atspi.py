@@ -23,6 +23,16 @@ def test(app, args):
     password = text_of(found["password"])
     check("demo" not in password and len(password) == 4, f"the password field tells the bus {password!r}")
 
+    # The appearance is chosen through the bus too.
+    dark = app.find("radio button", "Appearance: Dark")
+    system = app.find("radio button", "Appearance: As the system")
+    check(has_state(system, Atspi.StateType.CHECKED), "the appearance does not start as the system's")
+    do_action(dark, "Toggle")
+    check(has_state(dark, Atspi.StateType.CHECKED), "Dark is not checked after its Toggle action")
+    check(not has_state(system, Atspi.StateType.CHECKED), "As the system is still checked")
+    do_action(system, "Press")
+    check(has_state(system, Atspi.StateType.CHECKED), "As the system is not checked after its Press action")
+
     app.type_into(found["server"], args.base)
     check(text_of(found["server"]) == args.base, f"the server reads {text_of(found['server'])!r}")
 
