@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Skarnel
 
 // One breadcrumb entry in the action bar: the label of its PathElement, on a dark field while the
-// entry is pressed or selected. All entries share the action bar's background otherwise.
+// entry is pressed or selected. All entries share the action bar's background otherwise, and no
+// border or separator is drawn: entries stand apart by their padding. A label shows whole while it
+// fits the bar; the bar scrolls when the entries together do not.
 Item {
     id: crumb
 
@@ -11,14 +13,28 @@ Item {
     property bool selected: false
     readonly property bool pressed: tapArea.pressed
     property string styleName: "breadCrumbItemRenderer"
-    // Drawn after every entry but the last: the way down the tree.
-    property bool showSeparator: true
+    // Accepted for callers that still set it; no separator is drawn.
+    property bool showSeparator: false
     readonly property color fieldColor: TileMetrics.color(0x404040)
+    // The widest a label may be before it is cut: the breadcrumb bar's width when in one.
+    property real maximumLabelWidth: ListView.view ? ListView.view.width - 2 * padding : Units.dp(600)
+    readonly property real padding: Units.dp(18)
+    readonly property alias labelDisplay: labelDisplay
     signal clicked()
 
-    implicitWidth: row.implicitWidth
+    implicitWidth: labelDisplay.width + 2 * padding
+    implicitHeight: Math.max(Units.dp(72), labelDisplay.implicitHeight + Units.dp(12))
+    width: implicitWidth
+
+    // Tab reaches it, Enter or Space goes there; a screen reader presses it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Keys.onSpacePressed: clicked()
     Accessible.role: Accessible.Button
     Accessible.name: label
+    Accessible.focusable: true
+    Accessible.onPressAction: clicked()
 
     Rectangle {
         id: field
@@ -27,30 +43,24 @@ Item {
         opacity: crumb.pressed || crumb.selected ? 1 : 0
     }
 
-    Row {
-        id: row
-        height: parent.height
-        leftPadding: Units.dp(12)
-        rightPadding: crumb.showSeparator ? Units.dp(4) : Units.dp(12)
-        spacing: Units.dp(10)
+    Label {
+        id: labelDisplay
+        objectName: "crumbLabel"
+        x: crumb.padding
+        anchors.verticalCenter: parent.verticalCenter
+        text: crumb.label
+        textFormat: Text.PlainText
+        color: Theme.onPrimary
+        font.pixelSize: Units.dp(22) * Units.textScale
+        elide: Text.ElideRight
+        width: Math.min(implicitWidth, Math.max(Units.dp(48), crumb.maximumLabelWidth))
+    }
 
-        Label {
-            id: labelDisplay
-            anchors.verticalCenter: parent.verticalCenter
-            text: crumb.label
-            textFormat: Text.PlainText
-            color: "#ffffff"
-            font.pixelSize: Units.dp(22)
-            elide: Text.ElideRight
-            width: Math.min(implicitWidth, Units.dp(300))
-        }
-        Label {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: crumb.showSeparator
-            text: "\u203A"
-            color: "#b8c6d8"
-            font.pixelSize: Units.dp(30)
-        }
+    FocusRing {
+        anchors.fill: parent
+        anchors.margins: Units.dp(4)
+        border.color: Theme.onPrimary
+        shown: crumb.activeFocus
     }
 
     MouseArea {

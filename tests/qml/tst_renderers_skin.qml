@@ -29,9 +29,23 @@ Item {
     BreadCrumbItemRenderer {
         id: crumb
         y: 250
-        width: 200
         height: 50
         label: "Sales"
+    }
+
+    // A breadcrumb bar as wide as a tablet's action bar.
+    ListView {
+        id: crumbBar
+        y: 320
+        width: 1100
+        height: 56
+        orientation: ListView.Horizontal
+        model: ["Nordhavn Components Process map", "Sales & Customer Service", "Order"]
+        delegate: BreadCrumbItemRenderer {
+            required property var modelData
+            height: crumbBar.height
+            label: modelData
+        }
     }
 
     TestCase {
@@ -169,6 +183,40 @@ Item {
             crumb.clicked.connect(function() { clicks++ })
             mouseClick(crumb, 20, 20)
             compare(clicks, 1)
+            // The keyboard: Tab reaches it, Enter and Space press it.
+            crumb.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Space)
+            compare(clicks, 3)
+        }
+
+        // Labels show whole where they fit (the root crumb was cut at 200 pixels even on a tablet),
+        // and nothing but text and padding is drawn: no separator.
+        function test_wholeLabelsAndNoSeparator() {
+            tryCompare(crumbBar, "count", 3)
+            for (let i = 0; i < crumbBar.count; ++i) {
+                const entry = crumbBar.itemAtIndex(i)
+                const label = findChild(entry, "crumbLabel")
+                verify(!label.truncated, "'" + label.text + "' is cut off")
+                const others = []
+                const walk = function(item) {
+                    for (let j = 0; j < item.children.length; ++j) {
+                        const child = item.children[j]
+                        if (child instanceof Text && child !== label && child.visible)
+                            others.push(child.text)
+                        walk(child)
+                    }
+                }
+                walk(entry)
+                compare(others, [], "the entry draws more than its label")
+            }
+            // A label longer than the whole bar is cut at the bar, not before.
+            crumb.maximumLabelWidth = 60
+            crumb.label = "A label far longer than sixty pixels"
+            verify(findChild(crumb, "crumbLabel").truncated)
+            verify(findChild(crumb, "crumbLabel").width <= 60)
+            crumb.maximumLabelWidth = Qt.binding(function() { return 600 })
+            crumb.label = "Sales"
         }
     }
 }
