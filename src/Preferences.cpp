@@ -242,6 +242,12 @@ void Preferences::savePreferences()
     m_storeKnownEmpty = false;
     // A live session saves the server and the user it logged on with, not what the form shows now.
     const bool live = sessionLive();
+    if (!live && m_session) {
+        // A logon is out, or was refused or failed: the pages still shown are those of the record
+        // the last session saved. Credentials no server has accepted are not saved over it.
+        savePosition();
+        return;
+    }
     const Session::Credentials form { m_url, m_domain, m_username, m_password };
     const Session::Credentials &who = live ? m_session->credentials() : form;
     const SavedRecord record { who.url, who.username, who.domain, m_activeElement, m_currentPage };
@@ -261,6 +267,27 @@ void Preferences::savePreferences()
     // While the record's own password is still being read, writing would race with it.
     if (!m_passwordPending)
         storePassword(who.password);
+}
+
+void Preferences::savePosition()
+{
+    if (m_lastSaved && m_lastSaved->activeElement == m_activeElement && m_lastSaved->currentPage == m_currentPage)
+        return;
+    auto store = openStore();
+    // Without a saved record there is nothing the position belongs to.
+    if (!isStoredString(store->value(KEY_URL)))
+        return;
+    store->setValue(KEY_ACTIVE_ELEMENT, m_activeElement);
+    store->setValue(KEY_CURRENT_PAGE, m_currentPage);
+    store->sync();
+    if (store->status() != QSettings::NoError) {
+        qCWarning(lcPrefs) << "could not write the preferences";
+        return;
+    }
+    if (m_lastSaved) {
+        m_lastSaved->activeElement = m_activeElement;
+        m_lastSaved->currentPage = m_currentPage;
+    }
 }
 
 // Hands the password to protected storage unless it was handed over already. A plain copy left

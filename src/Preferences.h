@@ -118,8 +118,9 @@ public:
     // url with a "/" appended unless it ends in one; empty for an empty url.
     QString baseUrl() const;
 
-    // Writes the saved record (the live session's server and user, else the form's) and the
-    // position; what is stored already is not written again.
+    // Writes the saved record (the live session's server and user; before any logon of this run,
+    // the form's) and the position; what is stored already is not written again. While no session
+    // is live after a logon attempt (one is out, was refused or failed), only the position.
     Q_INVOKABLE void savePreferences();
     // A launch link: used at once while nobody is logged on, else kept for the session's end.
     Q_INVOKABLE void loadFromUrl(const QString &link);
@@ -237,6 +238,8 @@ private:
     void setKeychainMessage(const QString &message);
     void setPasswordPending(bool pending);
     void readSavedPassword();
+    // Writes only where the user is, into the saved record that is there.
+    void savePosition();
     void storePassword(const QString &password);
     AsyncToken *startLogon();
     void logonEnded(quint64 serial);

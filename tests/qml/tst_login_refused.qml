@@ -5,7 +5,8 @@ import Skarnel
 import SkarnelTest
 
 // A saved record whose password the server refuses: the automatic logon fails, and the next logon
-// by the button still goes to the saved position, without saving first.
+// by the button still goes to the saved position, without saving first. A refused logon while
+// logged on leaves the saved record as the last session saved it.
 TestCase {
     id: testCase
     name: "LoginRefused"
@@ -97,5 +98,55 @@ TestCase {
         settle()
         tryVerify(function() { return TestPrefs.secret("password") === "demo" }, 15000)
         compare(Number(TestPrefs.storedValue("currentPage")), 1220)
+    }
+
+    function typeInto(input, text) {
+        input.forceActiveFocus()
+        input.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (const c of text)
+            keyClick(c)
+        compare(input.text, text)
+    }
+
+    // The session ends (its logoff goes out) and the other user is refused; the page tab still
+    // shows the session's page, and every page shown there saves. What it saves is the position,
+    // never the user and password that were refused.
+    function test_3_refusedLogonWhileLoggedOnKeepsTheSavedRecord() {
+        shell.tabBar.currentIndex = 3
+        tryCompare(view, "visible", true)
+        const logoffs = server.requestCount("logoff")
+        typeInto(view.userNameTextInput, "jmueller")
+        typeInto(view.passwordTextInput, "wrong")
+        mouseClick(view.logonButton)
+        tryCompare(view, "state", "ErrorState", 15000)
+        compare(server.lastRequestArguments("logon"), ["DEMO", "jmueller", "wrong"])
+        tryVerify(function() { return server.requestCount("logoff") === logoffs + 1 }, 5000)
+        compare(server.liveSessionCount(), 0)
+        settle()
+        const secretOperations = TestPrefs.secretOperations()
+
+        // Up the breadcrumb to the page's parent, which is fetched and shown.
+        shell.tabBar.currentIndex = 0
+        const before = shell.processNavigator.currentItem
+        const crumbs = before.breadCrumbList
+        verify(crumbs.count > 0)
+        const parentId = Preferences.path[Preferences.path.length - 1].id
+        crumbs.positionViewAtEnd()
+        waitForRendering(crumbs)
+        const entry = crumbs.itemAtIndex(crumbs.count - 1)
+        verify(entry)
+        mouseClick(entry)
+        tryVerify(function() {
+            const item = shell.processNavigator.currentItem
+            return item !== before && item.tree !== null
+        }, 15000)
+        settle()
+        compare(shell.processNavigator.currentItem.currentPage, parentId)
+        compare(TestPrefs.storedValue("username"), "demo")
+        compare(TestPrefs.storedValue("url"), String(server.baseUrl))
+        compare(Number(TestPrefs.storedValue("currentPage")), parentId)
+        compare(TestPrefs.secretOperations(), secretOperations)
+        compare(TestPrefs.secret("password"), "demo")
     }
 }
