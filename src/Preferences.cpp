@@ -144,6 +144,9 @@ void Preferences::setPassword(const QString &v)
         return;
     const QString old = m_password;
     m_password = v;
+    // Typed while a link waits: meant for the logon that uses the link.
+    if (m_stagedLink)
+        m_passwordForLink = v;
     LogScrubber::setSecret("password", v);
     announce("password", old, v);
     emit passwordChanged();
@@ -355,6 +358,7 @@ void Preferences::loadFromUrl(const QString &text)
     if (m_session && m_session->isOpen()) {
         // Nothing of the session changes under it; the link waits for its end.
         m_stagedLink = link;
+        m_passwordForLink.reset();
         //% "A link for %1 on %2 arrived and will be used at the next log on."
         setLinkNotice(qtTrId("LINK_STAGED").arg(link.login(), link.host()));
         return;
@@ -365,16 +369,27 @@ void Preferences::loadFromUrl(const QString &text)
 void Preferences::applyLink(LaunchLink link, bool askForLogon)
 {
     m_stagedLink.reset();
+    // A link brings no password; one the user typed while it waited is the one to use.
+    const QString password = m_passwordForLink.value_or(QString::fromUtf8(DEFAULT_PASSWORD));
+    m_passwordForLink.reset();
     setLinkNotice(QString());
+    // The position is a page of the server and user the form holds now; for another one it
+    // would name some other page, or none.
+    const bool sameAccount
+        = Session::withSlash(link.base()) == baseUrl() && link.domain() == m_domain && link.login() == m_username;
+    const int page = link.hasStart() ? link.start() : sameAccount ? m_currentPage : 0;
     ++m_recordGeneration;
     if (askForLogon)
         _loginFromUrl = true;
     setUrl(link.base());
     setDomain(link.domain());
     setUsername(link.login());
-    setPassword(QString::fromUtf8(DEFAULT_PASSWORD));
-    if (link.hasStart())
-        setCurrentPage(link.start());
+    setPassword(password);
+    if (page != m_currentPage) {
+        // The column in view belongs to the page that was current.
+        setCurrentPage(page);
+        setActiveElement(0);
+    }
     // The login screen takes the form as if it had been created with the link; a link used by a
     // logon already under way only matters to it when it names a page.
     if (askForLogon || link.hasStart())

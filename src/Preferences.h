@@ -267,6 +267,8 @@ private:
     // Clients of closed sessions, kept until their logoff is answered.
     std::vector<std::unique_ptr<Sk>> m_closing;
     std::optional<LaunchLink> m_stagedLink;
+    // What the user typed into the password field while the link waited.
+    std::optional<QString> m_passwordForLink;
     QObject *m_popup = nullptr;
 
     std::unique_ptr<SecretStore> m_secrets;

@@ -138,4 +138,39 @@ TestCase {
         compare(view.urlTextInput.text, url)
         compare(view.userNameTextInput.text, "demo")
     }
+
+    // A link waits during a session; the user types its user's password and taps Log on. The
+    // session is logged off, the logon goes to the link's server with the link's user and the
+    // password typed since the link came (a link brings none), and the link's page opens at its
+    // first column, not at the column the last session left.
+    function test_5_logOnWhileALinkWaitsUsesThePasswordTypedForIt() {
+        typeInto(view.passwordTextInput, "demo")
+        mouseClick(view.logonButton)
+        tryVerify(function() { return Preferences.sessionLive }, 15000)
+        settle()
+        shell.showNode(1220, 1)
+        tryCompare(shell.processNavigator.currentItem, "currentPage", 1220, 15000)
+        settle()
+        compare(Preferences.activeElement, 1)
+
+        forward(String(first.baseUrl) + "flex/Skarnel.php?domain=DEMO&login=jmueller&start=1100")
+        tryCompare(Preferences, "linkNotice", qsTrId("LINK_STAGED").arg("jmueller").arg("127.0.0.1"), 5000)
+        shell.tabBar.currentIndex = 3
+        tryCompare(view, "visible", true)
+        const logoffs = second.requestCount("logoff")
+        const logons = first.requestCount("logon")
+        typeInto(view.passwordTextInput, "Nordhavn-2026")
+        mouseClick(view.logonButton)
+        tryCompare(shell.tabBar, "currentIndex", 0, 15000)
+        compare(first.requestCount("logon"), logons + 1)
+        compare(first.lastRequestArguments("logon"), ["DEMO", "jmueller", "Nordhavn-2026"])
+        tryVerify(function() { return second.requestCount("logoff") === logoffs + 1 }, 5000)
+        compare(view.urlTextInput.text, String(first.baseUrl))
+        compare(view.userNameTextInput.text, "jmueller")
+        const page = shell.processNavigator.currentItem
+        compare(page.viewData, 1100)
+        compare(page.navigationContext, 0)
+        settle()
+        compare(Preferences.activeElement, 0)
+    }
 }

@@ -152,22 +152,36 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("outcome"); // used, ignored or refused
         QTest::addColumn<int>("currentPage");
+        QTest::addColumn<int>("activeElement");
 
+        // The form holds http://srv/sk2/, ACME, anna, at column 2 of page 5.
         QTest::newRow("with start") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna&start=42"
-                                    << "used" << 42;
+                                    << "used" << 42 << 0;
         QTest::newRow("without start keeps the page") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna"
-                                                      << "used" << 5;
+                                                      << "used" << 5 << 2;
+        QTest::newRow("start of the page shown") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna&start=5"
+                                                 << "used" << 5 << 2;
+        // The position is a page of another server or user: the link's logon shows the start node.
+        QTest::newRow("without start, other server") << "http://other/sk2/flex/Skarnel.php?domain=ACME&login=anna"
+                                                     << "used" << 0 << 0;
+        QTest::newRow("without start, other user") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=bo"
+                                                   << "used" << 0 << 0;
+        QTest::newRow("without start, other domain") << "http://srv/sk2/flex/Skarnel.php?domain=&login=anna"
+                                                     << "used" << 0 << 0;
         QTest::newRow("no domain") << "http://srv/sk2/flex/Skarnel.php?login=anna&start=3"
-                                   << "ignored" << 5;
+                                   << "ignored" << 5 << 2;
         QTest::newRow("javascript server") << "javascript:alert(1)//flex/Skarnel.php?domain=D&login=anna&start=3"
-                                           << "refused" << 5;
+                                           << "refused" << 5 << 2;
         QTest::newRow("file server") << "file:///etc/flex/Skarnel.php?domain=D&login=anna"
-                                     << "refused" << 5;
+                                     << "refused" << 5 << 2;
     }
     void launchLinkWhileLoggedOff()
     {
         QFETCH(QString, link);
         QFETCH(QString, outcome);
+        prefs->setUrl(QStringLiteral("http://srv/sk2"));
+        prefs->setDomain(QStringLiteral("ACME"));
+        prefs->setUsername(QStringLiteral("anna"));
         prefs->setCurrentPage(5);
         prefs->setPassword(QStringLiteral("secret"));
         prefs->setActiveElement(2);
@@ -182,7 +196,7 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused a server address"));
         prefs->loadFromUrl(link);
 
-        QCOMPARE(prefs->activeElement(), 2);
+        QTEST(prefs->activeElement(), "activeElement");
         QCOMPARE(prefs->rememberMe(), false);
         QTEST(prefs->currentPage(), "currentPage");
         QVERIFY(store()->allKeys().isEmpty());
@@ -196,9 +210,10 @@ private slots:
             QCOMPARE(prefs->loadAndCheckPreferences(), false); // provisioning file says start="false"
             return;
         }
-        QCOMPARE(prefs->url(), QStringLiteral("http://srv/sk2/"));
-        QCOMPARE(prefs->domain(), QStringLiteral("ACME"));
-        QCOMPARE(prefs->username(), QStringLiteral("anna"));
+        const LaunchLink parsed = LaunchLink::parse(link);
+        QCOMPARE(prefs->url(), parsed.base());
+        QCOMPARE(prefs->domain(), parsed.domain());
+        QCOMPARE(prefs->username(), parsed.login());
         QCOMPARE(prefs->password(), QString());
         QCOMPARE(applied.count(), 1);
         QCOMPARE(prefs->linkNotice(), QString());
