@@ -476,6 +476,12 @@ void Preferences::readSavedPassword()
         m_deferredLogon.clear();
         if (!waiting)
             return;
+        if (m_deferredGeneration != m_recordGeneration) {
+            // Asked for a record the form holds no more (a link replaced it): what the form holds
+            // now goes out when the user asks for it.
+            waiting->deleteLater();
+            return;
+        }
         if (sameRecord && failed) {
             // Without the password the logon would only be refused: the user types it instead.
             waiting->deleteLater();
@@ -688,6 +694,7 @@ AsyncToken *Preferences::logon()
         if (m_deferredLogon)
             m_deferredLogon->deleteLater();
         m_deferredLogon = new AsyncToken(QStringLiteral("logon"), this);
+        m_deferredGeneration = m_recordGeneration;
         return m_deferredLogon;
     }
     return startLogon();

@@ -277,6 +277,8 @@ private:
     quint64 m_recordGeneration = 0;
     bool m_passwordPending = false;
     QPointer<AsyncToken> m_deferredLogon;
+    // The record the deferred logon was asked for.
+    quint64 m_deferredGeneration = 0;
     // The password last handed to protected storage, so that saving after every page does not
     // ask the keychain to write the same password again (nor again after it refused).
     std::optional<QString> m_protectedPassword;
