@@ -175,9 +175,11 @@ ApplicationWindow {
         visible: tabBar.currentIndex === app.processTab && processNavigator.depth > 0
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: Units.dp(6)
-        width: Units.dp(66)
-        height: Units.dp(66)
+        // In the room the page's action bar keeps free for it (48 points at its right end).
+        anchors.topMargin: Units.dp(6)
+        // A touch target of at least 48 points.
+        width: Units.dp(72)
+        height: Units.dp(72)
         z: 10
         flat: true
         Accessible.name: qsTrId("ACTION_REFRESH")

@@ -77,6 +77,9 @@ TestCase {
         compare(shell.processNavigator.currentItem.viewData, 42)
         compare(shell.processNavigator.currentItem.navigationContext, 0)
         verify(shell.refreshButton.visible)
+        // Big enough for a finger: 48 points each way.
+        verify(shell.refreshButton.width >= 48 && shell.refreshButton.height >= 48,
+               shell.refreshButton.width + " x " + shell.refreshButton.height)
     }
 
     function test_3_showNodeFromADeepStack() {
