@@ -1,24 +1,50 @@
 import QtQuick
-import QtQuick.Shapes
 
-// Marker of a headline tile whose node has children: a chevron in a disc.
-VectorIcon {
+// Marker of a headline tile whose node has children: a chevron in a disc. Drawn as antialiased
+// rectangles: the disc a circle, the chevron two strokes with round ends, which together are the
+// 7-unit stroke "M 27 18 L 41 32 L 27 46" with round caps and a round join in a 64 x 64 view box.
+// No layer, so every tile can wear one cheaply.
+Item {
     id: icon
+    property color color: "#4a4a4a"
     property color chevronColor: "#ffffff"
-    viewBoxWidth: 64
-    viewBoxHeight: 64
+    readonly property real viewBoxWidth: 64
+    readonly property real viewBoxHeight: 64
+    // View-box units to pixels: scaled, aspect kept and centred, to the size the icon is placed at.
+    readonly property real drawingScale: Math.min(width / viewBoxWidth, height / viewBoxHeight)
+    readonly property real originX: (width - viewBoxWidth * drawingScale) / 2
+    readonly property real originY: (height - viewBoxHeight * drawingScale) / 2
+    readonly property real strokeWidth: 7 * drawingScale
 
-    ShapePath {
-        fillColor: icon.color
-        strokeColor: "transparent"
-        PathSvg { path: "M 2 32 A 30 30 0 1 1 62 32 A 30 30 0 1 1 2 32 Z" }
+    implicitWidth: viewBoxWidth
+    implicitHeight: viewBoxHeight
+
+    Rectangle {
+        x: icon.originX + 2 * icon.drawingScale
+        y: icon.originY + 2 * icon.drawingScale
+        width: 60 * icon.drawingScale
+        height: width
+        radius: width / 2
+        color: icon.color
+        antialiasing: true
     }
-    ShapePath {
-        fillColor: "transparent"
-        strokeColor: icon.chevronColor
-        strokeWidth: 7
-        capStyle: ShapePath.RoundCap
-        joinStyle: ShapePath.RoundJoin
-        PathSvg { path: "M 27 18 L 41 32 L 27 46" }
+
+    // One stroke of the chevron, from (x1, y1) to (x2, y2) in view-box units.
+    component Stroke: Rectangle {
+        required property real x1
+        required property real y1
+        required property real x2
+        required property real y2
+        readonly property real length: Math.hypot(x2 - x1, y2 - y1) * icon.drawingScale
+        x: icon.originX + (x1 + x2) / 2 * icon.drawingScale - width / 2
+        y: icon.originY + (y1 + y2) / 2 * icon.drawingScale - height / 2
+        width: length + icon.strokeWidth
+        height: icon.strokeWidth
+        radius: height / 2
+        rotation: Math.atan2(y2 - y1, x2 - x1) * 180 / Math.PI
+        color: icon.chevronColor
+        antialiasing: true
     }
+    Stroke { x1: 27; y1: 18; x2: 41; y2: 32 }
+    Stroke { x1: 41; y1: 32; x2: 27; y2: 46 }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import QtQuick.Window
 
 // Base of the program's vector icons: the artwork is drawn in view-box coordinates and scaled,
 // aspect kept and centred, to the size at which the icon is placed.
@@ -14,9 +15,13 @@ Item {
     implicitWidth: viewBoxWidth
     implicitHeight: viewBoxHeight
 
-    // Multisampled so that the outlines stay smooth at every size.
+    // Drawn once at twice the size and scaled down through mipmaps: smooth outlines without a
+    // multisampled layer. Only the few icons of the shell's bars are drawn this way.
+    readonly property int supersampling: 2
     layer.enabled: true
-    layer.samples: 4
+    readonly property real layerScale: supersampling * Screen.devicePixelRatio
+    layer.textureSize: Qt.size(Math.max(1, Math.ceil(width * layerScale)), Math.max(1, Math.ceil(height * layerScale)))
+    layer.mipmap: true
     layer.smooth: true
 
     Shape {

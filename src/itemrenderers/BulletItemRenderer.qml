@@ -2,12 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import Skarnel
 
-// A bullet line: wrapped text without a tile behind it. A line whose bullet links to a document or
-// a web page wears the style "linkBullet" and opens the link when tapped. The info and link lines
-// of a process column are bullet lines without an item; the column sets their text.
-NodeItemRenderer {
+// A bullet line: wrapped plain text without a tile behind it, one Text and nothing else to build.
+// A line whose bullet links to a document or a web page wears the style "linkBullet" (link colour,
+// underlined) and opens the link when tapped. The info and link lines of a process column are
+// bullet lines without an item; the column sets their text.
+Text {
     id: line
 
+    // A Bullet, or nothing for the info and link lines.
+    property QtObject item: null
+    property string label: item && item.label !== undefined ? item.label : ""
     // The style name the line was created with; "linkBullet" replaces it while the bullet links.
     property string baseStyleName: ""
     readonly property QtObject bulletLink: item && TileMetrics.isRecord(item, "Bullet") && item.link ? item.link : null
@@ -17,88 +21,59 @@ NodeItemRenderer {
     // Set by the column for its link line, which opens the column's active link.
     property QtObject tapLink: null
     readonly property QtObject linkToOpen: tapLink ? tapLink : (hasOpenableLink ? bulletLink : null)
+    readonly property string styleName: linkToOpen ? "linkBullet" : baseStyleName
     property color linkColor: "#1d5fa8"
+    property color plainTextColor: "#1d2430"
 
-    styleName: hasOpenableLink || tapLink ? "linkBullet" : baseStyleName
-    drawsTile: false
-    fontBold: false
-    fontSize: Units.dp(22)
-    paddingLeft: Units.dp(4)
-    paddingRight: Units.dp(4)
-    paddingTop: Units.dp(6)
-    paddingBottom: Units.dp(6)
-    plainTextColor: styleName === "linkBullet" ? linkColor : "#1d2430"
-    underline: styleName === "linkBullet"
-    implicitHeight: label === "" && !item ? 0 : labelDisplay.shownHeight + paddingTop + paddingBottom
+    property alias paddingLeft: line.leftPadding
+    property alias paddingRight: line.rightPadding
+    property alias paddingTop: line.topPadding
+    property alias paddingBottom: line.bottomPadding
+    readonly property real availableWidth: width - leftPadding - rightPadding
+    // Narrower than its margins: the label gets no height at all.
+    readonly property real labelHeight: availableWidth > 0 ? contentHeight : 0
+    // The room the line takes: none for a line without item and text.
+    readonly property real shownHeight: label === "" && !item ? 0 : labelHeight + topPadding + bottomPadding
+
+    leftPadding: Units.dp(4)
+    rightPadding: Units.dp(4)
+    topPadding: Units.dp(6)
+    bottomPadding: Units.dp(6)
+    text: label
+    textFormat: Text.PlainText
+    wrapMode: Text.Wrap
+    lineHeight: 1.1
+    font.pixelSize: Units.dp(22)
+    font.underline: styleName === "linkBullet"
+    color: styleName === "linkBullet" ? linkColor : plainTextColor
+    opacity: availableWidth > 0 ? 1 : 0
 
     Accessible.role: linkToOpen ? Accessible.Link : Accessible.StaticText
     Accessible.name: label
 
-    // Opens a link: a web link through the internal-link rule without a blocker, a document
-    // through the document opener under the busy blocker until the opening completes.
-    function openLink(link, fileName) {
-        if (!link || !TileMetrics.isOpenableLinkType(link.type))
-            return
-        const url = Preferences.getFileLink(link)
-        if (link.type === "http") {
-            openUrl(url)
-        } else if (OfflinePages.offline) {
-            // Without the server only a document kept on the device opens.
-            const kept = OfflinePages.keptDocumentUrl(link.id)
-            if (kept !== "")
-                documentOpener.open(kept, fileName)
-            else
-                ToolTip.show(qsTrId("DOC_NOT_KEPT"), 4000)
-        } else {
-            documentOpener.open(url, fileName)
-        }
-    }
-
-    // A document (not a web link) can be kept on the device for reading offline, or let go.
-    readonly property bool isDocument: linkToOpen !== null && linkToOpen.type !== "http"
-    property bool documentKept: false
-    function showDocumentMenu() {
-        if (!isDocument)
-            return
-        documentKept = OfflinePages.isKept(linkToOpen.id)
-        documentMenu.popup()
-    }
-    function toggleKeptOffline() {
+    // Opens the line's link: the column's link for the link line, the bullet's own otherwise.
+    // Offline, only a document kept on the device opens.
+    function tap() {
         const link = linkToOpen
         if (!link)
             return
-        if (documentKept)
-            OfflinePages.removeKeptDocument(link.id)
-        else if (!OfflinePages.keepDocument(link.id, link.label, Preferences.getFileLink(link)))
-            ToolTip.show(qsTrId("DOC_CANNOT_KEEP"), 4000)
+        if (!LinkOpener.open(link, tapLink ? (link.label ? link.label : "") : filename, line))
+            ToolTip.show(qsTrId("DOC_NOT_KEPT"), 4000)
     }
 
-    Menu {
-        id: documentMenu
-        objectName: "documentMenu"
-        MenuItem {
-            objectName: "keepOfflineItem"
-            text: line.documentKept ? qsTrId("DOC_REMOVE_OFFLINE") : qsTrId("DOC_KEEP_OFFLINE")
-            onTriggered: line.toggleKeptOffline()
-        }
-    }
-    Connections {
-        target: OfflinePages
-        function onDocumentKept(linkId, ok, message) {
-            if (line.linkToOpen && line.linkToOpen.id === linkId)
-                ToolTip.show(ok ? qsTrId("DOC_KEPT") : message, 4000)
-        }
+    // A document (not a web link) can be kept on the device for reading offline, or let go: the
+    // menu for it is made the first time it is asked for.
+    readonly property bool isDocument: linkToOpen !== null && linkToOpen.type !== "http"
+    property Menu documentMenu: null
+    function showDocumentMenu() {
+        if (!isDocument)
+            return
+        if (!documentMenu)
+            documentMenu = Qt.createComponent("DocumentMenu.qml").createObject(line, { line: line })
+        documentMenu.show()
     }
 
-    function tap() {
-        if (tapLink)
-            openLink(tapLink, tapLink.label)
-        else if (hasOpenableLink)
-            openLink(bulletLink, filename)
-    }
-
-    DocumentOpener { id: documentOpener }
-
+    // A MouseArea rather than a TapHandler: a flick of the list around it must cancel the tap.
     MouseArea {
         anchors.fill: parent
         enabled: line.linkToOpen !== null

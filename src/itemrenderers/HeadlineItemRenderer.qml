@@ -16,8 +16,15 @@ NodeItemRenderer {
     // Sent when a node with children is tapped; travels up to the nearest item that handles it.
     signal itemClick(string label, var index, QtObject node)
 
-    paddingBottom: hasChildren && iconPosition === "bottom" ? Units.dp(14) + iconHeight / 2 : Units.dp(14)
-    paddingRight: hasChildren && iconPosition === "right" ? Units.dp(18) + iconWidth / 2 : Units.dp(18)
+    // With the marker below or to the right, the label keeps clear of its half inside the tile.
+    readonly property real basePaddingBottom: Units.dp(14)
+    readonly property real childrenPaddingBottom: iconPosition === "bottom" ? basePaddingBottom + iconHeight / 2
+                                                                            : basePaddingBottom
+    readonly property real basePaddingRight: Units.dp(18)
+    readonly property real childrenPaddingRight: iconPosition === "right" ? basePaddingRight + iconWidth / 2
+                                                                          : basePaddingRight
+    paddingBottom: hasChildren ? childrenPaddingBottom : basePaddingBottom
+    paddingRight: hasChildren ? childrenPaddingRight : basePaddingRight
 
     Accessible.role: hasChildren ? Accessible.Button : Accessible.StaticText
     Accessible.name: label

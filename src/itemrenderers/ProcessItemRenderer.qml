@@ -3,19 +3,24 @@ import QtQuick.Controls
 import Skarnel
 
 // One column of a process page: the headline tile of the column's node, and below it a scrolling
-// area with the info line, the link line and one bullet line per bullet. The top strip stays free
-// for the list's page dots. Everything shown comes from the node the column holds now, so a reused
-// column never keeps anything of its previous node.
+// list that begins with the info line and the link line and goes on with one bullet line per
+// bullet. Bullet lines are built only as they come into view, and the list reuses them as it
+// scrolls. The top strip stays free for the list's page dots. Everything shown comes from the node
+// the column holds now, so a reused column never keeps anything of its previous node.
 Item {
     id: column
 
     property QtObject treeNode: null
     property QtObject activeLink: null
+    // The texts of the info and link lines; an empty text hides its line.
+    property string infoText: ""
+    property string linkText: ""
     readonly property real indicatorStrip: Units.dp(30)
     readonly property alias headline: headline
-    readonly property alias infoDisplay: infoDisplay
-    readonly property alias linkDisplay: linkDisplay
-    readonly property alias bullets: bullets
+    readonly property Item infoDisplay: details.headerItem ? details.headerItem.infoLine : null
+    readonly property Item linkDisplay: details.headerItem ? details.headerItem.linkLine : null
+    // The list of bullet lines (its header holds the info and link lines).
+    readonly property alias bullets: details
     readonly property real headlineGap: Units.dp(18) + (headline.hasChildren && headline.iconPosition === "bottom"
                                                          ? headline.iconHeight / 2 : 0)
 
@@ -42,13 +47,9 @@ Item {
     }
 
     function refresh() {
-        const info = treeNode ? TileMetrics.infoText(treeNode.info) : ""
-        infoDisplay.label = info
-        infoDisplay.visible = info !== ""
+        infoText = treeNode ? TileMetrics.infoText(treeNode.info) : ""
         activeLink = chooseActiveLink(treeNode)
-        linkDisplay.label = activeLink ? TileMetrics.linkText(activeLink.label ? activeLink.label : "") : ""
-        linkDisplay.visible = activeLink !== null
-        linkDisplay.tapLink = activeLink
+        linkText = activeLink ? TileMetrics.linkText(activeLink.label ? activeLink.label : "") : ""
     }
 
     Connections {
@@ -68,56 +69,56 @@ Item {
         Component.onCompleted: PageViewShared.raiseMaxProcessChildHeight(implicitHeight)
     }
 
-    Flickable {
+    ListView {
         id: details
+        objectName: "bullets"
         anchors.top: headline.bottom
         anchors.topMargin: column.headlineGap
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: detailColumn.height
-        contentWidth: width
-        flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        reuseItems: true
+        // Bullet lines beyond the column's bottom are built when they scroll near.
+        cacheBuffer: 0
+        model: column.treeNode ? column.treeNode.bullet : null
 
-        Column {
-            id: detailColumn
+        header: Column {
+            property alias infoLine: infoLine
+            property alias linkLine: linkLine
             width: details.width
             spacing: Units.dp(8)
+            bottomPadding: infoLine.visible || linkLine.visible ? Units.dp(8) : 0
 
+            // The info text as the server sent it, as plain text: nothing in it is interpreted.
             BulletItemRenderer {
-                id: infoDisplay
+                id: infoLine
                 objectName: "infoDisplay"
                 width: parent.width
-                visible: false
-                height: visible ? implicitHeight : 0
+                label: column.infoText
+                visible: label !== ""
+                height: visible ? shownHeight : 0
                 plainTextColor: "#3b4656"
-                // The raw info text keeps its simple formatting on screen instead of showing tags.
-                textFormat: Text.StyledText
             }
             BulletItemRenderer {
-                id: linkDisplay
+                id: linkLine
                 objectName: "linkDisplay"
                 width: parent.width
-                visible: false
-                height: visible ? implicitHeight : 0
+                label: column.linkText
+                tapLink: column.activeLink
+                visible: column.activeLink !== null
+                height: visible ? shownHeight : 0
             }
-            Column {
-                id: bullets
-                width: parent.width
-                spacing: Units.dp(4)
-                Repeater {
-                    model: column.treeNode ? column.treeNode.bullet : null
-                    BulletItemRenderer {
-                        required property var modelData
-                        width: bullets.width
-                        item: modelData
-                        visible: item !== null
-                        height: visible ? implicitHeight : 0
-                    }
-                }
-            }
+        }
+
+        // A bullet line, with the group's gap below it; a place without a bullet takes no room.
+        delegate: BulletItemRenderer {
+            required property var modelData
+            width: ListView.view.width
+            item: modelData
+            visible: item !== null
+            height: visible ? shownHeight + Units.dp(4) : 0
         }
     }
 }

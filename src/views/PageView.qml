@@ -80,6 +80,38 @@ Page {
         return ApplicationWindow.window
     }
 
+    // Every headline of a process page is as tall as the tallest, including the columns not built
+    // yet: measured for all columns at once, after configuring the page has started the shared
+    // maximum again.
+    function raiseHeadlineHeights() {
+        if (view.state === "processView")
+            PageViewShared.raiseMaxProcessChildHeight(headlineHeights.maximum)
+    }
+
+    HeadlineItemRenderer {
+        id: headlinePrototype
+        visible: false
+    }
+    HeadlineHeights {
+        id: headlineHeights
+        nodes: view.state === "processView" && controller.children ? controller.children : null
+        width: controller.columnWidth
+        font: headlinePrototype.labelDisplay.font
+        lineHeight: headlinePrototype.labelDisplay.lineHeight
+        paddingLeft: headlinePrototype.paddingLeft
+        paddingRight: headlinePrototype.paddingRight
+        paddingTop: headlinePrototype.paddingTop
+        paddingBottom: headlinePrototype.basePaddingBottom
+        childrenPaddingBottom: headlinePrototype.childrenPaddingBottom
+        childrenPaddingRight: headlinePrototype.childrenPaddingRight
+        onInputsChanged: Qt.callLater(view.raiseHeadlineHeights)
+    }
+    Connections {
+        target: controller
+        // Emitted before the page is configured: the call comes after it.
+        function onTreeChanged() { Qt.callLater(view.raiseHeadlineHeights) }
+    }
+
     PageViewController {
         id: controller
         minimumDisplayWidth: view.minimumDisplayWidth
@@ -300,7 +332,9 @@ Page {
                 highlightRangeMode: ListView.NoHighlightRange
                 spacing: controller.gap
                 clip: true
-                cacheBuffer: Math.max(0, width * 2)
+                // Columns are built half a screen before they scroll into view and reused after.
+                cacheBuffer: Math.max(0, width / 2)
+                reuseItems: true
                 model: view.state === "processView" ? controller.children : null
                 ScrollBar.horizontal: PagedListScrollerSkin {}
                 onWidthChanged: controller.resize(width)

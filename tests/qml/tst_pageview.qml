@@ -423,6 +423,26 @@ Item {
             compare(PageViewShared.maxProcessChildHeight, 0)
         }
 
+        function test_equalHeadlinesBeforeTheTallestColumnIsBuilt() {
+            // At this width "Industrialisation", the sixth column of 1500, takes two lines and the
+            // other headlines one; only the columns near the view are built.
+            window.width = 150
+            const view = push(1500)
+            waitForPage(view, 1500)
+            const list = view.processList
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            verify(list.itemAtIndex(5) === null, "the sixth column is not built yet")
+            const first = list.itemAtIndex(0).headline
+            waitForRendering(list)
+            const shown = first.height
+            list.positionViewAtIndex(5, ListView.Beginning)
+            tryVerify(() => list.itemAtIndex(5) !== null)
+            const tallest = list.itemAtIndex(5).headline
+            verify(tallest.implicitHeight > first.implicitHeight)
+            compare(shown, tallest.implicitHeight)
+            compare(tallest.height, shown)
+        }
+
         function test_menuKeyTogglesTabBar() {
             const view = push(0)
             waitForPage(view, startNode)

@@ -32,6 +32,20 @@ Item {
         }
     }
     HeadlineItemRenderer { id: headline; y: 680; width: 200; height: 100; iconWidth: 32; iconHeight: 32 }
+    HeadlineItemRenderer { id: tile; x: 200; y: 680; width: 200; height: 100 }
+    ConnectionCounter { id: imageServer }
+    // Measures headlines the way the page view does, from the headline's own font and paddings.
+    HeadlineHeights {
+        id: metrics
+        font: headline.labelDisplay.font
+        lineHeight: headline.labelDisplay.lineHeight
+        paddingLeft: headline.paddingLeft
+        paddingRight: headline.basePaddingRight
+        paddingTop: headline.paddingTop
+        paddingBottom: headline.basePaddingBottom
+        childrenPaddingBottom: headline.childrenPaddingBottom
+        childrenPaddingRight: headline.childrenPaddingRight
+    }
 
     TestCase {
         name: "Renderers"
@@ -79,7 +93,72 @@ Item {
             // Anything but a Treenode leaves the column as it was.
             column.setData("not a node")
             compare(column.treeNode, columnNode(1))
-            compare(column.bullets.children.length - 1, columnNode(1).bullet.count)
+            compare(column.bullets.count, columnNode(1).bullet.count)
+        }
+
+        function test_infoLineIsPlainText() {
+            // Markup in an info text is shown as it stands; nothing in it is fetched.
+            const node = columnNode(2)
+            const before = node.info
+            const markup = '<img src="http://127.0.0.1:' + imageServer.port + '/logo.png"> <b>Bold</b> &amp; more'
+            node.info = markup
+            column.setData(node)
+            compare(column.infoDisplay.text, "Info: " + markup)
+            waitForRendering(column)
+            wait(300)
+            compare(imageServer.connections, 0)
+            compare(column.infoDisplay.textFormat, Text.PlainText)
+            node.info = before
+        }
+
+        function test_headlineHeightsFromTextMetrics_data() {
+            return [
+                { tag: "one line", label: "Offer", width: 300 },
+                { tag: "wrapped at word boundaries", label: "Technical clarification of the request", width: 200 },
+                { tag: "a word longer than the line", label: "Industrialisationsverfahrensanweisung", width: 150 },
+                { tag: "two paragraphs", label: "<p>Sales</p><p>Europe</p>", width: 300 },
+                { tag: "empty", label: "", width: 300 },
+                { tag: "narrower than the margins", label: "Order handling", width: 30 },
+                { tag: "with children", label: "Production planning and control", width: 220, children: true },
+            ]
+        }
+
+        function test_headlineHeightsFromTextMetrics(data) {
+            // The page's own node has columns below it; a column has none.
+            const node = data.children ? tree.node : columnNode(3)
+            const before = node.rawLabel
+            node.label = data.label
+            headline.iconPosition = "bottom"
+            headline.item = node
+            headline.width = data.width
+            metrics.width = data.width
+            compare(headline.hasChildren, data.children === true)
+            compare(metrics.tileHeight(node), headline.implicitHeight)
+            node.label = before
+            headline.width = 200
+        }
+
+        function test_tileLook() {
+            // The page's node wears style 2 of the demo: outline #0B2545, a gradient from #13315C
+            // to that colour brightened by 60 at 60 degrees.
+            tile.item = tree.node
+            verify(tile.tileStyle.valid)
+            verify(tile.tileStyle.depth)
+            waitForRendering(tile)
+            const image = grabImage(tile)
+            function near(c, r, g, b, tolerance) {
+                return Math.abs(c.r * 255 - r) <= tolerance && Math.abs(c.g * 255 - g) <= tolerance
+                    && Math.abs(c.b * 255 - b) <= tolerance
+            }
+            const centre = image.pixel(100, 50)
+            verify(near(centre, 49, 79, 122, 3), "the gradient's middle at the centre: " + centre)
+            const edge = image.pixel(100, 1)
+            verify(near(edge, 11, 37, 69, 12), "the outline on the top edge: " + edge)
+            const corner = image.pixel(0, 0)
+            verify(corner.r > 0.9 && corner.g > 0.9, "nothing drawn outside the rounded corner: " + corner)
+            // Lighter along the 60-degree line, from top left to bottom right.
+            const early = image.pixel(50, 25), late = image.pixel(150, 75)
+            verify(late.r > early.r + 0.1 && late.b > early.b + 0.1, early + " then " + late)
         }
 
         function test_reusedBulletLosesLinkStyle() {
@@ -174,12 +253,12 @@ Item {
 
         function test_narrowerThanItsMargins() {
             bulletLine.item = columnNode(0).bullet.get(0)
-            verify(bulletLine.labelDisplay.height > 0)
+            verify(bulletLine.labelHeight > 0)
             bulletLine.width = bulletLine.paddingLeft + bulletLine.paddingRight
-            compare(bulletLine.labelDisplay.height, 0)
-            compare(bulletLine.implicitHeight, bulletLine.paddingTop + bulletLine.paddingBottom)
+            compare(bulletLine.labelHeight, 0)
+            compare(bulletLine.shownHeight, bulletLine.paddingTop + bulletLine.paddingBottom)
             bulletLine.width = 360
-            verify(bulletLine.labelDisplay.height > 0)
+            verify(bulletLine.labelHeight > 0)
         }
 
         function test_tileWithoutStyleDrawsNoFill() {
