@@ -4,7 +4,7 @@
 set -euo pipefail
 cli=${1:?path of skarnel-cli}
 here=$(cd "$(dirname "$0")" && pwd)
-command -v php > /dev/null && php -m | grep -qx soap || { echo "php with the soap extension is missing"; exit 77; }
+command -v php > /dev/null && php -m | grep -x soap > /dev/null || { echo "php with the soap extension is missing"; exit 77; }
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 log=$(mktemp)
 php -S 127.0.0.1:$port "$here/sk-server.php" > "$log" 2>&1 &
