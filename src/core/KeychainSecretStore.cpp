@@ -61,19 +61,19 @@ void KeychainSecretStore::start(Op op, const QString &key, const QString &secret
     }
     job->setKey(key);
     job->setAutoDelete(true);
-    // The store may go before the job ends: the connection goes with it and the job deletes itself.
-    // Queued, so that an answer never arrives inside the call that asked.
-    connect(
-        job, &QKeychain::Job::finished, this,
-        [this, op, key](QKeychain::Job *j) {
-            const Status status = statusOf(j->error());
-            if (status != Status::Ok && status != Status::NotFound)
-                qCWarning(lcKeychain) << verb(int(op)) << key << "failed:" << name(status) << j->errorString();
-            const QString text = op == Op::Read && status == Status::Ok
-                ? static_cast<QKeychain::ReadPasswordJob *>(j)->textData()
-                : QString();
-            finished(key, status, text);
-        },
-        Qt::QueuedConnection);
+    // The outcome is taken while the job emits it: it deletes itself afterwards, and whatever
+    // flushes pending deletions (a test's wait, a modal loop) may delete it before a queued call
+    // would run. The store may go before the job ends: the connection goes with it.
+    connect(job, &QKeychain::Job::finished, this, [this, op, key](QKeychain::Job *j) {
+        const Status status = statusOf(j->error());
+        if (status != Status::Ok && status != Status::NotFound)
+            qCWarning(lcKeychain) << verb(int(op)) << key << "failed:" << name(status) << j->errorString();
+        const QString text = op == Op::Read && status == Status::Ok
+            ? static_cast<QKeychain::ReadPasswordJob *>(j)->textData()
+            : QString();
+        // Posted, so that an answer never arrives inside the call that asked.
+        QMetaObject::invokeMethod(
+            this, [this, key, status, text] { finished(key, status, text); }, Qt::QueuedConnection);
+    });
     job->start();
 }

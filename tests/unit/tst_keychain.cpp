@@ -2,6 +2,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "core/KeychainSecretStore.h"
 #include "support/SecretStoreSync.h"
 
@@ -68,6 +72,65 @@ private slots:
                 { "write ok ", "read ok first", "write ok ", "read ok second", "remove ok ", "read no such entry " }));
         QCOMPARE(store.pending(QStringLiteral("order")), 0);
     }
+
+    // A wait that flushes pending deletions (QTest::qWait does, inside every tryCompare of the
+    // screen tests) deletes a finished job ahead of the calls that still wait in the queue. A
+    // keychain answer must not depend on the job that brought it: here every posted call to the
+    // store comes after such a flush.
+    void answersOutliveTheirJobs()
+    {
+        KeychainSecretStore store(QStringLiteral("SkarnelTest"));
+        DeletesFirst deletesFirst(&store);
+        qApp->installEventFilter(&deletesFirst);
+        QCOMPARE(
+            SecretStoreSync::write(store, QStringLiteral("flush"), QStringLiteral("kept")), SecretStore::Status::Ok);
+        const auto read = SecretStoreSync::read(store, QStringLiteral("flush"));
+        QCOMPARE(read.status, SecretStore::Status::Ok);
+        QCOMPARE(read.secret, QStringLiteral("kept"));
+        QCOMPARE(SecretStoreSync::remove(store, QStringLiteral("flush")), SecretStore::Status::Ok);
+        QCOMPARE(SecretStoreSync::read(store, QStringLiteral("flush")).status, SecretStore::Status::NotFound);
+        qApp->removeEventFilter(&deletesFirst);
+        QVERIFY(deletesFirst.flushes >= 4);
+    }
+
+private:
+    // Before a posted call reaches the store, everything that waits for deletion goes, and the
+    // memory it held is handed out again and scribbled over: an answer that still reads its job
+    // then fails here every time, not only when the memory happens to be reused.
+    class DeletesFirst : public QObject
+    {
+    public:
+        explicit DeletesFirst(QObject *store)
+            : m_store(store)
+        { }
+        ~DeletesFirst() override
+        {
+            for (void *block : m_scribbled)
+                std::free(block);
+        }
+        int flushes = 0;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == m_store && event->type() == QEvent::MetaCall) {
+                ++flushes;
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                for (std::size_t size = 16; size <= 1024; size += 8) {
+                    for (int i = 0; i < 4; ++i) {
+                        void *block = std::malloc(size);
+                        std::memset(block, 0xa5, size);
+                        m_scribbled.push_back(block);
+                    }
+                }
+            }
+            return false;
+        }
+
+    private:
+        QObject *m_store;
+        std::vector<void *> m_scribbled;
+    };
 };
 
 QTEST_GUILESS_MAIN(TestKeychain)
