@@ -371,6 +371,30 @@ ApplicationWindow {
         Component.onCompleted: Preferences.popup = spinner
     }
 
+    // One focus ring for the items that ask for it (tiles, bullet lines): drawn over the window
+    // around the item with the keyboard focus, and kept on it while it moves with its list.
+    FocusRing {
+        id: keyboardRing
+        objectName: "keyboardRing"
+        parent: app.contentItem
+        z: 1000
+        readonly property Item target: app.activeFocusItem && app.activeFocusItem.showsFocusRing === true
+                                       ? app.activeFocusItem : null
+        shown: target !== null
+        function place() {
+            if (!target)
+                return
+            const p = target.mapToItem(parent, 0, 0)
+            const margin = Units.dp(3)
+            x = p.x - margin
+            y = p.y - margin
+            width = target.width + 2 * margin
+            height = target.height + 2 * margin
+        }
+        onTargetChanged: place()
+    }
+    onAfterAnimating: if (keyboardRing.target) keyboardRing.place()
+
     // True until the shell's screens exist; the splash covers the window meanwhile.
     property bool starting: true
     Component.onCompleted: starting = false

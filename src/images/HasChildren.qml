@@ -1,4 +1,5 @@
 import QtQuick
+import Skarnel
 
 // Marker of a headline tile whose node has children: a chevron in a disc. Drawn as antialiased
 // rectangles: the disc a circle, the chevron two strokes with round ends, which together are the
@@ -6,8 +7,8 @@ import QtQuick
 // No layer, so every tile can wear one cheaply.
 Item {
     id: icon
-    property color color: "#4a4a4a"
-    property color chevronColor: "#ffffff"
+    property color color: Theme.text
+    property color chevronColor: Theme.markerFill
     readonly property real viewBoxWidth: 64
     readonly property real viewBoxHeight: 64
     // View-box units to pixels: scaled, aspect kept and centred, to the size the icon is placed at.

@@ -1,4 +1,5 @@
 import QtQuick
+import Skarnel
 import QtQuick.Shapes
 import QtQuick.Window
 
@@ -6,7 +7,7 @@ import QtQuick.Window
 // aspect kept and centred, to the size at which the icon is placed.
 Item {
     id: icon
-    property color color: "#4a4a4a"
+    property color color: Theme.text
     property real viewBoxWidth: 1
     property real viewBoxHeight: 1
     readonly property real drawingScale: Math.min(width / viewBoxWidth, height / viewBoxHeight)

@@ -22,8 +22,8 @@ Text {
     property QtObject tapLink: null
     readonly property QtObject linkToOpen: tapLink ? tapLink : (hasOpenableLink ? bulletLink : null)
     readonly property string styleName: linkToOpen ? "linkBullet" : baseStyleName
-    property color linkColor: "#1d5fa8"
-    property color plainTextColor: "#1d2430"
+    property color linkColor: Theme.link
+    property color plainTextColor: Theme.text
 
     property alias paddingLeft: line.leftPadding
     property alias paddingRight: line.rightPadding
@@ -50,6 +50,15 @@ Text {
 
     Accessible.role: linkToOpen ? Accessible.Link : Accessible.StaticText
     Accessible.name: label
+    // A line with a link is reached by Tab and opened by Enter or Space, or by a screen reader.
+    activeFocusOnTab: linkToOpen !== null
+    Accessible.focusable: linkToOpen !== null
+    Accessible.onPressAction: tap()
+    Keys.onReturnPressed: tap()
+    Keys.onEnterPressed: tap()
+    Keys.onSpacePressed: tap()
+    // The shell draws the focus ring around it: the line itself stays a lone Text.
+    readonly property bool showsFocusRing: true
 
     // Opens the line's link: the column's link for the link line, the bullet's own otherwise.
     // Offline, only a document kept on the device opens.

@@ -28,6 +28,15 @@ NodeItemRenderer {
 
     Accessible.role: hasChildren ? Accessible.Button : Accessible.StaticText
     Accessible.name: label
+    // A tile that leads on is reached by Tab and opened by Enter or Space, or by a screen reader.
+    activeFocusOnTab: hasChildren
+    Accessible.focusable: hasChildren
+    Accessible.onPressAction: if (hasChildren) bubbleItemClick()
+    Keys.onReturnPressed: if (hasChildren) bubbleItemClick()
+    Keys.onEnterPressed: if (hasChildren) bubbleItemClick()
+    Keys.onSpacePressed: if (hasChildren) bubbleItemClick()
+    // The shell draws the focus ring around it, so that no tile carries one of its own.
+    readonly property bool showsFocusRing: true
 
     // Bubbles the item-click to the first ancestor with an itemClick handler (the page view).
     function bubbleItemClick() {

@@ -23,7 +23,7 @@ Item {
     property bool fontBold: true
     property bool underline: false
     // Text colour of a tile without a registered style.
-    property color plainTextColor: "#1d2430"
+    property color plainTextColor: Theme.text
     property alias horizontalAlignment: labelDisplay.horizontalAlignment
 
     readonly property int roundness: TileMetrics.roundness(Units.densityClass)

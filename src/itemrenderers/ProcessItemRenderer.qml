@@ -99,7 +99,7 @@ Item {
                 label: column.infoText
                 visible: label !== ""
                 height: visible ? shownHeight : 0
-                plainTextColor: "#3b4656"
+                plainTextColor: Theme.mutedText
             }
             BulletItemRenderer {
                 id: linkLine

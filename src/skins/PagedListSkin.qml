@@ -11,7 +11,7 @@ Item {
 
     // The ListView being dressed; the skin lies over it.
     property ListView list: null
-    property color selectionColor: "#2e7d6b"
+    property color selectionColor: Theme.accent
     // After a jump, settle on the nearest whole item instead of stopping between two.
     property bool snapToItems: false
     readonly property real indicatorSize: Units.dp(PagedListMetrics.indicatorSize(Units.densityClass))
@@ -106,8 +106,9 @@ Item {
                 width: radius_ * 2
                 height: radius_ * 2
                 radius: radius_
-                color: lit ? Qt.rgba(skin.selectionColor.r, skin.selectionColor.g, skin.selectionColor.b, 1)
-                           : Qt.rgba(0, 0, 0, 0.25)
+                // Lit: the selection colour, opaque; else black at a quarter (light) or its dark
+                // theme counterpart, which shows on the dark ground.
+                color: lit ? Theme.opaque(skin.selectionColor) : Theme.dotInactive
             }
         }
 

@@ -47,6 +47,7 @@ const Theme::Colours &Theme::lightColours()
         QColor(0xf5c2bd), // errorOutline
         QColor(0xa3221b), // errorText
         QColor(0x8a4b00), // warningText
+        QColor(0xfff4d6), // warningSurface
         QColor(0x1d2430), // banner
         QColor(0xffffff), // onBanner
         QColor(0x0b57d0), // focusRing
@@ -76,6 +77,7 @@ const Theme::Colours &Theme::darkColours()
         QColor(0x7a3430), // errorOutline
         QColor(0xffb4ab), // errorText
         QColor(0xf0b35a), // warningText
+        QColor(0x33290f), // warningSurface
         QColor(0xe6e9ee), // banner
         QColor(0x121519), // onBanner
         QColor(0xa8c7fa), // focusRing

@@ -44,6 +44,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor errorText READ errorText NOTIFY darkChanged)
     // Notes that ask for care (a keychain that refused, offline).
     Q_PROPERTY(QColor warningText READ warningText NOTIFY darkChanged)
+    Q_PROPERTY(QColor warningSurface READ warningSurface NOTIFY darkChanged)
     // The short notice that floats over the screens, and its text.
     Q_PROPERTY(QColor banner READ banner NOTIFY darkChanged)
     Q_PROPERTY(QColor onBanner READ onBanner NOTIFY darkChanged)
@@ -60,7 +61,7 @@ public:
     struct Colours
     {
         QColor primary, onPrimary, onPrimaryMuted, accent, buttonFill, background, surface, text, mutedText, separator,
-            link, errorSurface, errorOutline, errorText, warningText, banner, onBanner, focusRing, scrim,
+            link, errorSurface, errorOutline, errorText, warningText, warningSurface, banner, onBanner, focusRing, scrim,
             blockerSurface, dotInactive, markerFill;
     };
     static const Colours &lightColours();
@@ -90,6 +91,14 @@ public:
     QColor errorOutline() const { return colours().errorOutline; }
     QColor errorText() const { return colours().errorText; }
     QColor warningText() const { return colours().warningText; }
+    QColor warningSurface() const { return colours().warningSurface; }
+    // The same colour, fully opaque.
+    Q_INVOKABLE static QColor opaque(const QColor &colour)
+    {
+        QColor c = colour;
+        c.setAlpha(255);
+        return c;
+    }
     QColor banner() const { return colours().banner; }
     QColor onBanner() const { return colours().onBanner; }
     QColor focusRing() const { return colours().focusRing; }

@@ -201,8 +201,8 @@ Page {
     header: ToolBar {
         id: actionBar
         height: Units.dp(84)
-        Material.foreground: "#ffffff"
-        background: Rectangle { color: "#1f3a5f" }
+        Material.foreground: Theme.onPrimary
+        background: Rectangle { color: Theme.primary }
 
         ListView {
             id: breadCrumbList
@@ -233,14 +233,14 @@ Page {
                 x: Units.dp(18)
                 visible: breadCrumbList.count === 0
                 text: "Skarnel"
-                color: "#ffffff"
+                color: Theme.onPrimary
                 font.pixelSize: Units.dp(26)
                 font.bold: true
             }
         }
     }
 
-    background: Rectangle { color: "#f4f6f9" }
+    background: Rectangle { color: Theme.background }
 
     ColumnLayout {
         anchors.fill: parent
@@ -263,7 +263,7 @@ Page {
                 textFormat: Text.PlainText
                 font.pixelSize: Units.dp(32)
                 font.bold: true
-                color: "#1d2430"
+                color: Theme.text
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -287,7 +287,7 @@ Page {
             id: separator
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(1, Units.dp(2))
-            color: "#d5dbe3"
+            color: Theme.separator
         }
 
         // A stored page, shown because the server cannot be reached.
@@ -297,7 +297,7 @@ Page {
             Layout.fillWidth: true
             Layout.preferredHeight: bannerText.implicitHeight + Units.dp(16)
             visible: controller.offlineBanner !== ""
-            color: "#fff4d6"
+            color: Theme.warningSurface
             Label {
                 id: bannerText
                 objectName: "offlineBannerText"
@@ -308,7 +308,7 @@ Page {
                 text: controller.offlineBanner
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: "#5c4400"
+                color: Theme.warningText
                 font.pixelSize: Units.dp(22)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -402,7 +402,7 @@ Page {
                     text: controller.message
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    color: "#5a6575"
+                    color: Theme.mutedText
                     font.pixelSize: Units.dp(24)
                 }
                 Button {

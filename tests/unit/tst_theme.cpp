@@ -193,6 +193,7 @@ private slots:
             { "warning on background", c.warningText, c.background, Contrast::AA_TEXT },
             { "warning on surface", c.warningText, c.surface, Contrast::AA_TEXT },
             { "notice", c.onBanner, c.banner, Contrast::AA_TEXT },
+            { "warning on its surface", c.warningText, c.warningSurface, Contrast::AA_TEXT },
             { "focus ring on background", c.focusRing, c.background, Contrast::AA_LARGE_TEXT },
             { "focus ring on surface", c.focusRing, c.surface, Contrast::AA_LARGE_TEXT },
         };
