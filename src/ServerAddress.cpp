@@ -29,5 +29,13 @@ bool ServerAddress::isUsable(const QString &url)
 
 QString ServerAddress::host(const QString &url)
 {
-    return isUsable(url) ? QUrl(url, QUrl::StrictMode).host() : QString();
+    if (!isUsable(url))
+        return QString();
+    // With its port when the URL names one: two servers on one machine must read apart.
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (parsed.port() < 0)
+        return parsed.host();
+    const QString host = parsed.host().contains(QLatin1Char(':')) ? QLatin1Char('[') + parsed.host() + QLatin1Char(']')
+                                                                  : parsed.host();
+    return host + QLatin1Char(':') + QString::number(parsed.port());
 }

@@ -12,6 +12,6 @@ public:
     static constexpr int MAX_LENGTH = 2048;
 
     static bool isUsable(const QString &url);
-    // The host the URL names, for a notice; empty for an unusable URL.
+    // The host the URL names, with its port if it gives one, for a notice; empty for an unusable URL.
     static QString host(const QString &url);
 };

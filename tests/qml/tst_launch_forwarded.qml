@@ -45,6 +45,11 @@ TestCase {
     }
 
     // Runs the second start; it hands the link over and ends at once.
+    // "host:port" of a test server's base URL, as the notice names it.
+    function hostOf(baseUrl) {
+        return String(baseUrl).split("/")[2]
+    }
+
     function forward(link) {
         TestLaunch.start(link)
         tryVerify(function() { return !TestLaunch.running }, 15000)
@@ -86,7 +91,7 @@ TestCase {
         forward(String(second.baseUrl) + "flex/Skarnel.php?domain=DEMO&login=demo&start=1100")
         const notice = findChild(shell, "linkNoticeBanner")
         tryCompare(notice, "visible", true, 5000)
-        compare(Preferences.linkNotice, qsTrId("LINK_STAGED").arg("demo").arg("127.0.0.1"))
+        compare(Preferences.linkNotice, qsTrId("LINK_STAGED").arg("demo").arg(hostOf(second.baseUrl)))
         // Nothing of the session changed: form, saved record, keychain entry, server.
         compare(view.urlTextInput.text, String(first.baseUrl))
         compare(view.userNameTextInput.text, "jmueller")
@@ -154,7 +159,7 @@ TestCase {
         compare(Preferences.activeElement, 1)
 
         forward(String(first.baseUrl) + "flex/Skarnel.php?domain=DEMO&login=jmueller&start=1100")
-        tryCompare(Preferences, "linkNotice", qsTrId("LINK_STAGED").arg("jmueller").arg("127.0.0.1"), 5000)
+        tryCompare(Preferences, "linkNotice", qsTrId("LINK_STAGED").arg("jmueller").arg(hostOf(first.baseUrl)), 5000)
         shell.tabBar.currentIndex = 3
         tryCompare(view, "visible", true)
         const logoffs = second.requestCount("logoff")

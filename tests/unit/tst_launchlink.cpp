@@ -129,10 +129,11 @@ private slots:
         QTest::addColumn<bool>("usable");
         QTest::addColumn<QString>("host");
         QTest::newRow("http") << "http://srv/sk2/" << true << "srv";
-        QTest::newRow("https with port") << "https://docs.example.org:8443/sk2" << true << "docs.example.org";
+        QTest::newRow("https with port") << "https://docs.example.org:8443/sk2" << true << "docs.example.org:8443";
         QTest::newRow("capital scheme") << "HTTP://srv/sk2/" << true << "srv";
-        QTest::newRow("IPv4") << "http://127.0.0.1:8640/sk2/" << true << "127.0.0.1";
-        QTest::newRow("IPv6") << "http://[::1]:8640/sk2/" << true << "::1";
+        QTest::newRow("IPv4") << "http://127.0.0.1:8640/sk2/" << true << "127.0.0.1:8640";
+        QTest::newRow("IPv6") << "http://[::1]:8640/sk2/" << true << "[::1]:8640";
+        QTest::newRow("IPv6 without port") << "http://[::1]/sk2/" << true << "::1";
         QTest::newRow("empty") << "" << false << "";
         QTest::newRow("file") << "file:///etc/passwd" << false << "";
         QTest::newRow("javascript") << "javascript:alert(1)" << false << "";

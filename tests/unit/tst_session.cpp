@@ -380,7 +380,7 @@ private slots:
         QVERIFY(logOnTo(a, QStringLiteral("demo"), QStringLiteral("demo")));
         const QString session = prefs->sessionID();
         QCOMPARE(prefs->sessionNote(),
-            qtTrId("LOGIN_SESSION_NOTE").arg(QStringLiteral("127.0.0.1"), QStringLiteral("demo")));
+            qtTrId("LOGIN_SESSION_NOTE").arg(QUrl(a.base()).authority(), QStringLiteral("demo")));
 
         prefs->setUrl(b.base());
         prefs->setDomain(QStringLiteral("OTHER"));
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(secrets->calls, secretCalls);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(
-            prefs->linkNotice(), qtTrId("LINK_STAGED").arg(QStringLiteral("bob"), QStringLiteral("other.example")));
+            prefs->linkNotice(), qtTrId("LINK_STAGED").arg(QStringLiteral("bob"), QStringLiteral("other.example:8080")));
         // Saves of the session's next pages still save the session's record.
         prefs->savePreferences();
         QCOMPARE(store()->value("username").toString(), QStringLiteral("demo"));
