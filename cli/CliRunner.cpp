@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "services/http/AsyncToken.h"
+#include "services/http/NetworkSettings.h"
 #include "services/http/RecordJson.h"
 #include "services/http/Sk.h"
 #include "services/valueObjects/LogonResponse.h"
@@ -26,7 +27,7 @@ QString CliRunner::usage()
 {
     return QStringLiteral(
         "Usage: skarnel-cli --url BASE [--domain D] --user U (--password-stdin | --password-env VAR)\n"
-        "                   [--pretty | --compact] [--keep-session] COMMAND [ARGS]\n"
+        "                   [--pretty | --compact] [--keep-session] [--timeout S] [--deadline S] COMMAND [ARGS]\n"
         "Commands:\n"
         "  logon                      print the logon response\n"
         "  tree ID                    print the page of node ID (0: the user's start node)\n"
@@ -37,6 +38,8 @@ QString CliRunner::usage()
         "  offline list|show ID|clear the app's offline page store (no password; see offline)\n"
         "Output: JSON, indented on a terminal and compact otherwise (--pretty, --compact choose).\n"
         "The run logs off at its end; --keep-session leaves the session open (a printed file URL needs it).\n"
+        "Each call ends after --timeout seconds without a byte (default 60) and after --deadline seconds\n"
+        "in all (default 120).\n"
         "Exit status: 0 ok, 2 fault, 3 logon refused, 64 bad usage.\n");
 }
 
@@ -52,7 +55,9 @@ bool CliRunner::parse(const QStringList &argv, Options *o, QString *error)
     const QCommandLineOption pretty(QStringLiteral("pretty"));
     const QCommandLineOption compact(QStringLiteral("compact"));
     const QCommandLineOption keepSession(QStringLiteral("keep-session"));
-    p.addOptions({ url, domain, user, stdinPw, envPw, pretty, compact, keepSession });
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption deadline(QStringLiteral("deadline"), QString(), QStringLiteral("SECONDS"));
+    p.addOptions({ url, domain, user, stdinPw, envPw, pretty, compact, keepSession, timeout, deadline });
     if (!p.parse(argv)) {
         *error = p.errorText();
         return false;
@@ -63,6 +68,18 @@ bool CliRunner::parse(const QStringList &argv, Options *o, QString *error)
     }
     o->format = p.isSet(pretty) ? Format::Pretty : p.isSet(compact) ? Format::Compact : Format::Auto;
     o->keepSession = p.isSet(keepSession);
+    for (const auto &[option, ms] :
+        { std::pair { &timeout, &o->timeoutMs }, std::pair { &deadline, &o->deadlineMs } }) {
+        if (!p.isSet(*option))
+            continue;
+        *ms = NetworkSettings::parseSeconds(p.value(*option));
+        if (*ms < 0) {
+            *error = QStringLiteral("--%1 must be a number of seconds from 0.001 to %2")
+                         .arg(option->names().first())
+                         .arg(NetworkSettings::MAX_SECONDS);
+            return false;
+        }
+    }
     o->url = p.value(url);
     o->domain = p.isSet(domain) ? p.value(domain) : QString(QLatin1String(""));
     o->user = p.value(user);
@@ -174,6 +191,13 @@ bool CliRunner::print(const QVariant &value)
 int CliRunner::run(const Options &o)
 {
     m_format = o.format;
+    // Before the client exists: its connection takes the limits when it is made.
+    SoapConnection::Limits limits = SoapConnection::defaultLimits();
+    if (o.timeoutMs > 0)
+        limits.inactivityTimeoutMs = o.timeoutMs;
+    if (o.deadlineMs > 0)
+        limits.deadlineMs = o.deadlineMs;
+    SoapConnection::setDefaultLimits(limits);
     Sk sk(o.url, o.user, o.password);
     QVariant logonResult;
     if (!wait(sk.logon(o.domain, o.user, o.password), &logonResult))

@@ -30,6 +30,9 @@ public:
         QString command;
         QStringList arguments;
         bool keepSession = false;
+        // --timeout, --deadline in milliseconds; -1: SoapConnection's defaults.
+        int timeoutMs = -1;
+        int deadlineMs = -1;
     };
 
     CliRunner(QTextStream &out, QTextStream &err)

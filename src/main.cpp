@@ -9,6 +9,7 @@
 #include "PathElement.h"
 #include "Preferences.h"
 #include "core/SingleInstance.h"
+#include "services/http/NetworkSettings.h"
 #include "ui/AppSetup.h"
 #include "ui/LaunchLinks.h"
 #include "ui/StartupProbe.h"
@@ -25,7 +26,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Client of a process documentation server"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("launch link (…/flex/Skarnel.php?domain=…&login=…&start=…)"));
+    parser.addPositionalArgument(
+        QStringLiteral("link"), QStringLiteral("launch link (…/flex/Skarnel.php?domain=…&login=…&start=…)"));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     const QString link = args.isEmpty() ? QString() : args.first();
@@ -42,6 +44,9 @@ int main(int argc, char *argv[])
         if (!LaunchLinks::instance()->listenForLaterStarts())
             qWarning("links from later starts will not reach this program");
         AppSetup::prepareApplication();
+        // Before the first connection is made: each takes the limits in force when it is made.
+        for (const QString &problem : NetworkSettings::apply(*NetworkSettings::open()))
+            qWarning("network settings: %s", qUtf8Printable(problem));
         PathElement::registerSerialization();
         // The start link reaches the preferences before the login screen exists, so its first question finds it.
         if (!link.isEmpty())

@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "services/http/DocumentLimits.h"
+
 class QNetworkRequest;
 
 Q_DECLARE_LOGGING_CATEGORY(lcFileLoader)
@@ -51,12 +53,13 @@ public:
     // url: the request for the document; fileName: the name to store it under (android variant).
     void openActivity(const QNetworkRequest &url, const QString &fileName);
 
-    // Android variant: a download that brings nothing for this long ends with an error, without
-    // retries; the download so far is deleted. Redirects are followed within the document's
-    // origin only. The default variant hands the URL on and ignores these.
-    static constexpr int DEFAULT_TRANSFER_TIMEOUT_MS = 60 * 1000;
-    void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
-    int transferTimeout() const { return m_transferTimeoutMs; }
+    // Android variant: a download that goes over its cap, brings nothing for the inactivity time
+    // or outlasts its deadline ends with an error naming the limit, without retries (the same
+    // server would only do it again); the download so far is deleted. Redirects are followed
+    // within the document's origin only. The default variant hands the URL on and ignores these.
+    // DocumentLimits::defaults() at construction.
+    void setLimits(const DocumentLimits &limits) { m_limits = limits; }
+    const DocumentLimits &limits() const { return m_limits; }
     // Where the Android variant keeps a download until it is complete.
     static QString partialFolder() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
 
@@ -67,5 +70,5 @@ signals:
 private:
     class Private;
     std::unique_ptr<Private> d;
-    int m_transferTimeoutMs = DEFAULT_TRANSFER_TIMEOUT_MS;
+    DocumentLimits m_limits = DocumentLimits::defaults();
 };

@@ -2,8 +2,8 @@
 #
 # SKARNEL_FILE_LOADER chooses the variant that skarnel_core (and so the app) contains. The other
 # variant is built as well, as the library skarnel_fileloader_<variant> (its one source over
-# skarnel_core), and linked only into the unit tests whose name has "_<variant>" in it
-# (tst_fileloader_android*, ...), so that one ordinary build compiles and tests both variants.
+# skarnel_core), and linked only into the unit and hostile-server tests whose name has
+# "_<variant>" in it (tst_fileloader_android*, tst_hostile_documents_android, ...), so that one ordinary build compiles and tests both variants.
 # Each variant source includes its own moc output, which keeps FileLoaderController's meta-object
 # out of skarnel_core's moc compilation unit, and the test's own library comes before skarnel_core
 # on its link line, so that test binary holds that variant and only it.
@@ -36,14 +36,19 @@ function(_skarnel_finish_file_loader other)
     endif()
     return()
   endif()
-  if(NOT other OR NOT EXISTS ${PROJECT_SOURCE_DIR}/tests/unit/CMakeLists.txt)
+  if(NOT other)
     return()
   endif()
-  get_property(_tests DIRECTORY ${PROJECT_SOURCE_DIR}/tests/unit PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(_name IN LISTS _tests)
-    if(_name MATCHES "^tst_.*_${other}(_|$)")
-      target_link_libraries(${_name} PRIVATE skarnel_fileloader_${other})
+  foreach(_dir unit hostile)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tests/${_dir}/CMakeLists.txt)
+      continue()
     endif()
+    get_property(_tests DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_name IN LISTS _tests)
+      if(_name MATCHES "^tst_.*_${other}(_|$)")
+        target_link_libraries(${_name} PRIVATE skarnel_fileloader_${other})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

@@ -267,9 +267,17 @@
         <source>The document is larger than the room for documents kept offline.</source>
         <translation>Dokumentet er større end pladsen til dokumenter, der gemmes offline.</translation>
     </message>
-    <message id="DOC_TIMED_OUT">
-        <source>The document did not arrive in time.</source>
-        <translation>Dokumentet kom ikke i tide.</translation>
+    <message id="DOC_OVER_CAP">
+        <source>The document is larger than %1; it was not kept.</source>
+        <translation>Dokumentet er større end %1; det blev ikke gemt.</translation>
+    </message>
+    <message id="DOC_SILENT">
+        <source>Nothing of the document came for %1; it was not kept.</source>
+        <translation>Der kom intet af dokumentet i %1; det blev ikke gemt.</translation>
+    </message>
+    <message id="DOC_DEADLINE">
+        <source>The document did not arrive within %1; it was not kept.</source>
+        <translation>Dokumentet kom ikke inden for %1; det blev ikke gemt.</translation>
     </message>
     <message id="DOC_REDIRECTED">
         <source>The server sent the document from elsewhere; it was not fetched.</source>

@@ -267,9 +267,17 @@
         <source>The document is larger than the room for documents kept offline.</source>
         <translation>Das Dokument ist größer als der Platz für offline gespeicherte Dokumente.</translation>
     </message>
-    <message id="DOC_TIMED_OUT">
-        <source>The document did not arrive in time.</source>
-        <translation>Das Dokument kam nicht rechtzeitig an.</translation>
+    <message id="DOC_OVER_CAP">
+        <source>The document is larger than %1; it was not kept.</source>
+        <translation>Das Dokument ist größer als %1; es wurde nicht gespeichert.</translation>
+    </message>
+    <message id="DOC_SILENT">
+        <source>Nothing of the document came for %1; it was not kept.</source>
+        <translation>%1 lang kam nichts vom Dokument; es wurde nicht gespeichert.</translation>
+    </message>
+    <message id="DOC_DEADLINE">
+        <source>The document did not arrive within %1; it was not kept.</source>
+        <translation>Das Dokument kam nicht innerhalb von %1 an; es wurde nicht gespeichert.</translation>
     </message>
     <message id="DOC_REDIRECTED">
         <source>The server sent the document from elsewhere; it was not fetched.</source>

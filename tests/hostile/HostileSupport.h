@@ -53,6 +53,17 @@ inline qint64 peakResidentBytes()
     return hwm.match(QString::fromLatin1(f.readAll())).captured(1).toLongLong() * 1024;
 }
 
+// Bytes this process has handed to write() so far, to files and sockets alike (Linux): a bound
+// on what a download can have put on disk, even in an unnamed temporary file.
+inline qint64 bytesWritten()
+{
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression wchar(QStringLiteral("wchar:\\s*(\\d+)"));
+    return wchar.match(QString::fromLatin1(f.readAll())).captured(1).toLongLong();
+}
+
 inline QString dataFile(const QString &name)
 {
     return QStringLiteral(SKARNEL_TEST_DATA "/soap/") + name;
@@ -93,6 +104,12 @@ public:
     quint16 port() const { return m_port; }
     quint16 elsewherePort() const { return m_elsewhere; }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/sk2/").arg(m_port); }
+    // An attached document's file URL, with a session in its query as the client builds it.
+    QString documentUrl(const QString &label = QStringLiteral("Manual.pdf")) const
+    {
+        return base() + QStringLiteral("modules/file/action.php/") + label
+            + QStringLiteral("?SK_SESSION=5e55i0nf00d&id=7");
+    }
     // One line per request that reached the other host.
     QStringList elsewhereRequests()
     {

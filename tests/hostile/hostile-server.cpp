@@ -14,7 +14,9 @@
 // huge-length (announces 99,999,999,999 bytes, then sends forever), trickle:<ms> (a valid reply,
 // one byte per <ms>), stall (reads the request, never answers), stall-headers (headers, then
 // nothing), type:<content-type> (a valid reply under that type), cut (half the reply, then close).
-// The WSDL itself gets the mode when --on is "wsdl".
+// The WSDL itself gets the mode when --on is "wsdl", an attached document (a GET of the file
+// action, .../modules/file/action.php/<label>) when it is "document"; a document is served from
+// --canned document=FILE, or a small PDF-like body of its own.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -117,13 +119,20 @@ private:
     void answer(const QByteArray &method, const QByteArray &path, const QByteArray &body)
     {
         const bool wsdl = method == "GET" && path.endsWith("sk.wsdl");
-        const QString operation = wsdl ? QStringLiteral("wsdl") : operationOf(body);
+        // A document moved within the server keeps its GET; the WSDL is the only other one.
+        const bool document
+            = method == "GET" && !wsdl && (path.contains("/modules/file/action.php/") || path.contains("/moved/"));
+        const QString operation = wsdl ? QStringLiteral("wsdl")
+            : document                 ? QStringLiteral("document")
+                                       : operationOf(body);
         if (m_elsewhere) {
             QTextStream out(stdout);
             out << "ELSEWHERE " << method << ' ' << path << ' ' << body.size() << ' '
                 << QString::fromUtf8(body.left(300)).simplified() << Qt::endl;
         }
-        const QByteArray good = wsdl ? wsdlFor(m_socket->localPort()) : config.canned.value(operation);
+        QByteArray good = wsdl ? wsdlFor(m_socket->localPort()) : config.canned.value(operation);
+        if (document && good.isEmpty())
+            good = "%PDF-1.4\n% a document of the hostile server\n%%EOF\n";
         const bool targeted
             = !m_elsewhere && !path.contains("/moved/") && (config.on.isEmpty() ? !wsdl : config.on == operation);
         if (!targeted) {

@@ -55,6 +55,15 @@ private slots:
             << "getTree" << tree << "the reply from 127.0.0.1:%1 is larger than 33554432 bytes; refused";
         QTest::newRow("HTML under status 200") << "type:text/html"
                                                << "getTree" << tree << "the reply is text/html, not XML";
+        // The limits an administrator checking a slow server sets for one run.
+        QTest::newRow("one byte every 100 ms, --deadline 2")
+            << "trickle:100"
+            << "getTree" << (QStringList { "--deadline", "2" } + tree)
+            << "getTree failed: timed out after 2 s: 127.0.0.1:%1 did not finish its reply";
+        QTest::newRow("no answer, --timeout 1.5")
+            << "stall"
+            << "getTree" << (QStringList { "--timeout", "1.5" } + tree)
+            << "getTree failed: timed out after 1.5 s: nothing came from 127.0.0.1:%1";
     }
 
     void endsWithAFault()

@@ -242,7 +242,10 @@ private slots:
         QVERIFY(server.calls().last().body.contains("<sessionId"));
         QVERIFY(server.calls().last().body.contains("4cf72b76b9a9be5f7f47904434919fd1"));
         // ...unless the session is to outlive it, as the printed file URL needs.
-        r = runCli(logonArgs(server) << "--keep-session" << "filelink" << "7002" << "x.txt");
+        r = runCli(logonArgs(server) << "--keep-session"
+                                     << "filelink"
+                                     << "7002"
+                                     << "x.txt");
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains("SK_SESSION=4cf72b76b9a9be5f7f47904434919fd1"));
         QCOMPARE(server.paths().count(QStringLiteral("logoff")), 2);
@@ -322,6 +325,11 @@ private slots:
             << (QStringList { "--url", "http://127.0.0.1:1/", "--user", "a" } + pw + QStringList { "tree", "x" });
         QTest::newRow("bad search type") << (QStringList { "--url", "http://127.0.0.1:1/", "--user", "a" } + pw
             + QStringList { "search", "x", "all" });
+        const QStringList logon { "--url", "http://127.0.0.1:1/", "--user", "a", "--password-env", "SK_TEST_PW" };
+        QTest::newRow("timeout not a number") << (logon + QStringList { "--timeout", "soon", "logon" });
+        QTest::newRow("timeout of 0") << (logon + QStringList { "--timeout", "0", "logon" });
+        QTest::newRow("deadline of more than a day") << (logon + QStringList { "--deadline", "86401", "logon" });
+        QTest::newRow("deadline without a value") << (logon + QStringList { "--deadline", "logon" });
         QTest::newRow("unknown option") << (QStringList {
                                                 "--url", "http://127.0.0.1:1/", "--user", "a", "--password", "pw" }
             + QStringList { "logon" });

@@ -165,13 +165,15 @@ private slots:
         FakeNativeExtension::install();
         m_loader = FileLoaderController::getInstance();
         QVERIFY(m_loader);
-        QCOMPARE(m_loader->transferTimeout(), 60 * 1000);
+        QCOMPARE(m_loader->limits(), DocumentLimits::defaults());
     }
 
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_loader->setTransferTimeout(1000);
+        DocumentLimits limits;
+        limits.inactivityMs = 1000;
+        m_loader->setLimits(limits);
         m_server.paths.clear();
         m_other.connections = 0;
         FakeNativeExtension::clearCalls();
@@ -185,7 +187,7 @@ private slots:
 
     void cleanup()
     {
-        m_loader->setTransferTimeout(FileLoaderController::DEFAULT_TRANSFER_TIMEOUT_MS);
+        m_loader->setLimits(DocumentLimits());
     }
 
     // A silent server ends the opening with a clear error and no retries; the blocker goes and no

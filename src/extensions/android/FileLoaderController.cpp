@@ -162,10 +162,8 @@ void FileLoaderController::openActivity(const QNetworkRequest &url, const QStrin
     if (!QDir().mkpath(folder) || !d->partial->open())
         d->partialError = QStringLiteral("Cannot create a file in %1: %2").arg(folder, d->partial->errorString());
 
-    TransferGuard::Limits limits;
-    limits.inactivityMs = transferTimeout();
-    limits.redirects = TransferGuard::Redirects::SameOrigin;
-    auto *guard = new TransferGuard(reply, limits, [this](const QByteArray &piece) { return d->writePiece(piece); });
+    auto *guard = new TransferGuard(
+        reply, m_limits.transfer(), [this](const QByteArray &piece) { return d->writePiece(piece); });
     connect(guard, &TransferGuard::finished, this, [this, reply, guard] { d->finished(reply, *guard); });
 }
 
@@ -197,12 +195,23 @@ void FileLoaderController::Private::finished(QNetworkReply *reply, const Transfe
     reply->deleteLater();
     running = nullptr;
     const QString host = TransferGuard::hostOf(reply->request().url());
+    const TransferGuard::Limits &limits = guard.limits();
+    // A limit that was hit would only be hit again: no retries, the user is waiting.
     switch (guard.stop()) {
     case TransferGuard::Stop::Inactive:
-        // A server that has gone quiet stays quiet: no retries, the user is waiting.
         partial.reset();
         giveUp(QStringLiteral("The download timed out after %1: nothing came from %2")
-                   .arg(TransferGuard::seconds(guard.limits().inactivityMs), host));
+                   .arg(TransferGuard::seconds(limits.inactivityMs), host));
+        return;
+    case TransferGuard::Stop::Deadline:
+        partial.reset();
+        giveUp(QStringLiteral("The download timed out after %1: %2 did not finish sending the document")
+                   .arg(TransferGuard::seconds(limits.deadlineMs), host));
+        return;
+    case TransferGuard::Stop::TooLarge:
+        partial.reset();
+        giveUp(QStringLiteral("The document from %1 is larger than %2; the download was stopped")
+                   .arg(host, TransferGuard::size(limits.maxBytes)));
         return;
     case TransferGuard::Stop::Redirect:
         partial.reset();
@@ -213,8 +222,6 @@ void FileLoaderController::Private::finished(QNetworkReply *reply, const Transfe
         errorCount = 0;
         failed(partialError.isEmpty() ? QStringLiteral("Cannot write the download") : partialError);
         return;
-    case TransferGuard::Stop::TooLarge:
-    case TransferGuard::Stop::Deadline:
     case TransferGuard::Stop::None:
         break;
     }

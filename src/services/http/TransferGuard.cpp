@@ -73,6 +73,15 @@ QString TransferGuard::seconds(int ms)
     return (ms % 1000 == 0 ? c.toString(ms / 1000) : c.toString(ms / 1000.0, 'f', 1)) + QStringLiteral(" s");
 }
 
+QString TransferGuard::size(qint64 bytes)
+{
+    const QLocale c = QLocale::c();
+    if (bytes < 1000 * 1000)
+        return c.toString(bytes) + QStringLiteral(" bytes");
+    const QString mb = bytes % (1000 * 1000) == 0 ? c.toString(bytes / (1000 * 1000)) : c.toString(bytes / 1e6, 'f', 1);
+    return mb + QStringLiteral(" MB");
+}
+
 void TransferGuard::stopWith(Stop why)
 {
     if (m_stop != Stop::None)

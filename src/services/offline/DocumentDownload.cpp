@@ -4,14 +4,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "services/http/DocumentLimits.h"
 #include "services/http/TransferGuard.h"
 
 DocumentDownload::DocumentDownload(
-    QNetworkAccessManager *nam, const QUrl &url, const QString &targetFile, qint64 maxBytes, QObject *parent)
+    QNetworkAccessManager *nam, const QUrl &url, const QString &targetFile, qint64 roomBytes, QObject *parent)
     : QObject(parent)
     , m_nam(nam)
     , m_url(url)
-    , m_maxBytes(maxBytes)
+    , m_roomBytes(roomBytes)
     , m_file(targetFile)
 { }
 
@@ -38,10 +39,9 @@ void DocumentDownload::start()
     QNetworkRequest request(m_url);
     TransferGuard::prepare(request, TransferGuard::Redirects::SameOrigin);
     m_reply = m_nam->get(request);
-    TransferGuard::Limits limits;
-    limits.maxBytes = m_maxBytes;
-    limits.inactivityMs = INACTIVITY_MS;
-    limits.redirects = TransferGuard::Redirects::SameOrigin;
+    TransferGuard::Limits limits = DocumentLimits::defaults().transfer();
+    if (m_roomBytes >= 0 && (limits.maxBytes < 0 || m_roomBytes < limits.maxBytes))
+        limits.maxBytes = m_roomBytes;
     m_guard = new TransferGuard(
         m_reply, limits, [this](const QByteArray &piece) { return m_file.write(piece) == piece.size(); });
     connect(m_guard, &TransferGuard::finished, this, &DocumentDownload::onFinished);
@@ -53,15 +53,24 @@ void DocumentDownload::onFinished()
     m_reply = nullptr;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const TransferGuard::Limits &limits = m_guard->limits();
     switch (m_guard->stop()) {
     case TransferGuard::Stop::TooLarge:
-        //% "The document is larger than the room for documents kept offline."
-        fail(qtTrId("DOC_TOO_LARGE"));
+        if (limits.maxBytes == m_roomBytes) {
+            //% "The document is larger than the room for documents kept offline."
+            fail(qtTrId("DOC_TOO_LARGE"));
+        } else {
+            //% "The document is larger than %1; it was not kept."
+            fail(qtTrId("DOC_OVER_CAP").arg(TransferGuard::size(limits.maxBytes)));
+        }
         return;
     case TransferGuard::Stop::Inactive:
+        //% "Nothing of the document came for %1; it was not kept."
+        fail(qtTrId("DOC_SILENT").arg(TransferGuard::seconds(limits.inactivityMs)));
+        return;
     case TransferGuard::Stop::Deadline:
-        //% "The document did not arrive in time."
-        fail(qtTrId("DOC_TIMED_OUT"));
+        //% "The document did not arrive within %1; it was not kept."
+        fail(qtTrId("DOC_DEADLINE").arg(TransferGuard::seconds(limits.deadlineMs)));
         return;
     case TransferGuard::Stop::Redirect:
         //% "The server sent the document from elsewhere; it was not fetched."

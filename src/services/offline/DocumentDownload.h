@@ -12,16 +12,16 @@ class QNetworkReply;
 class TransferGuard;
 
 // Fetches one attached document into a file, for keeping it offline: written to disk as it
-// arrives, stopped when it brings more than its cap or nothing for a while, redirects followed
-// within the document's origin only. The URL carries the session id, so it is never logged.
-// finished() comes exactly once; on failure the partial file is gone.
+// arrives, stopped when it brings more than the room it has or than DocumentLimits allow, nothing
+// for a while, or outlasts its deadline; redirects followed within the document's origin only.
+// The URL carries the session id, so it is never logged. finished() comes exactly once; on
+// failure the partial file is gone.
 class DocumentDownload : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int INACTIVITY_MS = 60 * 1000;
-
-    DocumentDownload(QNetworkAccessManager *nam, const QUrl &url, const QString &targetFile, qint64 maxBytes,
+    // roomBytes: what the store can take; the lower of it and the limits' cap holds.
+    DocumentDownload(QNetworkAccessManager *nam, const QUrl &url, const QString &targetFile, qint64 roomBytes,
         QObject *parent = nullptr);
     ~DocumentDownload() override;
 
@@ -38,7 +38,7 @@ private:
 
     QNetworkAccessManager *m_nam;
     QUrl m_url;
-    qint64 m_maxBytes;
+    qint64 m_roomBytes;
     QFile m_file;
     QNetworkReply *m_reply = nullptr;
     TransferGuard *m_guard = nullptr;

@@ -117,6 +117,20 @@ bool isXmlType(const QByteArray &contentType)
 
 } // namespace
 
+namespace {
+SoapConnection::Limits processDefaults;
+}
+
+void SoapConnection::setDefaultLimits(const Limits &limits)
+{
+    processDefaults = limits;
+}
+
+SoapConnection::Limits SoapConnection::defaultLimits()
+{
+    return processDefaults;
+}
+
 SoapConnection::SoapConnection(QObject *parent)
     : QObject(parent)
     , m_nam(new QNetworkAccessManager(this))

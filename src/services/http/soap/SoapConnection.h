@@ -60,6 +60,9 @@ public:
     QUrl endpoint() const { return m_endpoint; }
     void setLimits(const Limits &limits) { m_limits = limits; }
     const Limits &limits() const { return m_limits; }
+    // What every connection made from now on starts with (settings read at start, CLI options).
+    static void setDefaultLimits(const Limits &limits);
+    static Limits defaultLimits();
 
     // Starts loading unless loaded or loading.
     void loadWsdl();
@@ -107,7 +110,7 @@ private:
     QNetworkAccessManager *m_nam;
     QUrl m_wsdlUrl;
     QUrl m_endpoint;
-    Limits m_limits;
+    Limits m_limits = defaultLimits();
     WsdlState m_state = WsdlState::Idle;
     std::optional<WsdlDefinition> m_wsdl;
     QPointer<QNetworkReply> m_wsdlReply;
