@@ -63,6 +63,23 @@ Item {
         fillEnd: TileMetrics.color(tileStyle.fillEnd)
     }
 
+    // Where no text colour reads at 4.5:1 over the whole gradient, the label stands on a plate of
+    // the style's own colour. Made only for such tiles.
+    Loader {
+        active: tileStyle.textNeedsPlate && labelDisplay.visible && labelDisplay.text !== ""
+        x: labelDisplay.x - Units.dp(6)
+        y: labelDisplay.y - Units.dp(3)
+        width: Math.min(labelDisplay.contentWidth, labelDisplay.width) + Units.dp(12)
+        height: labelDisplay.contentHeight + Units.dp(6)
+        sourceComponent: Component {
+            Rectangle {
+                objectName: "labelPlate"
+                radius: Units.dp(6)
+                color: TileMetrics.color(tileStyle.bgColor)
+            }
+        }
+    }
+
     Text {
         id: labelDisplay
         readonly property real availableWidth: renderer.width - renderer.paddingLeft - renderer.paddingRight

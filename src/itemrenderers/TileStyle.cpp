@@ -53,17 +53,24 @@ int TileStyle::fillEnd() const
     return TileMetrics::gradientEnd(bgColor(), depth());
 }
 
-QColor TileStyle::textColor() const
-{
-    return Contrast::readableText(TileMetrics::color(fillStart()), TileMetrics::color(fillEnd()));
-}
-
 double TileStyle::textContrast() const
 {
-    return Contrast::lowestRatio(textColor(), TileMetrics::color(fillStart()), TileMetrics::color(fillEnd()));
+    const QColor from = TileMetrics::color(fillStart());
+    const QColor to = TileMetrics::color(fillEnd());
+    return Contrast::lowestRatio(Contrast::readableText(from, to), from, to);
 }
 
 bool TileStyle::textNeedsPlate() const
 {
     return valid() && textContrast() < Contrast::AA_TEXT;
+}
+
+QColor TileStyle::textColor() const
+{
+    // On a plate of the style's own colour, the text is measured against that colour alone.
+    if (textNeedsPlate()) {
+        const QColor plate = TileMetrics::color(bgColor());
+        return Contrast::readableText(plate, plate);
+    }
+    return Contrast::readableText(TileMetrics::color(fillStart()), TileMetrics::color(fillEnd()));
 }

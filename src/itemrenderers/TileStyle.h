@@ -22,9 +22,10 @@ class TileStyle : public QObject
     Q_PROPERTY(bool depth READ depth NOTIFY styleChanged)
     Q_PROPERTY(int fillStart READ fillStart NOTIFY styleChanged)
     Q_PROPERTY(int fillEnd READ fillEnd NOTIFY styleChanged)
-    // Black or white, whichever reads better over the whole fill, measured as WCAG does; where
-    // even that stays below 4.5:1 (a gradient across the middle greys), textNeedsPlate is set
-    // and the label wants a plate of bgColor behind it.
+    // Black or white, whichever reads better over the whole fill, measured as WCAG does. Where
+    // even that stays below 4.5:1 over a gradient (textContrast says how far it gets),
+    // textNeedsPlate is set: the label stands on a plate of bgColor, and textColor is the one
+    // that reads on that plate (every colour reaches 4.5:1 with black or white).
     Q_PROPERTY(QColor textColor READ textColor NOTIFY styleChanged)
     Q_PROPERTY(double textContrast READ textContrast NOTIFY styleChanged)
     Q_PROPERTY(bool textNeedsPlate READ textNeedsPlate NOTIFY styleChanged)

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "itemrenderers/TileMetrics.h"
 #include "itemrenderers/TileStyle.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "ui/Contrast.h"
@@ -25,7 +26,7 @@ private slots:
         QTest::newRow("orange gradient") << 0xe07a1f << true << QColor(Qt::black) << false;
         QTest::newRow("white, flat") << 0xffffff << false << QColor(Qt::black) << false;
         // The demo's teal tile: over its gradient neither black nor white reaches AA.
-        QTest::newRow("teal gradient") << 0x1b6f7a << true << QColor(Qt::black) << true;
+        QTest::newRow("teal gradient") << 0x1b6f7a << true << QColor(Qt::white) << true;
         QTest::newRow("teal, flat") << 0x1b6f7a << false << QColor(Qt::white) << false;
     }
     void textColour()
@@ -44,9 +45,12 @@ private slots:
         QCOMPARE(tile.textColor(), text);
         QCOMPARE(tile.textNeedsPlate(), plate);
         QCOMPARE(tile.textContrast() >= Contrast::AA_TEXT, !plate);
-        // On a plate of the style's own colour the chosen text reads at AA.
+        // Whatever the fill, the label reads at AA: over the fill, or on its plate.
         if (plate)
-            QVERIFY(Contrast::ratio(Contrast::readableText(QColor(bgColor), QColor(bgColor)), QColor(bgColor))
+            QVERIFY(Contrast::ratio(tile.textColor(), QColor(bgColor)) >= Contrast::AA_TEXT);
+        else
+            QVERIFY(Contrast::lowestRatio(
+                        tile.textColor(), TileMetrics::color(tile.fillStart()), TileMetrics::color(tile.fillEnd()))
                 >= Contrast::AA_TEXT);
     }
 
