@@ -180,7 +180,8 @@ QString Emitter::superHeader(const RecordDef &r) const
       << "    static const RecordType &staticRecordType();\n"
       << "    const RecordType &recordType() const override;\n"
       << "    QVariant fieldValue(int index) const override;\n"
-      << "    void setFieldValue(int index, const QVariant &value) override;\n";
+      << "    void setFieldValue(int index, const QVariant &value) override;\n"
+      << "    qsizetype footprint() const override;\n";
     for (const Field &f : r.fields) {
         o << "\n    // " << f.name << ": " << describe(f.type) << "\n";
         if (f.type.kind == Kind::Record) {
@@ -251,6 +252,18 @@ QString Emitter::superSource(const RecordDef &r) const
             o << f.name << "();\n";
     }
     o << "    }\n    return QVariant();\n}\n\n";
+
+    o << "qsizetype " << cls << "::footprint() const\n{\n    return objectFootprint(sizeof(*this))";
+    for (const Field &f : r.fields) {
+        switch (f.type.kind) {
+        case Kind::String: o << "\n        + stringFootprint(" << member(f) << ")"; break;
+        case Kind::Untyped: o << "\n        + variantFootprint(" << member(f) << ")"; break;
+        case Kind::Record: o << "\n        + recordFootprint(" << member(f) << ".data())"; break;
+        case Kind::List: o << "\n        + listFootprint(" << member(f) << ".data())"; break;
+        default: break;
+        }
+    }
+    o << ";\n}\n\n";
 
     o << "void " << cls << "::setFieldValue(int index, const QVariant &value)\n{\n    switch (index) {\n";
     for (const Field &f : r.fields) {

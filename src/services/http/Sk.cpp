@@ -87,7 +87,7 @@ void Sk::hideBlocker(QObject *)
 
 QSharedPointer<Tree> Sk::getCachedTree(int nodeId) const
 {
-    return m_treeCache.value(nodeId);
+    return m_treeCache.get(nodeId);
 }
 
 void Sk::cacheTree(const QSharedPointer<Tree> &tree)
@@ -99,7 +99,7 @@ void Sk::cacheTree(const QSharedPointer<Tree> &tree)
     if (!node)
         return;
     const int id = node->fieldValue(node->recordType().indexOf(u"id")).toInt();
-    m_treeCache.insert(id, tree);
+    m_treeCache.put(id, tree);
 }
 
 void Sk::resetCache()

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "services/http/AsyncToken.h"
+#include "services/http/PageTreeCache.h"
 #include "services/http/_Super_Sk.h"
 #include "services/http/soap/SoapConnection.h"
 
@@ -45,9 +46,13 @@ public:
     // The page cached under the node id the server sent with it; null if none.
     QSharedPointer<Tree> getCachedTree(int nodeId) const;
     // Stores under tree.node.id, replacing an earlier entry; a tree without a node is not cached.
+    // The cache holds PageTreeCache::DEFAULT_LIMIT bytes of pages, the least recently used going
+    // first.
     void cacheTree(const QSharedPointer<Tree> &tree);
     Q_INVOKABLE void resetCache();
-    int cachedTreeCount() const { return int(m_treeCache.size()); }
+    int cachedTreeCount() const { return m_treeCache.size(); }
+    qsizetype cachedTreeBytes() const { return m_treeCache.bytes(); }
+    void setCacheLimit(qsizetype bytes) { m_treeCache.setLimit(bytes); }
 
     SoapConnection *connection() const { return m_connection; }
 
@@ -60,7 +65,7 @@ private:
     QString m_url;
     QString m_username;
     QString m_password;
-    QHash<int, QSharedPointer<Tree>> m_treeCache;
+    mutable PageTreeCache m_treeCache;
     SoapConnection *m_connection;
     bool m_showsBlocker = true;
 };

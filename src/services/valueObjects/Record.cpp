@@ -142,6 +142,45 @@ RecordRef Record::sharedRecord(Record *record)
     return r;
 }
 
+// Calibrated against the heap that decoding a page takes (glibc malloc, Qt 6.4, 64-bit): a QObject
+// allocates its private part (~120 bytes); make_shared adds the reference counts; every
+// allocation costs 16 bytes of its own and is rounded up to 16.
+namespace {
+constexpr qsizetype QOBJECT_PRIVATE_BYTES = 120;
+constexpr qsizetype SHARED_POINTER_BYTES = 16;
+constexpr qsizetype ALLOCATION_BYTES = 16;
+
+qsizetype allocation(qsizetype bytes)
+{
+    return (bytes + ALLOCATION_BYTES + 15) / 16 * 16;
+}
+} // namespace
+
+qsizetype Record::objectFootprint(size_t size)
+{
+    return allocation(qsizetype(size) + SHARED_POINTER_BYTES) + allocation(QOBJECT_PRIVATE_BYTES);
+}
+
+qsizetype Record::stringFootprint(const QString &s)
+{
+    // Empty strings share one static buffer.
+    return s.isEmpty() ? 0 : allocation(16 + 2 * (s.capacity() + 1));
+}
+
+qsizetype Record::listFootprint(const RecordList *list)
+{
+    return list ? list->footprint() : 0;
+}
+
+qsizetype Record::variantFootprint(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return stringFootprint(value.toString());
+    if (value.metaType() == QMetaType::fromType<RecordRef>())
+        return recordFootprint(value.value<RecordRef>().data());
+    return 0;
+}
+
 void Record::warnUnshared()
 {
     qCWarning(lcRecords) << "ignoring an object that no shared pointer holds";

@@ -69,6 +69,19 @@ public:
     virtual QVariant fieldValue(int index) const = 0;
     virtual void setFieldValue(int index, const QVariant &value) = 0;
 
+    // About how many bytes of memory the record holds, with the records and lists below it (each
+    // counted where it is reached, shared ones more than once): what a cache weighs it by.
+    virtual qsizetype footprint() const = 0;
+
+    // The parts of footprint(): the record object itself (its C++ size, plus what every QObject
+    // and shared pointer allocates besides), a string's characters, a record field, a list field,
+    // an untyped value.
+    static qsizetype objectFootprint(size_t size);
+    static qsizetype stringFootprint(const QString &s);
+    static qsizetype recordFootprint(const Record *record) { return record ? record->footprint() : 0; }
+    static qsizetype listFootprint(const RecordList *list);
+    static qsizetype variantFootprint(const QVariant &value);
+
     // Inserts this record at the front of the changed-objects list and returns the list.
     QList<RecordRef> getChangedObjects();
     void clearChangedObjects();

@@ -30,6 +30,16 @@ RecordRef RecordList::recordAt(int i) const
     return v.metaType() == QMetaType::fromType<RecordRef>() ? v.value<RecordRef>() : RecordRef();
 }
 
+qsizetype RecordList::footprint() const
+{
+    // The list model (a QObject), its shared array, and a QVariant per element.
+    qsizetype bytes = Record::objectFootprint(sizeof(RecordList)) + Record::objectFootprint(0)
+        + qsizetype(m_array->capacity() * sizeof(QVariant));
+    for (const QVariant &element : std::as_const(*m_array))
+        bytes += Record::variantFootprint(element);
+    return bytes;
+}
+
 void RecordList::append(const QVariant &value)
 {
     const int row = size();

@@ -38,6 +38,9 @@ public:
     }
     PlainArray array() const { return m_array; }
 
+    // About how many bytes the list holds, with its elements (see Record::footprint()).
+    qsizetype footprint() const;
+
     // Appends one element and tells views.
     void append(const QVariant &value);
     // The wrapped array was changed from outside.
