@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -12,6 +13,11 @@
 #include "services/offline/OfflinePageCodec.h"
 #include "services/offline/OfflineStore.h"
 #include "support/OfflineTestPages.h"
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using OfflineTest::page;
 
@@ -529,6 +535,78 @@ private slots:
         QVERIFY(store.storePage(page(78)));
         const QStringList aside = QDir(folder).entryList({ QStringLiteral("pages.sqlite.*") }, QDir::Files);
         QCOMPARE(aside, QStringList { QStringLiteral("pages.sqlite.broken") });
+    }
+
+    // A store that cannot be opened for a moment (another program holds it, the disk is full) is
+    // not a broken one: nothing is moved aside or deleted, and it opens whole once it can.
+    void aStoreThatCannotBeOpenedNowIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("locked by another program") << "locked";
+#ifdef Q_OS_UNIX
+        QTest::newRow("disk full") << "full";
+#endif
+    }
+    void aStoreThatCannotBeOpenedNowIsLeftAlone()
+    {
+        QFETCH(QString, cause);
+        QTemporaryDir downloads;
+        QString file;
+        QString kept;
+        {
+            OfflineStore store(root(), demo());
+            QVERIFY(store.storePage(page(1)));
+            QVERIFY(store.keepDocument(
+                3, QStringLiteral("a.pdf"), writeFile(downloads.filePath(QStringLiteral("a")), "kept")));
+            file = store.databasePath();
+            kept = store.documentFile(3);
+        } // the last connection folds the WAL in and removes it
+        QVERIFY(!QFile::exists(file + QStringLiteral("-shm")));
+
+        QSqlDatabase holder;
+        if (cause == QLatin1String("locked")) {
+            holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(file);
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE meta SET value = value WHERE key = 'user'")));
+        }
+        {
+#ifdef Q_OS_UNIX
+            // No file may grow past what it holds: the WAL and its index cannot be made.
+            struct rlimit before;
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+            const auto restore = qScopeGuard([&] {
+                setrlimit(RLIMIT_FSIZE, &before);
+                std::signal(SIGXFSZ, SIG_DFL);
+            });
+            if (cause == QLatin1String("full")) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit full = before;
+                full.rlim_cur = rlim_t(QFileInfo(file).size());
+                QVERIFY(setrlimit(RLIMIT_FSIZE, &full) == 0);
+            }
+#endif
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be used now")));
+            OfflineStore store(root(), demo());
+            QVERIFY(!store.isOpen());
+            QVERIFY(!store.lastError().isEmpty());
+            QVERIFY(!store.storePage(page(2)));
+        }
+        if (holder.isValid()) {
+            QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+            holder.close();
+            holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        }
+        QVERIFY(!QFile::exists(file + QStringLiteral(".broken")));
+        QVERIFY(QFile::exists(kept));
+        OfflineStore store(root(), demo());
+        QVERIFY2(store.isOpen(), qPrintable(store.lastError()));
+        QVERIFY(store.hasPage(1));
+        QCOMPARE(store.documentFile(3), kept);
     }
 
     // The file goes bad while the store is open (the disk, another program): the read that meets

@@ -150,8 +150,13 @@ bool OfflineStore::open()
     bool replaceable = false;
     if (openDatabase(&replaceable))
         return true;
-    if (!replaceable)
+    if (!replaceable) {
+        // Locked by another program, a full disk, no room for the WAL: the store is whole and is
+        // left as it is; a later start may open it.
+        qCWarning(lcOffline).noquote() << "Offline store cannot be used now:" << m_lastError;
+        closeDatabase();
         return false;
+    }
     // Not a store of ours, or damaged: keep one copy aside for a look, start a new one.
     qCWarning(lcOffline).noquote() << "Offline store moved aside:" << m_lastError;
     closeDatabase();
@@ -171,64 +176,65 @@ bool OfflineStore::openDatabase(bool *replaceable)
     }
     db.setDatabaseName(databasePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    if (!db.open()) {
-        *replaceable = true;
-        return setError(QStringLiteral("cannot open the offline store: %1").arg(db.lastError().text()));
-    }
+    // Only a file that is not a database, or a damaged one, may be replaced; any other failure
+    // (busy, locked, read-only, out of room) says nothing about what the file holds.
+    const auto fail = [this, replaceable](const QSqlError &error, const char *what) {
+        *replaceable = isDamage(error);
+        return setError(QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()));
+    };
+    if (!db.open())
+        return fail(db.lastError(), "cannot open the offline store");
     keepPrivate(databasePath());
 
     QSqlQuery q(db);
     int applicationId = 0;
     int version = 0;
     int tables = 0;
-    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
-        *replaceable = true;
-        return setError(QStringLiteral("not a database: %1").arg(q.lastError().text()));
-    }
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
+        return fail(q.lastError(), "cannot read the offline store");
     applicationId = q.value(0).toInt();
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-        *replaceable = true;
-        return setError(QStringLiteral("not a database: %1").arg(q.lastError().text()));
-    }
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fail(q.lastError(), "cannot read the offline store");
     version = q.value(0).toInt();
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
-        *replaceable = true;
-        return setError(QStringLiteral("not a database: %1").arg(q.lastError().text()));
-    }
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+        return fail(q.lastError(), "cannot read the offline store");
     tables = q.value(0).toInt();
 
     if (applicationId == 0 && version == 0 && tables == 0) {
-        if (!createSchema(db)) {
-            *replaceable = true;
+        if (!createSchema(db))
             return false;
-        }
     } else if (applicationId != APPLICATION_ID || version != SCHEMA_VERSION) {
         *replaceable = true;
         return setError(applicationId == APPLICATION_ID
                 ? QStringLiteral("an offline store of another version (%1)").arg(version)
                 : QStringLiteral("a database of another program"));
     }
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
-        *replaceable = true;
-        return setError(QStringLiteral("damaged offline store: %1").arg(q.lastError().text()));
-    }
-    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return fail(q.lastError(), "cannot open the offline store");
 
-    m_open = true; // meta() needs it
-    const OfflineAccount stored = OfflineAccount::of(
-        meta(QStringLiteral("server")), meta(QStringLiteral("domain")), meta(QStringLiteral("user")));
-    if (stored != m_account) {
-        m_open = false;
+    QHash<QString, QString> stored;
+    if (!q.exec(QStringLiteral("SELECT key, value FROM meta")))
+        return fail(q.lastError(), "cannot read the offline store");
+    while (q.next())
+        stored.insert(q.value(0).toString(), q.value(1).toString());
+    q.finish();
+    if (OfflineAccount::of(stored.value(QStringLiteral("server")), stored.value(QStringLiteral("domain")),
+            stored.value(QStringLiteral("user")))
+        != m_account) {
         *replaceable = true;
         return setError(QStringLiteral("an offline store of another account"));
     }
+    m_open = true; // setMeta() needs it
     const QString codec = QString::fromLatin1(OfflinePageCodec::schemaFingerprint().toHex());
-    if (meta(QStringLiteral("codec")) != codec) {
+    if (stored.value(QStringLiteral("codec")) != codec) {
         // Written under another contract: its pages would not read back.
-        if (!q.exec(QStringLiteral("DELETE FROM pages")) || !setMeta(QStringLiteral("codec"), codec)) {
+        if (!q.exec(QStringLiteral("DELETE FROM pages"))) {
             m_open = false;
-            *replaceable = true;
-            return setError(QStringLiteral("damaged offline store: %1").arg(q.lastError().text()));
+            return fail(q.lastError(), "cannot write the offline store");
+        }
+        if (!setMeta(QStringLiteral("codec"), codec)) {
+            m_open = false;
+            return false;
         }
     }
     if (!q.exec(QStringLiteral("SELECT 0, (SELECT COALESCE(SUM(bytes), 0) FROM documents),"
@@ -236,8 +242,7 @@ bool OfflineStore::openDatabase(bool *replaceable)
                                " (SELECT COALESCE(MAX(used_seq), 0) FROM documents)"))
         || !q.next()) {
         m_open = false;
-        *replaceable = true;
-        return setError(QStringLiteral("damaged offline store: %1").arg(q.lastError().text()));
+        return fail(q.lastError(), "cannot read the offline store");
     }
     m_documentBytes = q.value(1).toLongLong();
     m_lastUse = qMax(q.value(2).toLongLong(), q.value(3).toLongLong());

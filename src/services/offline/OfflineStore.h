@@ -28,7 +28,9 @@ class Tree;
 //
 // A store file that is not a database, is damaged, or belongs to another program, another version
 // or another account is moved aside (one copy, "pages.sqlite.broken") and a new store made; a
-// damaged page is dropped when read. Nothing here throws or crashes on a bad file.
+// damaged page is dropped when read. A store that cannot be opened for any other reason (locked
+// by another program, a full disk) is left as it is and stays closed. Nothing here throws or
+// crashes on a bad file.
 //
 // Used on the UI thread only.
 class OfflineStore
