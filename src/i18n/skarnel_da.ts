@@ -155,6 +155,10 @@
         <source>The server sent this page without its content.</source>
         <translation>Serveren sendte denne side uden indhold.</translation>
     </message>
+    <message id="PAGE_FAILED">
+        <source>This page could not be loaded.</source>
+        <translation>Siden kunne ikke hentes.</translation>
+    </message>
     <message id="KEYCHAIN_NOT_FOUND">
         <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
         <translation>Nøgleringen har ingen gemt adgangskode, eller den er låst: skriv adgangskoden for at logge på.</translation>
@@ -200,8 +204,8 @@
         <translation>Forbindelsen til serveren mislykkedes.</translation>
     </message>
     <message id="FAULT_TIMEOUT">
-        <source>The server did not answer in time.</source>
-        <translation>Serveren svarede ikke i tide.</translation>
+        <source>The server did not answer in time: %1</source>
+        <translation>Serveren svarede ikke i tide: %1</translation>
     </message>
     <message id="FAULT_TLS">
         <source>The server's TLS certificate was refused.</source>

@@ -155,6 +155,10 @@
         <source>The server sent this page without its content.</source>
         <translation>Der Server hat diese Seite ohne Inhalt gesendet.</translation>
     </message>
+    <message id="PAGE_FAILED">
+        <source>This page could not be loaded.</source>
+        <translation>Diese Seite konnte nicht geladen werden.</translation>
+    </message>
     <message id="KEYCHAIN_NOT_FOUND">
         <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
         <translation>Der Schlüsselbund enthält kein gespeichertes Passwort oder ist gesperrt: Geben Sie das Passwort zum Anmelden ein.</translation>
@@ -200,8 +204,8 @@
         <translation>Die Verbindung zum Server ist fehlgeschlagen.</translation>
     </message>
     <message id="FAULT_TIMEOUT">
-        <source>The server did not answer in time.</source>
-        <translation>Der Server hat nicht rechtzeitig geantwortet.</translation>
+        <source>The server did not answer in time: %1</source>
+        <translation>Der Server hat nicht rechtzeitig geantwortet: %1</translation>
     </message>
     <message id="FAULT_TLS">
         <source>The server's TLS certificate was refused.</source>

@@ -155,6 +155,10 @@
         <source>The server sent this page without its content.</source>
         <translation>The server sent this page without its content.</translation>
     </message>
+    <message id="PAGE_FAILED">
+        <source>This page could not be loaded.</source>
+        <translation>This page could not be loaded.</translation>
+    </message>
     <message id="KEYCHAIN_NOT_FOUND">
         <source>The keychain holds no saved password, or it is locked: type the password to log on.</source>
         <translation>The keychain holds no saved password, or it is locked: type the password to log on.</translation>
@@ -200,8 +204,8 @@
         <translation>The connection to the server failed.</translation>
     </message>
     <message id="FAULT_TIMEOUT">
-        <source>The server did not answer in time.</source>
-        <translation>The server did not answer in time.</translation>
+        <source>The server did not answer in time: %1</source>
+        <translation>The server did not answer in time: %1</translation>
     </message>
     <message id="FAULT_TLS">
         <source>The server's TLS certificate was refused.</source>

@@ -19,9 +19,14 @@ QString FaultText::cause(const ServiceFault &fault)
     case Kind::Network:
         //% "The connection to the server failed."
         return qtTrId("FAULT_NETWORK");
-    case Kind::TimedOut:
-        //% "The server did not answer in time."
-        return qtTrId("FAULT_TIMEOUT");
+    case Kind::TimedOut: {
+        // Which limit, and after how long: "timed out after 60 s: nothing came from host".
+        QString which = shortened(fault.detail());
+        if (!which.isEmpty())
+            which[0] = which.at(0).toLower();
+        //% "The server did not answer in time: %1"
+        return qtTrId("FAULT_TIMEOUT").arg(which);
+    }
     case Kind::Tls:
         //% "The server's TLS certificate was refused."
         return qtTrId("FAULT_TLS");

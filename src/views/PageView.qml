@@ -409,7 +409,7 @@ Page {
                     id: retryButton
                     objectName: "retryButton"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: controller.notStored
+                    visible: controller.notStored || controller.failed
                     text: qsTrId("OFFLINE_RETRY")
                     Accessible.name: text
                     onClicked: controller.retry()

@@ -17,6 +17,7 @@
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Treenode.h"
+#include "ui/FaultText.h"
 
 Q_LOGGING_CATEGORY(lcPage, "skarnel.page", QtInfoMsg)
 
@@ -42,6 +43,21 @@ std::optional<int> wholeNumber(const QVariant &value)
     }
     default:
         return std::nullopt;
+    }
+}
+
+// A retry would only meet the same limit again: a reply too large or too slow, or redirected. A
+// call that timed out has covered the screen for a whole timeout already; three more would keep
+// it covered for minutes.
+bool worthRetrying(const ServiceFault &fault)
+{
+    switch (fault.kind()) {
+    case ServiceFault::Kind::TimedOut:
+    case ServiceFault::Kind::Refused:
+    case ServiceFault::Kind::Redirect:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -134,6 +150,7 @@ bool PageViewController::showStoredPage(int id)
 void PageViewController::showNotStored(int id)
 {
     setLastId(id);
+    setFailed(false);
     setNotStored(true);
     //% "This page is not stored for reading offline. It needs the server, which cannot be reached."
     setMessage(qtTrId("OFFLINE_NOT_STORED"));
@@ -181,6 +198,22 @@ void PageViewController::setNotStored(bool notStored)
         return;
     m_notStored = notStored;
     emit notStoredChanged();
+}
+
+void PageViewController::showFailed(const ServiceFault &fault)
+{
+    qCInfo(lcPage).noquote() << "Page" << m_lastId << "could not be loaded:" << fault.message();
+    setFailed(true);
+    //% "This page could not be loaded."
+    setMessage(qtTrId("PAGE_FAILED") + QLatin1Char('\n') + FaultText::cause(fault));
+}
+
+void PageViewController::setFailed(bool failed)
+{
+    if (failed == m_failed)
+        return;
+    m_failed = failed;
+    emit failedChanged();
 }
 
 void PageViewController::setNavigationContext(const QVariant &context)
@@ -249,6 +282,7 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
     }
     m_tree = tree;
     setNotStored(false);
+    setFailed(false);
     setSavedAt(QDateTime());
     emit treeChanged();
     QPointer<PageViewController> self(this);
@@ -265,13 +299,18 @@ void PageViewController::getTree_faultHandler(const ServiceFault &fault)
 {
     if (!m_active)
         return;
-    if (m_errorCount < MAX_RETRIES) {
+    if (m_errorCount < MAX_RETRIES && worthRetrying(fault)) {
         setErrorCount(m_errorCount + 1);
         requestTree(m_lastId);
         return;
     }
-    if (!OfflinePages::isUnreachable(fault))
+    if (!OfflinePages::isUnreachable(fault)) {
+        // An empty page would leave the user guessing; a page already showing (a stored copy)
+        // stays.
+        if (!m_tree)
+            showFailed(fault);
         return;
+    }
     // The server cannot be reached: the stored copy, or a word that there is none.
     OfflinePages *offline = OfflinePages::instance();
     offline->serverUnreachable();

@@ -46,6 +46,9 @@ class PageViewController : public QObject
     Q_PROPERTY(QString offlineBanner READ offlineBanner NOTIFY offlineBannerChanged)
     // Offline, and this page is not stored: the message says so and a Retry is offered.
     Q_PROPERTY(bool notStored READ notStored NOTIFY notStoredChanged)
+    // The server did not give the page (after the retries worth making): the message says why
+    // and a Retry is offered.
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
 
 public:
     static constexpr int MAX_RETRIES = 3;
@@ -83,6 +86,7 @@ public:
     QString offlineBanner() const;
     QDateTime savedAt() const { return m_savedAt; }
     bool notStored() const { return m_notStored; }
+    bool failed() const { return m_failed; }
 
     // A node with children was tapped: its page goes on the stack.
     Q_INVOKABLE void handleItemClick(QObject *node);
@@ -132,6 +136,7 @@ signals:
     void messageChanged();
     void offlineBannerChanged();
     void notStoredChanged();
+    void failedChanged();
 
     // transition: "" (the stack's default push), "pop" or "reload".
     void showNodeRequested(int id, int index, const QString &transition);
@@ -161,6 +166,8 @@ private:
     void showNotStored(int id);
     void setSavedAt(const QDateTime &savedAt);
     void setNotStored(bool notStored);
+    void showFailed(const ServiceFault &fault);
+    void setFailed(bool failed);
 
     QVariant m_viewData;
     QVariant m_navigationContext;
@@ -186,4 +193,5 @@ private:
     // When the stored page shown was saved; invalid for a page from the server.
     QDateTime m_savedAt;
     bool m_notStored = false;
+    bool m_failed = false;
 };

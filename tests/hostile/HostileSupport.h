@@ -111,18 +111,25 @@ public:
             + QStringLiteral("?SK_SESSION=5e55i0nf00d&id=7");
     }
     // One line per request that reached the other host.
-    QStringList elsewhereRequests()
+    QStringList elsewhereRequests() { return linesStarting("ELSEWHERE "); }
+    // How many requests of the operation ("getTree", "wsdl", "document") reached the server.
+    int requests(const QString &operation)
+    {
+        return int(linesStarting("REQUEST " + operation.toUtf8()).count(QStringLiteral("REQUEST ") + operation));
+    }
+
+private:
+    QStringList linesStarting(const QByteArray &prefix)
     {
         m_out += m_process.readAllStandardOutput();
         QStringList lines;
         for (const QByteArray &line : m_out.split('\n')) {
-            if (line.startsWith("ELSEWHERE "))
+            if (line.startsWith(prefix))
                 lines << QString::fromUtf8(line);
         }
         return lines;
     }
 
-private:
     QProcess m_process;
     QByteArray m_out;
     quint16 m_port = 0;

@@ -7,13 +7,17 @@
 //   skarnel-hostile-server --wsdl contract/sk.wsdl --canned logon=logon.xml --canned getTree=tree.xml
 //                          --mode endless [--on getTree]
 // First line on stdout: "PORT <port> ELSEWHERE <port>"; then "ELSEWHERE <method> <path> <bytes>
-// <body>" per request that reached the other host (body cut at 300 bytes).
+// <body>" per request that reached the other host (body cut at 300 bytes), and "REQUEST
+// <operation>" per request to the server itself ("wsdl", "document" or the SOAP operation).
 //
 // Modes: good, redirect:<status> (to elsewhere), redirect-same:<status> (to /sk2/moved/, served
 // well), endless (chunked, as fast as the client takes it), endless-close (no length, no chunks),
 // huge-length (announces 99,999,999,999 bytes, then sends forever), trickle:<ms> (a valid reply,
 // one byte per <ms>), stall (reads the request, never answers), stall-headers (headers, then
-// nothing), type:<content-type> (a valid reply under that type), cut (half the reply, then close).
+// nothing), type:<content-type> (a valid reply under that type), cut (half the reply, then close),
+// canned:<file> (that file as the reply). --good-first N answers the first N targeted requests
+// well, so that a client has pages in its cache before the mode applies. "@ELSEWHERE@" in a canned
+// reply becomes the other host's port.
 // The WSDL itself gets the mode when --on is "wsdl", an attached document (a GET of the file
 // action, .../modules/file/action.php/<label>) when it is "document"; a document is served from
 // --canned document=FILE, or a small PDF-like body of its own.
@@ -41,6 +45,7 @@ struct Config
     QString on;
     quint16 port = 0;
     quint16 elsewhere = 0;
+    int goodFirst = 0;
 };
 
 Config config;
@@ -53,6 +58,13 @@ QByteArray readAll(const QString &path)
         ::exit(2);
     }
     return f.readAll();
+}
+
+// A canned reply may name the other host's port as @ELSEWHERE@ (an image, a link).
+QByteArray cannedFile(const QString &path)
+{
+    QByteArray reply = readAll(path);
+    return reply.replace("@ELSEWHERE@", QByteArray::number(config.elsewhere));
 }
 
 QString operationOf(const QByteArray &body)
@@ -129,12 +141,18 @@ private:
             QTextStream out(stdout);
             out << "ELSEWHERE " << method << ' ' << path << ' ' << body.size() << ' '
                 << QString::fromUtf8(body.left(300)).simplified() << Qt::endl;
+        } else {
+            QTextStream(stdout) << "REQUEST " << operation << Qt::endl;
         }
         QByteArray good = wsdl ? wsdlFor(m_socket->localPort()) : config.canned.value(operation);
         if (document && good.isEmpty())
             good = "%PDF-1.4\n% a document of the hostile server\n%%EOF\n";
-        const bool targeted
+        bool targeted
             = !m_elsewhere && !path.contains("/moved/") && (config.on.isEmpty() ? !wsdl : config.on == operation);
+        if (targeted && config.goodFirst > 0) {
+            --config.goodFirst;
+            targeted = false;
+        }
         if (!targeted) {
             if (good.isEmpty())
                 send(head(500, "Internal Server Error", { "Content-Length: 0", "Connection: close" }));
@@ -146,6 +164,8 @@ private:
         const QString arg = config.mode.section(QLatin1Char(':'), 1);
         if (mode == u"good") {
             send(complete(good));
+        } else if (mode == u"canned") {
+            send(complete(cannedFile(arg)));
         } else if (mode == u"redirect" || mode == u"redirect-same") {
             const QByteArray where = mode == u"redirect"
                 ? "http://127.0.0.1:" + QByteArray::number(config.elsewhere) + path
@@ -259,7 +279,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("MODE"));
     const QCommandLineOption on(QStringLiteral("on"), QString(), QStringLiteral("OPERATION"));
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("N"));
-    p.addOptions({ wsdl, canned, mode, on, port });
+    const QCommandLineOption goodFirst(QStringLiteral("good-first"), QString(), QStringLiteral("N"));
+    p.addOptions({ wsdl, canned, mode, on, port, goodFirst });
     p.process(app);
     if (!p.isSet(wsdl)) {
         fprintf(stderr, "--wsdl is required\n");
@@ -267,10 +288,11 @@ int main(int argc, char *argv[])
     }
     config.wsdlTemplate = readAll(p.value(wsdl));
     for (const QString &c : p.values(canned))
-        config.canned.insert(c.section(QLatin1Char('='), 0, 0), readAll(c.section(QLatin1Char('='), 1)));
+        config.canned.insert(c.section(QLatin1Char('='), 0, 0), c.section(QLatin1Char('='), 1).toLocal8Bit());
     if (p.isSet(mode))
         config.mode = p.value(mode);
     config.on = p.value(on);
+    config.goodFirst = p.value(goodFirst).toInt();
 
     Listener server(false);
     Listener elsewhere(true);
@@ -281,6 +303,8 @@ int main(int argc, char *argv[])
     }
     config.port = server.serverPort();
     config.elsewhere = elsewhere.serverPort();
+    for (auto it = config.canned.begin(); it != config.canned.end(); ++it)
+        it.value() = cannedFile(QString::fromLocal8Bit(it.value()));
     QTextStream(stdout) << "PORT " << config.port << " ELSEWHERE " << config.elsewhere << Qt::endl;
     return app.exec();
 }

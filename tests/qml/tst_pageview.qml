@@ -160,6 +160,18 @@ Item {
                 verify(responder.token === null || responder.token.done)
                 compare(server.requestCount("getTree"), 4)
                 compare(view.processTitle, "")
+                // Not an empty screen: why, and a Retry that asks again.
+                const message = findChild(view, "messageText")
+                verify(message.visible)
+                verify(message.text.startsWith("This page could not be loaded.\nThe server answered with an error: "),
+                       message.text)
+                const retry = findChild(view, "retryButton")
+                verify(retry.visible)
+                mouseClick(retry)
+                waitForPage(view, 1200)
+                verify(!retry.visible)
+                verify(!message.visible)
+                compare(server.requestCount("getTree"), 5)
             }
         }
 

@@ -27,8 +27,10 @@ private slots:
         QTest::newRow("cancelled") << ServiceFault(Kind::Cancelled, "Cancelled", "dropped") << QString();
         QTest::newRow("unreachable") << ServiceFault(Kind::Unreachable, "Unreachable", "refused by 127.0.0.1")
                                      << "Cannot reach the server.";
-        QTest::newRow("timed out") << ServiceFault(Kind::TimedOut, "Timeout", "timed out after 60 s")
-                                   << "The server did not answer in time.";
+        QTest::newRow("timed out: which limit")
+            << ServiceFault(Kind::TimedOut, "Timeout", "getTree failed: timed out after 60 s: nothing came from host")
+                   .withDetail("Timed out after 60 s: nothing came from host")
+            << "The server did not answer in time: timed out after 60 s: nothing came from host";
         QTest::newRow("certificate") << ServiceFault(Kind::Tls, "TLS", "self-signed")
                                      << "The server's TLS certificate was refused.";
         QTest::newRow("connection") << ServiceFault(Kind::Network, "Network", "closed")

@@ -1,0 +1,153 @@
+// The page view against a server that misbehaves on getTree: the page must end with a message that
+// says why and offers a Retry, not as an empty screen; a limit that was hit (a redirect, a reply
+// over the cap, a timeout) is not asked again, so the busy blocker does not stay for minutes.
+// Bounded in time (every wait has its limit, the call deadline is cut to 1 s) and address space.
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTranslator>
+#include <QtTest>
+
+#include "HostileSupport.h"
+#include "Preferences.h"
+#include "core/MemorySecretStore.h"
+#include "services/http/Sk.h"
+#include "services/offline/OfflinePages.h"
+#include "services/valueObjects/LogonResponse.h"
+#include "services/valueObjects/Settings.h"
+#include "services/valueObjects/User.h"
+#include "utils/BlockerHandler.h"
+#include "views/PageViewController.h"
+
+class TestHostilePageView : public QObject
+{
+    Q_OBJECT
+
+    Preferences *prefs = nullptr;
+
+    // A session on server, as a logon that went through leaves it.
+    void logOnTo(const Hostile::Server &server)
+    {
+        prefs->setUrl(server.base());
+        prefs->reset();
+        auto user = User::create();
+        user->setStartNode(100);
+        auto r = LogonResponse::create();
+        r->setSessionId(QStringLiteral("s3ss10n"));
+        r->setUserData(user);
+        r->setSettings(Settings::create());
+        prefs->setLogonResponse(r);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Hostile::limitAddressSpace(3072 * Hostile::MiB);
+        QStandardPaths::setTestModeEnabled(true);
+        auto *english = new QTranslator(this);
+        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
+        QCoreApplication::installTranslator(english);
+        prefs = Preferences::createInstance(
+            std::make_unique<MemorySecretStore>(), QStringLiteral("/nonexistent/login.xml"));
+        prefs->setPassword(QStringLiteral("pw"));
+        // A trickling reply ends after 1 s instead of 120 s.
+        SoapConnection::Limits limits;
+        limits.deadlineMs = 1000;
+        SoapConnection::setDefaultLimits(limits);
+    }
+
+    void cleanupTestCase()
+    {
+        SoapConnection::setDefaultLimits(SoapConnection::Limits());
+        Preferences::destroyInstanceForTests();
+    }
+
+    void init() { BlockerHandler::reset(); }
+
+    void endsWithAReason_data()
+    {
+        QTest::addColumn<QString>("mode");
+        // getTree requests the page made: 4 when retries are worth it, 1 when a limit was hit.
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("cause");
+        const QString error = QStringLiteral("The server answered with an error: ");
+        QTest::newRow("302 to another host")
+            << "redirect:302" << 1 << error + "127.0.0.1:%1 redirected to 127.0.0.1:%2; not followed";
+        QTest::newRow("endless reply") << "endless" << 1
+                                       << error + "The reply from 127.0.0.1:%1 is larger than 33554432 bytes; refused";
+        QTest::newRow("HTML under status 200") << "type:text/html" << 4 << error + "The reply is text/html, not XML";
+        QTest::newRow("cut off halfway") << "cut" << 4 << "The connection to the server failed.";
+    }
+
+    void endsWithAReason()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, requests);
+        QFETCH(QString, cause);
+        Hostile::Server server(mode, QStringLiteral("getTree"));
+        QVERIFY(server.isRunning());
+        logOnTo(server);
+        PageViewController view;
+        QElapsedTimer clock;
+        clock.start();
+        view.setViewData(100);
+        QVERIFY(QTest::qWaitFor([&] { return view.failed(); }, 20000));
+        qInfo("%s: message after %lld ms", QTest::currentDataTag(), clock.elapsed());
+
+        cause.replace(QStringLiteral("%1"), QString::number(server.port()))
+            .replace(QStringLiteral("%2"), QString::number(server.elsewherePort()));
+        QCOMPARE(view.message(), QStringLiteral("This page could not be loaded.\n") + cause);
+        QCOMPARE(BlockerHandler::count(), 0);
+        QCOMPARE(view.currentPage(), -1);
+        QTest::qWait(100); // time for a request that did go out to be reported
+        QCOMPARE(server.requests(QStringLiteral("getTree")), requests);
+    }
+
+    // Retry asks again, and a page that comes takes the message away.
+    void retryAfterAFailure()
+    {
+        Hostile::Server server(QStringLiteral("redirect:302"), QStringLiteral("getTree"));
+        QVERIFY(server.isRunning());
+        logOnTo(server);
+        PageViewController view;
+        view.setViewData(100);
+        QVERIFY(QTest::qWaitFor([&] { return view.failed(); }, 20000));
+        view.retry();
+        QVERIFY(QTest::qWaitFor([&] { return server.requests(QStringLiteral("getTree")) == 2; }, 10000));
+        QTRY_COMPARE(BlockerHandler::count(), 0);
+        QVERIFY(view.failed());
+
+        Hostile::Server good(QStringLiteral("good"));
+        logOnTo(good);
+        PageViewController page;
+        page.setViewData(100);
+        QTRY_COMPARE_WITH_TIMEOUT(page.currentPage(), 100, 10000);
+        QVERIFY(!page.failed());
+        QCOMPARE(page.message(), QString());
+    }
+
+    // A reply that outlasts the deadline is not asked for three more times: the screen is free
+    // after one deadline, and the page says the server did not answer (offline reading's word).
+    void aTimeoutIsNotRetried()
+    {
+        Hostile::Server server(QStringLiteral("trickle:100"), QStringLiteral("getTree"));
+        QVERIFY(server.isRunning());
+        logOnTo(server);
+        PageViewController view;
+        QElapsedTimer clock;
+        clock.start();
+        view.setViewData(100);
+        QVERIFY(QTest::qWaitFor([&] { return !view.message().isEmpty(); }, 20000));
+        const qint64 ms = clock.elapsed();
+        qInfo("message after %lld ms", ms);
+        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+        QCOMPARE(BlockerHandler::count(), 0);
+        QVERIFY(view.notStored());
+        QTest::qWait(100);
+        QCOMPARE(server.requests(QStringLiteral("getTree")), 1);
+        OfflinePages::instance()->serverAnswered();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostilePageView)
+#include "tst_hostile_pageview.moc"
