@@ -46,6 +46,20 @@ double statusMB(const char *key)
     return 0;
 }
 
+// Gives back the room evictions freed, step by step as the app does between events; the
+// longest step in nanoseconds.
+qint64 shrink(OfflineStore &store)
+{
+    qint64 longest = 0;
+    QElapsedTimer step;
+    for (bool more = true; more;) {
+        step.start();
+        more = store.shrinkStep();
+        longest = qMax(longest, step.nsecsElapsed());
+    }
+    return longest;
+}
+
 OfflineAccount account()
 {
     return OfflineAccount::of(
@@ -93,8 +107,8 @@ void BM_Show300ColumnsStored(benchmark::State &state)
     state.counters["stored_MB"] = double(OfflinePageCodec::encode(tree).size()) / 1e6;
 }
 
-// 5,000 pages of 4 to 40 columns (10 bullet lines each; some 70 MB in all), handed to a store with the default cap one after the other as a
-// user would see them; then 200 of the pages still kept are shown again.
+// 5,000 pages of 4 to 40 columns (10 bullet lines each; some 70 MB in all), handed to a store with the default cap one
+// after the other as a user would see them; then 200 of the pages still kept are shown again.
 void BM_Store5000Pages(benchmark::State &state)
 {
     constexpr int PAGES = 5000;
@@ -112,15 +126,20 @@ void BM_Store5000Pages(benchmark::State &state)
         OfflineStore store(root.path(), account());
         QElapsedTimer timer;
         timer.start();
+        qint64 longestNs = 0;
         for (int i = 1; i <= PAGES; ++i) {
             const QSharedPointer<Tree> &tree = shapes.at(i % shapes.size());
             tree->node()->setId(i);
+            const qint64 before = timer.nsecsElapsed();
             if (!store.storePage(tree)) {
                 state.SkipWithError(qPrintable(store.lastError()));
                 return;
             }
+            longestNs = qMax(longestNs, timer.nsecsElapsed() - before);
+            shrink(store);
         }
         const double storeMs = double(timer.nsecsElapsed()) / 1e6;
+        state.counters["longest_store_ms"] = double(longestNs) / 1e6;
         const QList<OfflineStore::PageInfo> kept = store.pages();
         timer.restart();
         int shown = 0;
@@ -138,11 +157,55 @@ void BM_Store5000Pages(benchmark::State &state)
     }
 }
 
+// What keeping a fetched page costs the thread that shows it: the 300-column page handed to a store
+// already at its cap, so that keeping it evicts older pages; the longest of 40 such pages, and the
+// longest of the steps that give the freed room back afterwards (each a call of its own from the
+// app's event loop).
+void BM_Keep300ColumnsInFullStore(benchmark::State &state)
+{
+    ServiceFault fault;
+    const QSharedPointer<Tree> wide = decodeReply(wideReply(), &fault);
+    const QSharedPointer<Tree> small = decodeReply(generatedTreeReply(40, 10), &fault);
+    if (!wide || !small) {
+        state.SkipWithError(qPrintable(fault.message()));
+        return;
+    }
+    for (auto _ : state) {
+        QTemporaryDir root;
+        OfflineStore store(root.path(), account());
+        int id = 1;
+        while (store.usedBytes() < store.capBytes() - store.capBytes() / 20) {
+            small->node()->setId(id++);
+            store.storePage(small);
+        }
+        shrink(store);
+        QElapsedTimer timer;
+        timer.start();
+        qint64 storingNs = 0;
+        qint64 longestNs = 0;
+        qint64 longestStepNs = 0;
+        for (int i = 0; i < 40; ++i) {
+            wide->node()->setId(id++);
+            const qint64 before = timer.nsecsElapsed();
+            store.storePage(wide);
+            const qint64 took = timer.nsecsElapsed() - before;
+            storingNs += took;
+            longestNs = qMax(longestNs, took);
+            longestStepNs = qMax(longestStepNs, shrink(store));
+        }
+        state.counters["mean_ms"] = double(storingNs) / 1e6 / 40;
+        state.counters["longest_ms"] = double(longestNs) / 1e6;
+        state.counters["longest_shrink_step_ms"] = double(longestStepNs) / 1e6;
+        state.counters["disk_MB"] = double(store.diskBytes()) / 1e6;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Show300ColumnsFromWire)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Show300ColumnsStored)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Store5000Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Keep300ColumnsInFullStore)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -97,6 +98,25 @@ private slots:
         QCOMPARE(first.value("path").toString(), QStringLiteral("Process map|<b>Production</b>"));
         pages()->clearRecent();
         QVERIFY(pages()->recent().isEmpty());
+    }
+
+    // The room an eviction freed goes back from the event loop, a step at a time.
+    void freedRoomGoesBackFromTheEventLoop()
+    {
+        pages()->setCapBytes(400 * 1000);
+        const auto restore = qScopeGuard([this] { pages()->setCapBytes(OfflineStore::DEFAULT_CAP_BYTES); });
+        pages()->setAccount(OfflineAccount::of(QStringLiteral("http://127.0.0.1:1/sk2/"), "DEMO", "shrink"));
+        OfflineStore *store = pages()->store();
+        QVERIFY(store);
+        QCOMPARE(store->capBytes(), 400 * 1000);
+        int id = 1;
+        do {
+            pages()->pageFetched(OfflineTest::page(id++, 12, 4));
+            QVERIFY(id < 1000);
+        } while (store->hasPage(1));
+        QVERIFY(store->freePages() > 0);
+        QTRY_COMPARE(store->freePages(), 0);
+        QVERIFY(store->diskBytes() <= 400 * 1000);
     }
 
     void forgettingRemovesTheStoreForGood()

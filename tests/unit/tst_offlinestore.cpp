@@ -52,6 +52,34 @@ bool rawSql(const QString &file, const QStringList &statements)
     return ok;
 }
 
+int rawPragma(const QString &file, const QString &pragma)
+{
+    int value = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA ") + pragma) && q.next())
+                value = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return value;
+}
+
+int rawFreePages(const QString &file)
+{
+    return rawPragma(file, QStringLiteral("freelist_count"));
+}
+
+// 0 none, 1 full, 2 incremental.
+int rawAutoVacuum(const QString &file)
+{
+    return rawPragma(file, QStringLiteral("auto_vacuum"));
+}
+
 QByteArray allBytesBelow(const QString &folder)
 {
     QByteArray all;
@@ -248,6 +276,55 @@ private slots:
         QCOMPARE(pages.at(1).nodeId, 1);
         QCOMPARE(pages.at(2).nodeId, id - 2);
         QCOMPARE(pages.last().nodeId, id - kept + 1);
+    }
+
+    // Making room in a full store takes no longer than the page that needs it: the pages freed go
+    // back to the file system in small steps afterwards, and the file keeps within the cap meanwhile.
+    void evictedRoomIsGivenBackInSteps()
+    {
+        const qint64 cap = 600 * 1000;
+        OfflineStore store(root(), demo(), cap);
+        QCOMPARE(rawAutoVacuum(store.databasePath()), 2);
+        int id = 1;
+        do {
+            QVERIFY(store.storePage(page(id++, 12, 4)));
+            QVERIFY(id < 1000);
+        } while (store.hasPage(1));
+        QVERIFY(store.diskBytes() <= cap);
+        // A tenth of the cap was freed; only what the file was over went back at once.
+        const int freed = rawFreePages(store.databasePath());
+        QVERIFY2(freed * 4096 > cap / 20, qPrintable(QString::number(freed)));
+        QCOMPARE(store.freePages(), freed);
+        int steps = 1;
+        for (int left = freed; store.shrinkStep(4); ++steps) {
+            QCOMPARE(store.freePages(), left - 4);
+            left = store.freePages();
+            QVERIFY(store.diskBytes() <= cap);
+        }
+        QCOMPARE(store.freePages(), 0);
+        QCOMPARE(steps, (freed + 3) / 4);
+        QVERIFY2(store.diskBytes() <= cap - cap / 20, qPrintable(QString::number(store.diskBytes())));
+        QVERIFY(store.hasPage(id - 1));
+    }
+
+    // A store made when every eviction shrank the file at once changes to the step by step way
+    // when it is opened, and keeps its pages.
+    void anOlderStoreShrinksInStepsToo()
+    {
+        QString file;
+        {
+            OfflineStore store(root(), demo());
+            QVERIFY(store.storePage(page(1)));
+            file = store.databasePath();
+        }
+        QVERIFY(rawSql(file, { QStringLiteral("PRAGMA auto_vacuum=FULL") }));
+        QCOMPARE(rawAutoVacuum(file), 1);
+        {
+            OfflineStore store(root(), demo());
+            QVERIFY(store.isOpen());
+            QVERIFY(store.hasPage(1));
+        }
+        QCOMPARE(rawAutoVacuum(file), 2);
     }
 
     void aPageLargerThanTheCapIsNotStored()

@@ -33,6 +33,12 @@ OfflinePages::OfflinePages(QObject *parent)
 {
     m_probeTimer.setInterval(PROBE_INTERVAL_MS);
     connect(&m_probeTimer, &QTimer::timeout, this, &OfflinePages::probeNow);
+    m_shrinkTimer.setInterval(SHRINK_INTERVAL_MS);
+    connect(&m_shrinkTimer, &QTimer::timeout, this, [this] {
+        // The store in use now; one closed or replaced since has nothing more to give back here.
+        if (!m_store || !m_store->isOpen() || !m_store->shrinkStep())
+            m_shrinkTimer.stop();
+    });
     connect(m_probe, &ServerProbe::answered, this, [this] {
         if (m_offline)
             emit serverBack();
@@ -59,6 +65,15 @@ void OfflinePages::setRoot(const QString &root)
     reloadRecent();
 }
 
+void OfflinePages::setCapBytes(qint64 bytes)
+{
+    m_capBytes = bytes;
+    if (m_store && m_store->isOpen()) {
+        m_store->setCapBytes(bytes);
+        scheduleShrink();
+    }
+}
+
 bool OfflinePages::isUnreachable(const ServiceFault &fault)
 {
     return fault.kind() == ServiceFault::Kind::Unreachable || fault.kind() == ServiceFault::Kind::TimedOut;
@@ -78,7 +93,7 @@ OfflineStore *OfflinePages::store()
     if (!m_account.isValid())
         return nullptr;
     if (!m_store) {
-        m_store = std::make_unique<OfflineStore>(m_root, m_account);
+        m_store = std::make_unique<OfflineStore>(m_root, m_account, m_capBytes);
         if (!m_store->isOpen())
             qCWarning(lcOffline).noquote() << "No offline store:" << m_store->lastError();
     }
@@ -147,7 +162,14 @@ void OfflinePages::pageFetched(const QSharedPointer<Tree> &tree)
     if (OfflineStore *s = store()) {
         if (!s->storePage(tree))
             qCInfo(lcOffline).noquote() << "Page not kept offline:" << s->lastError();
+        scheduleShrink();
     }
+}
+
+void OfflinePages::scheduleShrink()
+{
+    if (m_store && m_store->isOpen() && m_store->freePages() > 0 && !m_shrinkTimer.isActive())
+        m_shrinkTimer.start();
 }
 
 void OfflinePages::pageShown(const QSharedPointer<Tree> &tree)
@@ -229,6 +251,7 @@ bool OfflinePages::keepDocument(int linkId, const QString &label, const QString 
                 why = s->lastError();
                 QFile::remove(download->targetFile());
             }
+            scheduleShrink();
             emit documentKept(linkId, ok, why);
             emit keptDocumentsChanged();
         });

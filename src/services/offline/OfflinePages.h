@@ -41,6 +41,8 @@ class OfflinePages : public QObject
 
 public:
     static constexpr int PROBE_INTERVAL_MS = 15 * 1000;
+    // Between two steps that give back the room of evicted pages: the screen goes on meanwhile.
+    static constexpr int SHRINK_INTERVAL_MS = 10;
 
     static OfflinePages *instance();
     ~OfflinePages() override;
@@ -48,6 +50,9 @@ public:
     // Where the stores are kept (the app's cache folder unless set, for tests).
     void setRoot(const QString &root);
     QString root() const { return m_root; }
+    // The bytes each account's store may take (OfflineStore::DEFAULT_CAP_BYTES unless set).
+    void setCapBytes(qint64 bytes);
+    qint64 capBytes() const { return m_capBytes; }
 
     // No connection, or no answer in time: what makes the app read offline.
     Q_INVOKABLE static bool isUnreachable(const ServiceFault &fault);
@@ -111,14 +116,18 @@ private:
     explicit OfflinePages(QObject *parent = nullptr);
     void setOffline(bool offline);
     void reloadRecent();
+    // The store freed room: its file gives it back in steps from the event loop.
+    void scheduleShrink();
 
     QString m_root;
+    qint64 m_capBytes = OfflineStore::DEFAULT_CAP_BYTES;
     OfflineAccount m_account;
     std::unique_ptr<OfflineStore> m_store;
     bool m_offline = false;
     QVariantList m_recent;
     ServerProbe *m_probe;
     QTimer m_probeTimer;
+    QTimer m_shrinkTimer;
     int m_probeBase = PROBE_INTERVAL_MS;
     QNetworkAccessManager *m_nam = nullptr;
     QHash<int, DocumentDownload *> m_downloads;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -211,6 +212,15 @@ bool OfflineStore::openDatabase(bool *replaceable)
     }
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
         return fail(q.lastError(), "cannot open the offline store");
+    // Where SQLite is built to zero every freed page (Debian's is), an eviction would write out as
+    // much as it frees; the pages hold nothing secret, and the file gives them back anyway.
+    q.exec(QStringLiteral("PRAGMA secure_delete=FAST"));
+    // Stores made with full auto-vacuum moved every freed page at the commit that freed it, a long
+    // wait on the UI thread when an eviction frees megabytes; they shrink step by step as well now.
+    if (q.exec(QStringLiteral("PRAGMA auto_vacuum")) && q.next() && q.value(0).toInt() == 1) {
+        q.finish();
+        q.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"));
+    }
 
     QHash<QString, QString> stored;
     if (!q.exec(QStringLiteral("SELECT key, value FROM meta")))
@@ -258,8 +268,8 @@ bool OfflineStore::openDatabase(bool *replaceable)
 bool OfflineStore::createSchema(QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    // Before the first table: the file shrinks when pages are evicted.
-    if (!q.exec(QStringLiteral("PRAGMA auto_vacuum=FULL")))
+    // Before the first table: the file can give back what evicted pages took (shrinkStep()).
+    if (!q.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL")))
         return setError(q.lastError().text());
     const QStringList statements = {
         QStringLiteral("BEGIN"),
@@ -417,8 +427,10 @@ qint64 OfflineStore::usedBytes() const
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next())
         return 0;
-    // The database as it is once the WAL is folded in, the room the WAL may take, the documents.
-    return q.value(0).toLongLong() * m_pageSize + walAllowance() + m_documentBytes;
+    const qint64 pages = q.value(0).toLongLong();
+    // The database as it is once the WAL is folded in and its freed pages are given back, the
+    // room the WAL may take, the documents.
+    return (pages - freePages()) * m_pageSize + walAllowance() + m_documentBytes;
 }
 
 qint64 OfflineStore::diskBytes() const
@@ -468,7 +480,7 @@ bool OfflineStore::storePage(const QSharedPointer<Tree> &tree, const QDateTime &
             q.addBindValue(id);
             exec(q, "cannot write the offline store");
         }
-        shrinkFiles();
+        shrinkToCap();
         return setError(QStringLiteral("the offline store is full of kept documents"));
     }
     return true;
@@ -737,19 +749,89 @@ void OfflineStore::clear()
     QDir(QDir(m_folder).filePath(QLatin1String(DOCUMENTS_FOLDER))).removeRecursively();
     m_documentBytes = 0;
     q.finish();
-    shrinkFiles();
+    // Everything is free: giving it all back is quick.
+    while (shrinkStep(1 << 20)) { }
 }
 
-void OfflineStore::shrinkFiles()
+int OfflineStore::freePages() const
 {
+    if (!usable())
+        return 0;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    // Pages freed by the deletes left the database at their commit (auto_vacuum); folding the WAL
-    // in makes the file shrink now.
-    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return q.exec(QStringLiteral("PRAGMA freelist_count")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+bool OfflineStore::vacuum(int pages)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return failed(q, "cannot shrink the offline store");
+    // The pragma gives back one page each time the statement is stepped, and Qt steps a statement
+    // without columns once: one page per run, all in one transaction.
+    q.prepare(QStringLiteral("PRAGMA incremental_vacuum(1)"));
+    for (int i = 0; i < pages; ++i) {
+        if (!q.exec()) {
+            failed(q, "cannot shrink the offline store");
+            q.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        failed(q, "cannot shrink the offline store");
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+void OfflineStore::checkpoint(bool truncate)
+{
+    // The file shrinks when the WAL is folded in; TRUNCATE empties the WAL's file too.
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.exec(truncate ? QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")
+                    : QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
+bool OfflineStore::shrinkStep(int maxPages)
+{
+    if (!ready())
+        return false;
+    const int free = freePages();
+    if (free == 0)
+        return false;
+    if (!vacuum(qMin(free, maxPages)))
+        return false;
+    if (freePages() > 0)
+        return true;
+    checkpoint(false);
+    return false;
+}
+
+void OfflineStore::shrinkToCap()
+{
+    // The file itself stays within the cap at once: as many freed pages go back as it is over
+    // (about the size of the page that made room); the rest goes back in shrinkStep()s, or is
+    // used again by the next pages.
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next())
+        return;
+    const qint64 over = q.value(0).toLongLong() * m_pageSize + walAllowance() + m_documentBytes - m_capBytes;
+    q.finish();
+    const int free = freePages();
+    if (over <= 0 || free == 0)
+        return;
+    if (vacuum(int(qMin<qint64>(free, (over + m_pageSize - 1) / m_pageSize))))
+        checkpoint(true);
 }
 
 void OfflineStore::evict(std::optional<int> keepPage, bool mayEvictDocuments, std::optional<int> keepDocument)
 {
+    // Whatever goes, the file keeps within the cap.
+    const auto shrink = qScopeGuard([this] {
+        if (m_open)
+            shrinkToCap();
+    });
     if (!m_open || usedBytes() <= m_capBytes)
         return;
     // Down to a little below the cap, so that the next pages do not each start an eviction.
@@ -822,7 +904,6 @@ void OfflineStore::evict(std::optional<int> keepPage, bool mayEvictDocuments, st
             QFile::remove(documentPath(std::get<1>(doc)));
             m_documentBytes -= std::get<2>(doc);
         }
-        shrinkFiles();
         qCDebug(lcOffline) << "Evicted" << pages.size() << "pages and" << documents.size() << "documents";
     }
 }

@@ -18,10 +18,11 @@ class Tree;
 // to keep offline. Pages are kept in OfflinePageCodec's form, keyed by the node id the server sent.
 //
 // Bounded by bytes on disk: the database, the room its WAL may take and the kept documents
-// together stay within the cap. When a new page or document passes it, the least recently used pages go first, then the
-// least recently used documents, until the store is a tenth below the cap; the files shrink as
-// they go. Browsing never pushes out a kept document; a page or document larger than the whole cap
-// is not kept.
+// together stay within the cap. When a new page or document passes it, the least recently used
+// pages go first, then the least recently used documents, until the store is a tenth below the
+// cap; the file stays within the cap and gives back the rest of the room in shrinkStep()s.
+// Browsing never pushes out a kept document; a page or document larger than the whole cap is not
+// kept.
 //
 // It holds no password and no session id: the account names the server without user information
 // or query, and documents are kept under their id, never under the URL they were fetched from.
@@ -134,6 +135,13 @@ public:
     // Removes every page, document and recent entry of this store.
     void clear();
 
+    // Evicting frees database pages at once; the file gives them back in steps, so that no single
+    // call moves megabytes (the file stays within the cap meanwhile). The pages freed and not yet
+    // given back; one step gives back up to maxPages of them, true while some are left.
+    static constexpr int SHRINK_STEP_PAGES = 128;
+    int freePages() const;
+    bool shrinkStep(int maxPages = SHRINK_STEP_PAGES);
+
 private:
     bool open();
     // *replaceable: moving the file aside and starting anew would help.
@@ -150,10 +158,13 @@ private:
     QString meta(const QString &key) const;
     bool setMeta(const QString &key, const QString &value);
     qint64 nextUse();
-    // Back within the cap: least recently used pages first, then (if allowed) documents.
-    void shrinkFiles();
+    bool vacuum(int pages);
+    void checkpoint(bool truncate);
+    // Gives back as many freed pages as the file is over the cap.
+    void shrinkToCap();
     qint64 walAllowance() const;
     void limitWal();
+    // Back within the cap: least recently used pages first, then (if allowed) documents.
     void evict(std::optional<int> keepPage, bool mayEvictDocuments, std::optional<int> keepDocument);
     bool setError(const QString &message);
     QString documentPath(const QString &fileName) const;
