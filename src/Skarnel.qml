@@ -129,6 +129,16 @@ ApplicationWindow {
         objectName: "tabBar"
         currentIndex: app.settingsTab
         Material.background: Theme.surface
+        // One text size for the labels of all tabs: the largest at which each fits its tab.
+        readonly property real labelPixelSize: {
+            let size = Infinity
+            for (let i = 0; i < count; ++i) {
+                const tab = itemAt(i)
+                if (tab && tab.fittedPixelSize > 0)
+                    size = Math.min(size, tab.fittedPixelSize)
+            }
+            return size === Infinity ? 0 : size
+        }
 
         ShellTabButton { text: qsTrId("TAB_PROCESS"); iconComponent: Component { Process {} } }
         ShellTabButton { text: qsTrId("TAB_SEARCH"); iconComponent: Component { Search {} } }

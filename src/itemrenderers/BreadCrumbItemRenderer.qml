@@ -13,12 +13,11 @@ Item {
     property bool selected: false
     readonly property bool pressed: tapArea.pressed
     property string styleName: "breadCrumbItemRenderer"
-    // Accepted for callers that still set it; no separator is drawn.
-    property bool showSeparator: false
     readonly property color fieldColor: TileMetrics.color(0x404040)
     // The widest a label may be before it is cut: the breadcrumb bar's width when in one.
     property real maximumLabelWidth: ListView.view ? ListView.view.width - 2 * padding : Units.dp(600)
     readonly property real padding: Units.dp(18)
+    readonly property int maximumLineCount: 2
     readonly property alias labelDisplay: labelDisplay
     signal clicked()
 
@@ -52,6 +51,9 @@ Item {
         textFormat: Text.PlainText
         color: Theme.onPrimary
         font.pixelSize: Units.dp(22) * Units.textScale
+        // Large text: a label wider than the bar goes on over a second line before it is cut.
+        wrapMode: Text.Wrap
+        maximumLineCount: crumb.maximumLineCount
         elide: Text.ElideRight
         width: Math.min(implicitWidth, Math.max(Units.dp(48), crumb.maximumLabelWidth))
     }

@@ -43,7 +43,7 @@ Text {
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     lineHeight: 1.1
-    font.pixelSize: Units.dp(22)
+    font.pixelSize: Units.dp(22) * Units.textScale
     font.underline: styleName === "linkBullet"
     color: styleName === "linkBullet" ? linkColor : plainTextColor
     opacity: availableWidth > 0 ? 1 : 0

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Skarnel
 
 // A node tile: the tiles of a main page and the headline of a process column. A node with
@@ -66,10 +67,17 @@ NodeItemRenderer {
         chevronColor: TileMetrics.color(TileMetrics.textColor(discColor))
     }
 
+    // A label cut short shows whole when the finger stays on the tile.
+    function showWholeLabel() {
+        if (labelCut)
+            ToolTip.show(label, 5000)
+    }
+
     MouseArea {
         anchors.fill: parent
         // Without children the tap travels on to whatever lies below.
-        onPressed: (mouse) => { mouse.accepted = headline.hasChildren }
-        onClicked: headline.bubbleItemClick()
+        onPressed: (mouse) => { mouse.accepted = headline.hasChildren || headline.labelCut }
+        onClicked: if (headline.hasChildren) headline.bubbleItemClick()
+        onPressAndHold: headline.showWholeLabel()
     }
 }

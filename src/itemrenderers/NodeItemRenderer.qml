@@ -19,12 +19,15 @@ Item {
     property real paddingRight: Units.dp(18)
     property real paddingTop: Units.dp(14)
     property real paddingBottom: Units.dp(14)
-    property real fontSize: Units.dp(24)
+    property real fontSize: Units.dp(24) * Units.textScale
     property bool fontBold: true
     property bool underline: false
     // Text colour of a tile without a registered style.
     property color plainTextColor: Theme.text
     property alias horizontalAlignment: labelDisplay.horizontalAlignment
+    // The most room the label may take; a longer one ends in an ellipsis (a tile of fixed size).
+    property real maximumLabelHeight: Infinity
+    readonly property bool labelCut: labelDisplay.truncated
 
     readonly property int roundness: TileMetrics.roundness(Units.densityClass)
     readonly property real outlineWidth: Units.dp(2)
@@ -88,13 +91,13 @@ Item {
         x: renderer.paddingLeft
         y: renderer.paddingTop
         width: Math.max(0, availableWidth)
-        height: shownHeight
+        height: Math.max(0, Math.min(shownHeight, renderer.maximumLabelHeight))
         visible: availableWidth > 0
         text: renderer.label
         textFormat: Text.PlainText
         wrapMode: renderer.isMultiline ? Text.Wrap : Text.NoWrap
         maximumLineCount: renderer.isMultiline ? 1000 : 1
-        elide: renderer.isMultiline ? Text.ElideNone : Text.ElideRight
+        elide: renderer.isMultiline && renderer.maximumLabelHeight === Infinity ? Text.ElideNone : Text.ElideRight
         color: renderer.textColor
         font.pixelSize: renderer.fontSize
         font.bold: renderer.fontBold

@@ -21,6 +21,13 @@ Item {
     readonly property Item linkDisplay: details.headerItem ? details.headerItem.linkLine : null
     // The list of bullet lines (its header holds the info and link lines).
     readonly property alias bullets: details
+    // What keeps the page's headline maximum (the page view's controller): every headline of the
+    // page is as tall as the tallest. Without one, the headline is as tall as its own label.
+    property QtObject headlineHeights: null
+    function raiseHeadlineHeight() {
+        if (headlineHeights)
+            headlineHeights.raiseMaxProcessChildHeight(headline.implicitHeight)
+    }
     readonly property real headlineGap: Units.dp(18) + (headline.hasChildren && headline.iconPosition === "bottom"
                                                          ? headline.iconHeight / 2 : 0)
 
@@ -64,9 +71,9 @@ Item {
         y: column.indicatorStrip
         width: column.width
         item: column.treeNode
-        height: Math.max(implicitHeight, PageViewShared.maxProcessChildHeight)
-        onImplicitHeightChanged: PageViewShared.raiseMaxProcessChildHeight(implicitHeight)
-        Component.onCompleted: PageViewShared.raiseMaxProcessChildHeight(implicitHeight)
+        height: Math.max(implicitHeight, column.headlineHeights ? column.headlineHeights.maxProcessChildHeight : 0)
+        onImplicitHeightChanged: column.raiseHeadlineHeight()
+        Component.onCompleted: column.raiseHeadlineHeight()
     }
 
     ListView {

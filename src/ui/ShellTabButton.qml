@@ -14,7 +14,16 @@ TabButton {
     // (a TabButton of Qt 6.4 offers the bus nothing but SetFocus).
     Accessible.selected: checked
     Accessible.onPressAction: if (TabBar.tabBar) TabBar.tabBar.setCurrentIndex(TabBar.index)
-    implicitHeight: Units.dp(96)
+    // The label's size that fits the tab: the text size wanted, or smaller down to the layout's own.
+    readonly property real fittedPixelSize: Math.max(Units.dp(19), Math.min(labelWidth.font.pixelSize,
+        Math.floor(labelWidth.font.pixelSize * 0.95 * availableWidth / Math.max(1, labelWidth.advanceWidth))))
+    implicitHeight: Math.max(Units.dp(96), topPadding + bottomPadding + contentItem.implicitHeight)
+
+    TextMetrics {
+        id: labelWidth
+        text: button.text
+        font.pixelSize: Units.dp(19) * Units.textScale
+    }
 
     contentItem: ColumnLayout {
         spacing: Units.dp(3)
@@ -32,9 +41,15 @@ TabButton {
             }
         }
         Label {
+            objectName: "tabLabel"
             Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: button.availableWidth
             text: button.text
-            font.pixelSize: Units.dp(19) * Units.textScale
+            // Large text on a narrow bar: the label gets smaller rather than run into the next
+            // one, down to the layout's own size; beyond that it is cut.
+            // All tabs of the bar share the smallest of their sizes.
+            font.pixelSize: button.TabBar.tabBar && button.TabBar.tabBar.labelPixelSize > 0
+                            ? button.TabBar.tabBar.labelPixelSize : button.fittedPixelSize
             color: button.tint
             elide: Text.ElideRight
         }

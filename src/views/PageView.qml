@@ -28,9 +28,12 @@ Page {
     readonly property alias shareButton: shareButton
 
     // Styles of the page.
-    readonly property real minimumDisplayWidth: Units.dp(420)
+    // Columns and tiles widen with large text, so that fewer stand side by side rather than
+    // words being broken.
+    readonly property real minimumDisplayWidth: Units.dp(420) * Units.textScale
     readonly property real processGap: Units.dp(12)
-    readonly property real minimumTileWidth: Units.dp(300)
+    readonly property real minimumTileWidth: Units.dp(300) * Units.textScale
+    readonly property real minimumTileHeight: Units.dp(170)
     readonly property real tileSpacing: Units.dp(16)
     readonly property real sideMargin: Units.dp(18)
     readonly property color selectionColor: Material.accent
@@ -81,30 +84,42 @@ Page {
     }
 
     // Every headline of a process page is as tall as the tallest, including the columns not built
-    // yet: measured for all columns at once, after configuring the page has started the shared
-    // maximum again.
+    // yet: measured for all columns at once, after configuring the page or a new column width has
+    // started the page's maximum again.
     function raiseHeadlineHeights() {
         if (view.state === "processView")
-            PageViewShared.raiseMaxProcessChildHeight(headlineHeights.maximum)
+            controller.raiseMaxProcessChildHeight(headlineHeights.maximum)
     }
 
     HeadlineItemRenderer {
         id: headlinePrototype
         visible: false
     }
-    HeadlineHeights {
+    // Headline tiles measured from the headline's own font and paddings.
+    component HeadlineMeasure: HeadlineHeights {
+        required property Item prototype
+        font: prototype.labelDisplay.font
+        lineHeight: prototype.labelDisplay.lineHeight
+        paddingLeft: prototype.paddingLeft
+        paddingRight: prototype.paddingRight
+        paddingTop: prototype.paddingTop
+        paddingBottom: prototype.basePaddingBottom
+        childrenPaddingBottom: prototype.childrenPaddingBottom
+        childrenPaddingRight: prototype.childrenPaddingRight
+    }
+    HeadlineMeasure {
         id: headlineHeights
+        prototype: headlinePrototype
         nodes: view.state === "processView" && controller.children ? controller.children : null
         width: controller.columnWidth
-        font: headlinePrototype.labelDisplay.font
-        lineHeight: headlinePrototype.labelDisplay.lineHeight
-        paddingLeft: headlinePrototype.paddingLeft
-        paddingRight: headlinePrototype.paddingRight
-        paddingTop: headlinePrototype.paddingTop
-        paddingBottom: headlinePrototype.basePaddingBottom
-        childrenPaddingBottom: headlinePrototype.childrenPaddingBottom
-        childrenPaddingRight: headlinePrototype.childrenPaddingRight
         onInputsChanged: Qt.callLater(view.raiseHeadlineHeights)
+    }
+    // The main page's tiles, measured the same way at the grid's cell width.
+    HeadlineMeasure {
+        id: tileHeights
+        prototype: headlinePrototype
+        nodes: view.state === "mainPageView" && controller.children ? controller.children : null
+        width: mainPageList.cellWidth - view.tileSpacing
     }
     Connections {
         target: controller
@@ -198,9 +213,16 @@ Page {
         }
     }
 
+    // The breadcrumb's text, for the height of the action bar.
+    FontMetrics {
+        id: crumbFont
+        font.pixelSize: Units.dp(22) * Units.textScale
+    }
+
     header: ToolBar {
         id: actionBar
-        height: Units.dp(84)
+        // Tall enough for crumbs of two lines, which large text makes of long labels.
+        height: Math.max(Units.dp(84), Math.ceil(2 * crumbFont.height) + Units.dp(18))
         Material.foreground: Theme.onPrimary
         background: Rectangle { color: Theme.primary }
 
@@ -222,7 +244,6 @@ Page {
                 height: breadCrumbList.height
                 label: modelData.label
                 selected: index === breadCrumbList.selectedIndex
-                showSeparator: true
                 onClicked: {
                     breadCrumbList.selectedIndex = index
                     controller.selectBreadcrumb(index)
@@ -234,7 +255,7 @@ Page {
                 visible: breadCrumbList.count === 0
                 text: "Skarnel"
                 color: Theme.onPrimary
-                font.pixelSize: Units.dp(26)
+                font.pixelSize: Units.dp(26) * Units.textScale
                 font.bold: true
             }
         }
@@ -261,11 +282,11 @@ Page {
                 // The title's leading blank would indent only its first line when it wraps.
                 text: controller.processTitle.replace(/^ /, "")
                 textFormat: Text.PlainText
-                font.pixelSize: Units.dp(32)
+                font.pixelSize: Units.dp(32) * Units.textScale
                 font.bold: true
                 color: Theme.text
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
+                maximumLineCount: 3
                 elide: Text.ElideRight
             }
             // The launch link of this page: on the clipboard, and to the share sheet where there is one.
@@ -309,7 +330,7 @@ Page {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.warningText
-                font.pixelSize: Units.dp(22)
+                font.pixelSize: Units.dp(22) * Units.textScale
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -342,6 +363,7 @@ Page {
                 Component.onCompleted: controller.resize(width)
                 delegate: ProcessItemRenderer {
                     required property var modelData
+                    headlineHeights: controller
                     width: controller.columnWidth
                     height: processList.height
                     Component.onCompleted: setData(modelData)
@@ -363,7 +385,8 @@ Page {
             GridView {
                 id: mainPageList
                 objectName: "mainPageList"
-                readonly property int columns: PageLayout.tileColumns(width, view.minimumTileWidth, 2)
+                // Two side by side at least on a phone, unless large text needs the whole width for a tile.
+                readonly property int columns: PageLayout.tileColumns(width, view.minimumTileWidth, Units.textScale > 1.25 ? 1 : 2)
                 anchors.fill: parent
                 anchors.leftMargin: view.sideMargin - view.tileSpacing / 2
                 anchors.rightMargin: view.sideMargin - view.tileSpacing / 2
@@ -373,8 +396,12 @@ Page {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 cellWidth: Math.floor(width / columns)
+                // Every tile as tall as the tallest label needs, and no taller than most of the
+                // screen; a label longer still ends in an ellipsis and shows whole on a long press.
+                readonly property real tileHeight: Math.min(Math.max(view.minimumTileHeight, Math.ceil(tileHeights.maximum)),
+                                                            Math.max(view.minimumTileHeight, height * 0.6))
                 // Below each tile: the gap, and room for the half of the marker that hangs out.
-                cellHeight: Units.dp(170) + view.tileSpacing + Units.dp(22)
+                cellHeight: tileHeight + view.tileSpacing + Units.dp(22)
                 model: view.state === "mainPageView" ? controller.children : null
                 delegate: Item {
                     required property var modelData
@@ -387,6 +414,7 @@ Page {
                         anchors.bottomMargin: view.tileSpacing + Units.dp(22)
                         item: modelData
                         iconPosition: "bottom"
+                        maximumLabelHeight: height - paddingTop - paddingBottom
                     }
                 }
             }
@@ -403,7 +431,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     color: Theme.mutedText
-                    font.pixelSize: Units.dp(24)
+                    font.pixelSize: Units.dp(24) * Units.textScale
                 }
                 Button {
                     id: retryButton

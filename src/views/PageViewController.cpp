@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "PageLayout.h"
-#include "PageViewShared.h"
 #include "Preferences.h"
 #include "services/http/Sk.h"
 #include "services/offline/OfflinePages.h"
@@ -70,8 +69,6 @@ PageViewController::PageViewController(QObject *parent)
     connect(m_responder, &CallResponder::result, this,
         [this](const QVariant &) { getTree_resultHandler(m_responder->lastResult()); });
     connect(m_responder, &CallResponder::fault, this, &PageViewController::getTree_faultHandler);
-    connect(PageViewShared::instance(), &PageViewShared::maxProcessChildHeightChanged, this,
-        &PageViewController::onMaxProcessChildHeightChanged);
 }
 
 PageViewController::~PageViewController() = default;
@@ -331,11 +328,7 @@ void PageViewController::configurePage()
         emit processTitleChanged();
     }
 
-    PageViewShared::instance()->setMaxProcessChildHeight(0);
-    if (m_oldMaxProcessChildHeight != 0) {
-        m_oldMaxProcessChildHeight = 0;
-        emit oldMaxProcessChildHeightChanged();
-    }
+    resetHeadlineHeights();
 
     prefs->setPath(path.breadcrumb);
     m_breadcrumb = path.breadcrumb;
@@ -470,6 +463,8 @@ void PageViewController::updateColumnWidth()
     if (width == m_columnWidth)
         return;
     m_columnWidth = width;
+    // Measured again at the new width, so that headlines shrink when the columns grow wider.
+    resetHeadlineHeights();
     emit columnWidthChanged();
 }
 
@@ -477,18 +472,33 @@ bool PageViewController::processListUpdated()
 {
     if (m_pageState != QLatin1String(PROCESS_VIEW))
         return false;
-    const double shared = PageViewShared::instance()->maxProcessChildHeight();
-    if (shared <= m_oldMaxProcessChildHeight)
+    if (m_maxProcessChildHeight <= m_oldMaxProcessChildHeight)
         return false;
-    m_oldMaxProcessChildHeight = shared;
+    m_oldMaxProcessChildHeight = m_maxProcessChildHeight;
     emit oldMaxProcessChildHeightChanged();
     return true;
 }
 
-void PageViewController::onMaxProcessChildHeightChanged()
+void PageViewController::raiseMaxProcessChildHeight(double height)
 {
+    if (!(height > m_maxProcessChildHeight))
+        return;
+    m_maxProcessChildHeight = height;
+    emit maxProcessChildHeightChanged();
     if (processListUpdated())
         emit relayoutRequested();
+}
+
+void PageViewController::resetHeadlineHeights()
+{
+    if (m_maxProcessChildHeight != 0) {
+        m_maxProcessChildHeight = 0;
+        emit maxProcessChildHeightChanged();
+    }
+    if (m_oldMaxProcessChildHeight != 0) {
+        m_oldMaxProcessChildHeight = 0;
+        emit oldMaxProcessChildHeightChanged();
+    }
 }
 
 Tree *PageViewController::tree() const

@@ -39,6 +39,10 @@ class PageViewController : public QObject
     Q_PROPERTY(qreal gap READ gap WRITE setGap NOTIFY layoutStyleChanged)
     Q_PROPERTY(int errorCount READ errorCount NOTIFY errorCountChanged)
     Q_PROPERTY(int lastId READ lastId NOTIFY lastIdChanged)
+    // The tallest headline among this page's columns at their present width: every headline of the
+    // page is given this height. Kept by each view, so that a page back in front after Back keeps
+    // its own, and started again when the columns change width, so that it shrinks as well.
+    Q_PROPERTY(double maxProcessChildHeight READ maxProcessChildHeight NOTIFY maxProcessChildHeightChanged)
     Q_PROPERTY(double oldMaxProcessChildHeight READ oldMaxProcessChildHeight NOTIFY oldMaxProcessChildHeightChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(CallResponder *getTree READ responder CONSTANT)
@@ -80,6 +84,9 @@ public:
     void setGap(qreal gap);
     int errorCount() const { return m_errorCount; }
     int lastId() const { return m_lastId; }
+    double maxProcessChildHeight() const { return m_maxProcessChildHeight; }
+    // Raises the page's headline maximum to height when that is larger.
+    Q_INVOKABLE void raiseMaxProcessChildHeight(double height);
     double oldMaxProcessChildHeight() const { return m_oldMaxProcessChildHeight; }
     QString message() const { return m_message; }
     CallResponder *responder() const { return m_responder; }
@@ -132,6 +139,7 @@ signals:
     void layoutStyleChanged();
     void errorCountChanged();
     void lastIdChanged();
+    void maxProcessChildHeightChanged();
     void oldMaxProcessChildHeightChanged();
     void messageChanged();
     void offlineBannerChanged();
@@ -160,7 +168,7 @@ private:
     void setLastId(int id);
     void setMessage(const QString &message);
     void updateColumnWidth();
-    void onMaxProcessChildHeightChanged();
+    void resetHeadlineHeights();
     // Offline: the stored copy of the page, if there is one.
     bool showStoredPage(int id);
     void showNotStored(int id);
@@ -181,6 +189,7 @@ private:
     qreal m_gap = 0;
     int m_errorCount = 0;
     int m_lastId = 0;
+    double m_maxProcessChildHeight = 0;
     double m_oldMaxProcessChildHeight = 0;
     QString m_message;
     CallResponder *m_responder = nullptr;

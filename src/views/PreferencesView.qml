@@ -181,7 +181,8 @@ Page {
         id: flick
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, column.implicitHeight + 2 * column.margin)
+        // The form stands lower than its margin on tall windows: all of that room counts.
+        contentHeight: Math.max(height, column.y + column.implicitHeight + column.margin)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollIndicator.vertical: ScrollIndicator {}

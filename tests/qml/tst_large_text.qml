@@ -4,12 +4,14 @@ import QtTest
 import Skarnel
 import SkarnelTest
 
-// The platform's font set to 200 % on a phone-sized window: the text of the login, search and
-// favourites screens grows with it, and none of it is cut off or pushed out of its screen.
+// The platform's font set to 200 % on a phone-sized window: the text of every screen grows with
+// it, and none of it is cut off or pushed out of its screen; tile labels stay inside their tiles.
 TestCase {
     id: testCase
     name: "LargeText"
     when: windowShown
+
+    TestServer { id: server }
 
     property var shell
 
@@ -23,6 +25,8 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString())
         shell = component.createObject(null, { width: 480, height: 853 })
         verify(shell)
+        verify(server.running, server.lastError)
+        Preferences.url = String(server.baseUrl)
         waitForRendering(shell.contentItem)
     }
 
@@ -85,5 +89,75 @@ TestCase {
         const view = shell.favoritesNavigator.currentItem
         waitForRendering(view)
         verifyWhole(view)
+    }
+    function settle() {
+        tryCompare(BlockerHandler, "visible", false, 15000)
+        tryCompare(shell.processNavigator, "busy", false)
+    }
+
+    function pageShown(title) {
+        settle()
+        tryVerify(function() {
+            const view = shell.processNavigator.currentItem
+            return view && view.processTitle.trim() === title
+        }, 15000)
+        const view = shell.processNavigator.currentItem
+        waitForRendering(view)
+        return view
+    }
+
+    // Every label of the page's tiles lies inside its tile, whole.
+    function verifyTiles(view, tiles) {
+        verify(tiles.length > 0)
+        for (const tile of tiles) {
+            const label = tile.labelDisplay
+            verify(!label.truncated, "'" + label.text + "' is cut short")
+            verify(label.y + label.contentHeight <= tile.height - tile.paddingBottom + 1,
+                   "'" + label.text + "' reaches out of its tile")
+            verify(label.contentWidth <= label.width + 1, "'" + label.text + "' is wider than its tile")
+        }
+    }
+
+    function test_pageScreens() {
+        shell.tabBar.currentIndex = shell.settingsTab
+        const login = shell.settingsNavigator.currentItem
+        mouseClick(login.logonButton)
+        tryCompare(shell.tabBar, "currentIndex", shell.processTab, 15000)
+
+        const main = pageShown("Nordhavn Components Process map")
+        fuzzyCompare(main.titleLabel.font.pixelSize, Units.dp(32) * 2, 1)
+        const grid = main.mainPageList
+        const tiles = []
+        for (let i = 0; i < grid.count; ++i) {
+            grid.positionViewAtIndex(i, GridView.Contain)
+            const cell = grid.itemAtIndex(i)
+            verify(cell)
+            tiles.push(cell.children[0])
+            verifyTiles(main, [cell.children[0]])
+        }
+        fuzzyCompare(tiles[0].labelDisplay.font.pixelSize, Units.dp(24) * 2, 1)
+        verifyWhole(main.header)
+
+        shell.showNode(1100)
+        const process = pageShown("Sales & Customer Service")
+        const list = process.processList
+        tryVerify(function() { return list.itemAtIndex(0) !== null })
+        const column = list.itemAtIndex(0)
+        verifyTiles(process, [column.headline])
+        // The columns further on lie beyond the screen's edge until they are scrolled to.
+        verifyWhole(column)
+        verifyWhole(process.titleLabel.parent)
+        verifyWhole(process.header)
+        // The tab bar's labels show whole and stay apart, and the bar is tall enough for them.
+        verifyWhole(shell.tabBar)
+        for (let i = 0; i < shell.tabBar.count; ++i) {
+            const tab = shell.tabBar.itemAt(i)
+            verify(tab.contentItem.implicitHeight <= tab.availableHeight + 1, tab.text + " is taller than its tab")
+        }
+        const labels = texts(shell.tabBar, [])
+        for (let i = 1; i < labels.length; ++i) {
+            const left = labels[i - 1].mapToItem(shell.tabBar, labels[i - 1].width, 0).x
+            verify(left <= labels[i].mapToItem(shell.tabBar, 0, 0).x, labels[i - 1].text + " runs into " + labels[i].text)
+        }
     }
 }

@@ -287,4 +287,30 @@ TestCase {
         settle()
         verify(TestPrefs.storeIsEmpty())
     }
+    // A phone-sized window while logged on, with the session note and an error shown: scrolled to
+    // its end, the form shows its buttons and its error whole, above the tab bar.
+    function test_7_everythingFitsAPhoneWhileLoggedOn() {
+        shell.width = 400
+        shell.height = 720
+        shell.tabBar.currentIndex = 3
+        tryCompare(view, "visible", true)
+        verify(Preferences.sessionLive)
+        verify(findChild(view, "sessionNote").visible)
+        view.showError(qsTrId("LOGIN_ERROR"), FaultText.refusedCredentials())
+        waitForRendering(view)
+        let flick = view.logonButton.parent
+        while (flick && !(flick instanceof Flickable))
+            flick = flick.parent
+        verify(flick)
+        flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+        waitForRendering(view)
+        for (const item of [view.logonButton, view.logoffButton, findChild(view, "errorBox")]) {
+            const top = item.mapToItem(flick, 0, 0).y
+            verify(top >= 0 && top + item.height <= flick.height + 0.5,
+                   item.objectName + " is not whole in view (" + top + " + " + item.height + " in " + flick.height + ")")
+            const bottom = item.mapToItem(shell.contentItem, 0, item.height).y
+            verify(bottom <= shell.tabBar.mapToItem(shell.contentItem, 0, 0).y + 0.5, item.objectName + " reaches under the tab bar")
+        }
+        view.state = "Normal"
+    }
 }

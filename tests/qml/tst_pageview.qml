@@ -425,14 +425,30 @@ Item {
             const first = list.itemAtIndex(0).headline
             const second = list.itemAtIndex(1).headline
             verify(second.implicitHeight > first.implicitHeight)
-            tryCompare(PageViewShared, "maxProcessChildHeight", second.implicitHeight)
+            tryCompare(view.controller, "maxProcessChildHeight", second.implicitHeight)
             compare(first.height, second.height)
             compare(first.height, second.implicitHeight)
-            compare(view.controller.oldMaxProcessChildHeight, PageViewShared.maxProcessChildHeight)
-            // The next page starts the shared maximum again.
-            const next = push(1000)
-            waitForPage(next, 1000)
-            compare(PageViewShared.maxProcessChildHeight, 0)
+            compare(view.controller.oldMaxProcessChildHeight, view.controller.maxProcessChildHeight)
+            const tall = second.implicitHeight
+
+            // A page pushed on top keeps a maximum of its own, and the page below keeps its own.
+            const next = push(1210)
+            waitForPage(next, 1210)
+            tryVerify(() => next.controller.maxProcessChildHeight > 0)
+            compare(view.controller.maxProcessChildHeight, tall)
+            window.processNavigator.pop(StackView.Immediate)
+            compare(window.processNavigator.currentItem, view)
+            waitForRendering(view)
+            compare(first.height, tall)
+            compare(second.height, tall)
+
+            // Wider columns: the headlines shrink to one line again.
+            window.width = 360
+            tryVerify(() => list.itemAtIndex(1) !== null && list.itemAtIndex(1).headline.implicitHeight < tall)
+            const wide = list.itemAtIndex(1).headline
+            tryCompare(view.controller, "maxProcessChildHeight", wide.implicitHeight)
+            compare(wide.height, wide.implicitHeight)
+            compare(list.itemAtIndex(0).headline.height, wide.height)
         }
 
         function test_equalHeadlinesBeforeTheTallestColumnIsBuilt() {

@@ -268,5 +268,24 @@ Item {
             headline.item = columnNode(0)
             verify(headline.tileStyle.valid)
         }
-    }
+            // A tile of fixed size cuts a label too long for it with an ellipsis and shows it whole on
+        // a long press; a label that fits is not cut and has nothing to show.
+        function test_cutLabelShowsWholeOnLongPress() {
+            tile.item = columnNode(1)
+            tile.maximumLabelHeight = Qt.binding(function() { return tile.height - tile.paddingTop - tile.paddingBottom })
+            verify(!tile.labelCut)
+            const label = tile.label
+            tile.label = label + " " + label + " " + label + " " + label + " " + label + " " + label
+            verify(tile.labelCut)
+            verify(tile.labelDisplay.height <= tile.height - tile.paddingTop - tile.paddingBottom)
+            mousePress(tile, 50, 50)
+            tryVerify(function() { return tile.ToolTip.visible }, 3000)
+            mouseRelease(tile, 50, 50)
+            compare(tile.ToolTip.toolTip.text, tile.label)
+            tile.ToolTip.hide()
+            tile.label = Qt.binding(function() { return tile.item && tile.item.label !== undefined ? tile.item.label : "" })
+            tile.maximumLabelHeight = Infinity
+            verify(!tile.labelCut)
+        }
+}
 }
