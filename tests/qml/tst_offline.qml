@@ -179,6 +179,9 @@ TestCase {
         verify(keptSpy.signalArguments[0][1], keptSpy.signalArguments[0][2])
         verify(OfflinePages.isKept(keptId))
         verify(!OfflinePages.isKept(otherId))
+        // The line says so.
+        tryCompare(lines[0].ToolTip, "visible", true)
+        compare(lines[0].ToolTip.toolTip.text, qsTrId("DOC_KEPT"))
 
         // The network goes: the stored page, and the kept document opens from the device.
         server.networkOff = true
