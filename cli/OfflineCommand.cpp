@@ -110,8 +110,10 @@ int OfflineCommand::run(const QStringList &argv)
     if (action == u"list" && !named) {
         QJsonArray accounts;
         for (const OfflineAccount &a : OfflineStore::accounts(root)) {
-            OfflineStore store(root, a);
+            OfflineStore store(root, a, OfflineStore::DEFAULT_CAP_BYTES, OfflineStore::Access::ReadOnly);
             QJsonObject o = accountJson(a);
+            if (!store.isOpen())
+                o.insert(QStringLiteral("error"), store.lastError());
             o.insert(QStringLiteral("pages"), store.pageCount());
             o.insert(QStringLiteral("documents"), int(store.documents().size()));
             o.insert(QStringLiteral("bytes"), double(store.usedBytes()));
@@ -136,7 +138,8 @@ int OfflineCommand::run(const QStringList &argv)
         return fail(Usage, QStringLiteral("offline %1 needs --url and --user").arg(action));
     if (!storeExists(root, account))
         return fail(Fault, QStringLiteral("no offline store for %1 on %2").arg(account.user(), account.server()));
-    OfflineStore store(root, account);
+    // Only looked at: a store the app would replace or empty stays as it is for the app to decide.
+    OfflineStore store(root, account, OfflineStore::DEFAULT_CAP_BYTES, OfflineStore::Access::ReadOnly);
     if (!store.isOpen())
         return fail(Fault, QStringLiteral("cannot open the offline store: %1").arg(store.lastError()));
 

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "services/http/RecordJson.h"
 #include "services/offline/OfflineStore.h"
@@ -43,6 +45,25 @@ QJsonObject object(const QByteArray &text)
 }
 
 const QString SERVER = QStringLiteral("http://127.0.0.1:8640/sk2/");
+
+// The first column of the first row a query gives on a store file, through a connection of its
+// own; "" when it fails.
+QString rawValue(const QString &file, const QString &sql)
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return value;
+}
 
 } // namespace
 
@@ -108,11 +129,11 @@ private slots:
     void showsAStoredPageAsTheServerSentIt()
     {
         const QVariant page = QVariant::fromValue(RecordRef(OfflineTest::page(11)));
-        Run r = runCli(account() + QStringList{ "offline", "show", "11" });
+        Run r = runCli(account() + QStringList { "offline", "show", "11" });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.trimmed(), RecordJson::write(page, 0).trimmed());
         QVERIFY(r.err.contains("2026-05-04T08:30:00Z"));
-        r = runCli(account() + QStringList{ "--pretty", "offline", "show", "11" });
+        r = runCli(account() + QStringList { "--pretty", "offline", "show", "11" });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.trimmed(), RecordJson::write(page, 2).trimmed());
     }
@@ -144,6 +165,39 @@ private slots:
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
         QVERIFY(r.out.isEmpty());
+    }
+
+    // Support staff look without changing anything, also at a store that the app itself would
+    // replace (another version wrote it) or empty (pages of another contract).
+    void looksWithoutChangingAnything_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<int>("listExitCode");
+        QTest::newRow("another version") << "PRAGMA user_version=99"
+                                         << "PRAGMA user_version" << 2;
+        QTest::newRow("another contract") << "UPDATE meta SET value = '00' WHERE key = 'codec'"
+                                          << "SELECT value FROM meta WHERE key = 'codec'" << 0;
+    }
+    void looksWithoutChangingAnything()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, check);
+        QFETCH(int, listExitCode);
+        const QString file = OfflineStore(m_root.path(), OfflineAccount::of(SERVER, "DEMO", "demo")).databasePath();
+        rawValue(file, change);
+        const QString changed = rawValue(file, check);
+        QVERIFY(!changed.isEmpty());
+
+        QCOMPARE(runCli({ "--store", m_root.path(), "offline", "list" }).exitCode, 0);
+        const Run list = runCli(account() << "offline"
+                                          << "list");
+        QCOMPARE(list.exitCode, listExitCode);
+        QVERIFY(runCli(account() + QStringList { "offline", "show", "11" }).exitCode >= 0);
+
+        QVERIFY(!QFile::exists(file + QStringLiteral(".broken")));
+        QCOMPARE(rawValue(file, check), changed);
+        QCOMPARE(rawValue(file, QStringLiteral("SELECT count(*) FROM pages")), QStringLiteral("2"));
     }
 
     void clearsOneAccountOrAll()

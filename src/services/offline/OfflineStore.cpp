@@ -60,11 +60,12 @@ void keepPrivate(const QString &path)
 
 } // namespace
 
-OfflineStore::OfflineStore(const QString &root, const OfflineAccount &account, qint64 capBytes)
+OfflineStore::OfflineStore(const QString &root, const OfflineAccount &account, qint64 capBytes, Access access)
     : m_root(root)
     , m_account(account)
     , m_connection(newConnectionName())
     , m_capBytes(qMax<qint64>(0, capBytes))
+    , m_access(access)
 {
     if (!m_account.isValid()) {
         setError(QStringLiteral("no offline store without a server and a user"));
@@ -145,6 +146,15 @@ bool OfflineStore::setError(const QString &message)
 
 bool OfflineStore::open()
 {
+    if (!writable()) {
+        if (!QFileInfo::exists(databasePath()))
+            return setError(QStringLiteral("no offline store"));
+        bool replaceable = false;
+        if (openDatabase(&replaceable))
+            return true;
+        closeDatabase();
+        return false;
+    }
     if (!QDir().mkpath(m_folder))
         return setError(QStringLiteral("cannot make the offline folder %1").arg(m_folder));
     keepPrivate(m_folder);
@@ -176,7 +186,8 @@ bool OfflineStore::openDatabase(bool *replaceable)
             return setError(QStringLiteral("the SQLite driver of Qt SQL is missing"));
     }
     db.setDatabaseName(databasePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    db.setConnectOptions(writable() ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000")
+                                    : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
     // Only a file that is not a database, or a damaged one, may be replaced; any other failure
     // (busy, locked, read-only, out of room) says nothing about what the file holds.
     const auto fail = [this, replaceable](const QSqlError &error, const char *what) {
@@ -185,7 +196,8 @@ bool OfflineStore::openDatabase(bool *replaceable)
     };
     if (!db.open())
         return fail(db.lastError(), "cannot open the offline store");
-    keepPrivate(databasePath());
+    if (writable())
+        keepPrivate(databasePath());
 
     QSqlQuery q(db);
     int applicationId = 0;
@@ -202,6 +214,8 @@ bool OfflineStore::openDatabase(bool *replaceable)
     tables = q.value(0).toInt();
 
     if (applicationId == 0 && version == 0 && tables == 0) {
+        if (!writable())
+            return setError(QStringLiteral("an empty offline store"));
         if (!createSchema(db))
             return false;
     } else if (applicationId != APPLICATION_ID || version != SCHEMA_VERSION) {
@@ -210,14 +224,15 @@ bool OfflineStore::openDatabase(bool *replaceable)
                 ? QStringLiteral("an offline store of another version (%1)").arg(version)
                 : QStringLiteral("a database of another program"));
     }
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+    if (writable()
+        && (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))))
         return fail(q.lastError(), "cannot open the offline store");
     // Where SQLite is built to zero every freed page (Debian's is), an eviction would write out as
     // much as it frees; the pages hold nothing secret, and the file gives them back anyway.
     q.exec(QStringLiteral("PRAGMA secure_delete=FAST"));
     // Stores made with full auto-vacuum moved every freed page at the commit that freed it, a long
     // wait on the UI thread when an eviction frees megabytes; they shrink step by step as well now.
-    if (q.exec(QStringLiteral("PRAGMA auto_vacuum")) && q.next() && q.value(0).toInt() == 1) {
+    if (writable() && q.exec(QStringLiteral("PRAGMA auto_vacuum")) && q.next() && q.value(0).toInt() == 1) {
         q.finish();
         q.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"));
     }
@@ -236,8 +251,10 @@ bool OfflineStore::openDatabase(bool *replaceable)
     }
     m_open = true; // setMeta() needs it
     const QString codec = QString::fromLatin1(OfflinePageCodec::schemaFingerprint().toHex());
-    if (stored.value(QStringLiteral("codec")) != codec) {
+    m_otherContract = stored.value(QStringLiteral("codec")) != codec;
+    if (m_otherContract && writable()) {
         // Written under another contract: its pages would not read back.
+        m_otherContract = false;
         if (!q.exec(QStringLiteral("DELETE FROM pages"))) {
             m_open = false;
             return fail(q.lastError(), "cannot write the offline store");
@@ -259,9 +276,11 @@ bool OfflineStore::openDatabase(bool *replaceable)
     if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
         m_pageSize = qMax(512, q.value(0).toInt());
     q.finish();
-    limitWal();
     m_lastError.clear();
-    evict(std::nullopt, true, std::nullopt);
+    if (writable()) {
+        limitWal();
+        evict(std::nullopt, true, std::nullopt);
+    }
     return true;
 }
 
@@ -384,8 +403,17 @@ qint64 OfflineStore::nextUse()
     return ++m_lastUse;
 }
 
+bool OfflineStore::readyToWrite()
+{
+    if (!writable())
+        return setError(QStringLiteral("the offline store is open read-only"));
+    return ready();
+}
+
 bool OfflineStore::ready()
 {
+    if (!writable())
+        return usable();
     if (m_damaged) {
         m_damaged = false;
         qCWarning(lcOffline) << "Offline store found damaged; making a new one";
@@ -400,7 +428,7 @@ bool OfflineStore::ready()
 void OfflineStore::setCapBytes(qint64 bytes)
 {
     m_capBytes = qMax<qint64>(0, bytes);
-    if (!ready())
+    if (!readyToWrite())
         return;
     limitWal();
     evict(std::nullopt, true, std::nullopt);
@@ -447,7 +475,7 @@ qint64 OfflineStore::diskBytes() const
 
 bool OfflineStore::storePage(const QSharedPointer<Tree> &tree, const QDateTime &savedAt)
 {
-    if (!ready())
+    if (!readyToWrite())
         return false;
     Treenode *node = tree ? tree->node() : nullptr;
     if (!node)
@@ -490,6 +518,10 @@ std::optional<OfflineStore::StoredPage> OfflineStore::page(int nodeId)
 {
     if (!ready())
         return std::nullopt;
+    if (m_otherContract) {
+        setError(QStringLiteral("the pages were written by another version of the program"));
+        return std::nullopt;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     StoredPage stored;
     QByteArray blob;
@@ -506,13 +538,17 @@ std::optional<OfflineStore::StoredPage> OfflineStore::page(int nodeId)
     stored.tree = OfflinePageCodec::decode(blob, &error);
     QSqlQuery q(db);
     if (!stored.tree) {
-        qCWarning(lcOffline).noquote() << "Stored page" << nodeId << "dropped:" << error;
         setError(error);
+        if (!writable())
+            return std::nullopt;
+        qCWarning(lcOffline).noquote() << "Stored page" << nodeId << "dropped:" << error;
         q.prepare(QStringLiteral("DELETE FROM pages WHERE node_id = ?"));
         q.addBindValue(nodeId);
         exec(q, "cannot write the offline store");
         return std::nullopt;
     }
+    if (!writable())
+        return stored;
     q.prepare(QStringLiteral("UPDATE pages SET used_seq = ? WHERE node_id = ?"));
     q.addBindValue(nextUse());
     q.addBindValue(nodeId);
@@ -562,7 +598,7 @@ int OfflineStore::pageCount() const
 
 void OfflineStore::addRecent(int nodeId, const QString &label, const QString &path, const QDateTime &openedAt)
 {
-    if (!ready())
+    if (!readyToWrite())
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
@@ -598,7 +634,7 @@ QList<OfflineStore::RecentPage> OfflineStore::recentPages() const
 
 void OfflineStore::clearRecent()
 {
-    if (!ready())
+    if (!readyToWrite())
         return;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("DELETE FROM recent"));
@@ -623,7 +659,7 @@ QString OfflineStore::documentPath(const QString &fileName) const
 bool OfflineStore::keepDocument(
     int linkId, const QString &label, const QString &downloadedFile, const QDateTime &savedAt)
 {
-    if (!ready())
+    if (!readyToWrite())
         return false;
     const QFileInfo source(downloadedFile);
     if (!source.isFile())
@@ -678,9 +714,12 @@ QString OfflineStore::documentFile(int linkId)
     const QString path = documentPath(q.value(0).toString());
     q.finish();
     if (!QFileInfo(path).isFile()) {
-        removeDocument(linkId);
+        if (writable())
+            removeDocument(linkId);
         return QString();
     }
+    if (!writable())
+        return path;
     q.prepare(QStringLiteral("UPDATE documents SET used_seq = ? WHERE link_id = ?"));
     q.addBindValue(nextUse());
     q.addBindValue(linkId);
@@ -705,7 +744,7 @@ QList<OfflineStore::DocumentInfo> OfflineStore::documents() const
 
 bool OfflineStore::removeDocument(int linkId)
 {
-    if (!ready())
+    if (!readyToWrite())
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("SELECT file, bytes FROM documents WHERE link_id = ?"));
@@ -731,13 +770,13 @@ int OfflineStore::startNode() const
 
 void OfflineStore::setStartNode(int nodeId)
 {
-    if (ready() && meta(QStringLiteral("start_node")).toInt() != nodeId)
+    if (readyToWrite() && meta(QStringLiteral("start_node")).toInt() != nodeId)
         setMeta(QStringLiteral("start_node"), QString::number(nodeId));
 }
 
 void OfflineStore::clear()
 {
-    if (!ready())
+    if (!readyToWrite())
         return;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     for (const char *table : { "pages", "documents", "recent" }) {
@@ -795,7 +834,7 @@ void OfflineStore::checkpoint(bool truncate)
 
 bool OfflineStore::shrinkStep(int maxPages)
 {
-    if (!ready())
+    if (!readyToWrite())
         return false;
     const int free = freePages();
     if (free == 0)

@@ -33,10 +33,15 @@ class Tree;
 // by another program, a full disk) is left as it is and stays closed. Nothing here throws or
 // crashes on a bad file.
 //
+// Read-only, a store is only looked at (the command-line client for support staff): nothing is
+// written, evicted, dropped or moved aside, whatever the file holds.
+//
 // Used on the UI thread only.
 class OfflineStore
 {
 public:
+    enum class Access { ReadWrite, ReadOnly };
+
     static constexpr qint64 DEFAULT_CAP_BYTES = 50LL * 1000 * 1000;
     static constexpr int RECENT_LIMIT = 20;
     static constexpr const char *DATABASE_FILE = "pages.sqlite";
@@ -70,8 +75,9 @@ public:
         QDateTime savedAt;
     };
 
-    // Opens (or makes) the store of the account below root; see isOpen().
-    OfflineStore(const QString &root, const OfflineAccount &account, qint64 capBytes = DEFAULT_CAP_BYTES);
+    // Opens (or, read-write, makes) the store of the account below root; see isOpen().
+    OfflineStore(const QString &root, const OfflineAccount &account, qint64 capBytes = DEFAULT_CAP_BYTES,
+        Access access = Access::ReadWrite);
     ~OfflineStore();
     OfflineStore(const OfflineStore &) = delete;
     OfflineStore &operator=(const OfflineStore &) = delete;
@@ -148,6 +154,9 @@ private:
     bool openDatabase(bool *replaceable);
     // Usable now; a store found damaged since the last call is first moved aside and made anew.
     bool ready();
+    // ready(), and open for writing.
+    bool readyToWrite();
+    bool writable() const { return m_access == Access::ReadWrite; }
     bool usable() const { return m_open && !m_damaged; }
     bool createSchema(QSqlDatabase &db);
     void closeDatabase();
@@ -175,6 +184,9 @@ private:
     QString m_folder;
     QString m_connection;
     qint64 m_capBytes;
+    Access m_access;
+    // Read-only, pages written under another contract are not read.
+    bool m_otherContract = false;
     qint64 m_documentBytes = 0;
     int m_pageSize = 4096;
     qint64 m_lastUse = 0;
