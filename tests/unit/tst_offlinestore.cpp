@@ -390,6 +390,26 @@ private slots:
         QVERIFY(!store.documentFile(14).isEmpty());
     }
 
+    // Two programs on one store (two settings folders, one cache): what one keeps counts for the
+    // other too, and the files stay within the cap whichever of them adds a page.
+    void twoProgramsOnOneStoreKeepWithinTheCap()
+    {
+        const qint64 cap = 300 * 1000;
+        OfflineStore first(root(), demo(), cap);
+        OfflineStore second(root(), demo(), cap);
+        QTemporaryDir downloads;
+        QVERIFY(first.keepDocument(1, QStringLiteral("a.pdf"),
+            writeFile(downloads.filePath(QStringLiteral("a")), QByteArray(120 * 1000, 'a'))));
+        QCOMPARE(second.usedBytes(), first.usedBytes());
+        for (int i = 1; i <= 60; ++i) {
+            QVERIFY((i % 3 ? second : first).storePage(page(i, 6, 4)));
+            QVERIFY2(second.diskBytes() <= cap, qPrintable(QString::number(second.diskBytes())));
+        }
+        QVERIFY(!second.hasPage(1));
+        QVERIFY(second.hasPage(60));
+        QVERIFY(!first.documentFile(1).isEmpty());
+    }
+
     void aPageThatOnlyFitsByDroppingDocumentsIsNotStored()
     {
         OfflineStore store(root(), demo(), 300 * 1000);

@@ -264,15 +264,13 @@ bool OfflineStore::openDatabase(bool *replaceable)
             return false;
         }
     }
-    if (!q.exec(QStringLiteral("SELECT 0, (SELECT COALESCE(SUM(bytes), 0) FROM documents),"
-                               " (SELECT COALESCE(MAX(used_seq), 0) FROM pages),"
+    if (!q.exec(QStringLiteral("SELECT (SELECT COALESCE(MAX(used_seq), 0) FROM pages),"
                                " (SELECT COALESCE(MAX(used_seq), 0) FROM documents)"))
         || !q.next()) {
         m_open = false;
         return fail(q.lastError(), "cannot read the offline store");
     }
-    m_documentBytes = q.value(1).toLongLong();
-    m_lastUse = qMax(q.value(2).toLongLong(), q.value(3).toLongLong());
+    m_lastUse = qMax(q.value(0).toLongLong(), q.value(1).toLongLong());
     if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
         m_pageSize = qMax(512, q.value(0).toInt());
     q.finish();
@@ -356,7 +354,6 @@ void OfflineStore::moveAside()
         QFile::remove(file + QLatin1String(suffix));
     // Documents of the old store are no longer counted anywhere.
     QDir(QDir(m_folder).filePath(QLatin1String(DOCUMENTS_FOLDER))).removeRecursively();
-    m_documentBytes = 0;
     m_lastUse = 0;
 }
 
@@ -458,7 +455,15 @@ qint64 OfflineStore::usedBytes() const
     const qint64 pages = q.value(0).toLongLong();
     // The database as it is once the WAL is folded in and its freed pages are given back, the
     // room the WAL may take, the documents.
-    return (pages - freePages()) * m_pageSize + walAllowance() + m_documentBytes;
+    return (pages - freePages()) * m_pageSize + walAllowance() + documentBytes();
+}
+
+qint64 OfflineStore::documentBytes() const
+{
+    // Asked each time: another program on the same store may have kept or let go of some.
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    return q.exec(QStringLiteral("SELECT COALESCE(SUM(bytes), 0) FROM documents")) && q.next() ? q.value(0).toLongLong()
+                                                                                               : 0;
 }
 
 qint64 OfflineStore::diskBytes() const
@@ -697,7 +702,6 @@ bool OfflineStore::keepDocument(
         QFile::remove(target);
         return false;
     }
-    m_documentBytes += bytes;
     evict(std::nullopt, true, linkId);
     return true;
 }
@@ -747,19 +751,17 @@ bool OfflineStore::removeDocument(int linkId)
     if (!readyToWrite())
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT file, bytes FROM documents WHERE link_id = ?"));
+    q.prepare(QStringLiteral("SELECT file FROM documents WHERE link_id = ?"));
     q.addBindValue(linkId);
     if (!exec(q, "cannot read the offline store") || !q.next())
         return false;
     const QString file = q.value(0).toString();
-    const qint64 bytes = q.value(1).toLongLong();
     q.finish();
     q.prepare(QStringLiteral("DELETE FROM documents WHERE link_id = ?"));
     q.addBindValue(linkId);
     if (!exec(q, "cannot write the offline store"))
         return false;
     QFile::remove(documentPath(file));
-    m_documentBytes -= bytes;
     return true;
 }
 
@@ -786,7 +788,6 @@ void OfflineStore::clear()
         }
     }
     QDir(QDir(m_folder).filePath(QLatin1String(DOCUMENTS_FOLDER))).removeRecursively();
-    m_documentBytes = 0;
     q.finish();
     // Everything is free: giving it all back is quick.
     while (shrinkStep(1 << 20)) { }
@@ -855,7 +856,7 @@ void OfflineStore::shrinkToCap()
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next())
         return;
-    const qint64 over = q.value(0).toLongLong() * m_pageSize + walAllowance() + m_documentBytes - m_capBytes;
+    const qint64 over = q.value(0).toLongLong() * m_pageSize + walAllowance() + documentBytes() - m_capBytes;
     q.finish();
     const int free = freePages();
     if (over <= 0 || free == 0)
@@ -941,7 +942,6 @@ void OfflineStore::evict(std::optional<int> keepPage, bool mayEvictDocuments, st
         q.finish();
         for (const auto &doc : documents) {
             QFile::remove(documentPath(std::get<1>(doc)));
-            m_documentBytes -= std::get<2>(doc);
         }
         qCDebug(lcOffline) << "Evicted" << pages.size() << "pages and" << documents.size() << "documents";
     }

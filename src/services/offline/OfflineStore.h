@@ -172,6 +172,7 @@ private:
     // Gives back as many freed pages as the file is over the cap.
     void shrinkToCap();
     qint64 walAllowance() const;
+    qint64 documentBytes() const;
     void limitWal();
     // Back within the cap: least recently used pages first, then (if allowed) documents.
     void evict(std::optional<int> keepPage, bool mayEvictDocuments, std::optional<int> keepDocument);
@@ -187,7 +188,6 @@ private:
     Access m_access;
     // Read-only, pages written under another contract are not read.
     bool m_otherContract = false;
-    qint64 m_documentBytes = 0;
     int m_pageSize = 4096;
     qint64 m_lastUse = 0;
     bool m_open = false;
