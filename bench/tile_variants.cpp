@@ -2,7 +2,7 @@
 // tile and the time from asking for 60 more tiles to the frame that shows them, and the frames while
 // a grid of 600 scrolls for 5 s. Run it under Xvfb like bench/page-flick:
 //
-//   QSG_RENDER_LOOP=threaded QSG_RHI_BACKEND=opengl xvfb-run -a -s "-screen 0 1920x1440x24" \
+//   QSG_RENDER_LOOP=threaded QSG_RHI_BACKEND=opengl xvfb-run -a -s "-screen 0 1920x1440x24"
 //       build/bench/bench_tile_variants [layer shape rectangle bitmap none]
 
 #include <QElapsedTimer>

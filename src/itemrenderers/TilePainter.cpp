@@ -2,19 +2,12 @@
 
 #include "TileMetrics.h"
 
-#include <QHashFunctions>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
-
-size_t qHash(const TileDrawing &d, size_t seed)
-{
-    return qHashMulti(seed, d.size.width(), d.size.height(), d.line.rgba(), d.fillStart.rgba(), d.fillEnd.rgba(),
-        d.radius, d.unit, d.outlineWidth);
-}
 
 void TilePainter::paint(QPainter *painter, const TileDrawing &d)
 {

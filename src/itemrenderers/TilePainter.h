@@ -29,8 +29,6 @@ struct TileDrawing
     bool operator!=(const TileDrawing &o) const { return !(*this == o); }
 };
 
-size_t qHash(const TileDrawing &d, size_t seed = 0);
-
 // Draws a tile's background with QPainter, antialiased: the drawing the tile caches as a bitmap.
 class TilePainter
 {

@@ -34,6 +34,7 @@ Item {
     HeadlineItemRenderer { id: headline; y: 680; width: 200; height: 100; iconWidth: 32; iconHeight: 32 }
     HeadlineItemRenderer { id: tile; x: 200; y: 680; width: 200; height: 100 }
     ConnectionCounter { id: imageServer }
+    Favorite { id: star; x: 362; y: 10; width: 36; height: 36 }
     // Measures headlines the way the page view does, from the headline's own font and paddings.
     HeadlineHeights {
         id: metrics
@@ -159,6 +160,18 @@ Item {
             // Lighter along the 60-degree line, from top left to bottom right.
             const early = image.pixel(50, 25), late = image.pixel(150, 75)
             verify(late.r > early.r + 0.1 && late.b > early.b + 0.1, early + " then " + late)
+        }
+
+        function test_iconDrawnFromItsSvg() {
+            // The star fills its middle in the icon's colour and leaves its corners empty.
+            waitForRendering(star)
+            const image = grabImage(star)
+            const middle = image.pixel(18, 19), corner = image.pixel(1, 1)
+            const c = star.color
+            verify(Math.abs(middle.r - c.r) < 0.02 && Math.abs(middle.g - c.g) < 0.02 && Math.abs(middle.b - c.b) < 0.02,
+                   middle + " is not " + c)
+            verify(corner.r > 0.9 && corner.g > 0.9 && corner.b > 0.9, "the corner is left empty: " + corner)
+            compare(star.fill(Qt.rgba(1, 0, 0, 0.5)), 'fill="#ff0000" fill-opacity="0.5"')
         }
 
         function test_reusedBulletLosesLinkStyle() {

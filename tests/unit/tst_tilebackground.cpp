@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "itemrenderers/TileBackground.h"
-#include "itemrenderers/TileTextureCache.h"
+#include "itemrenderers/BitmapCache.h"
 
 class TestTileBackground : public QObject
 {
@@ -36,34 +36,34 @@ void TestTileBackground::tilesThatLookAlikeShareABitmap()
     window.resize(400, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int before = TileTextureCache::size();
+    const int before = BitmapCache::size();
 
     QList<TileBackground *> red { tile(&window, Qt::red, 100), tile(&window, Qt::red, 100),
         tile(&window, Qt::red, 100) };
     TileBackground *blue = tile(&window, Qt::blue, 100);
     TileBackground *wider = tile(&window, Qt::red, 120);
     window.grabWindow();
-    QCOMPARE(TileTextureCache::size() - before, 3);
+    QCOMPARE(BitmapCache::size() - before, 3);
 
     delete red.takeFirst();
     delete red.takeFirst();
     window.grabWindow();
-    QCOMPARE(TileTextureCache::size() - before, 3);
+    QCOMPARE(BitmapCache::size() - before, 3);
     delete red.takeFirst();
     window.grabWindow();
-    QCOMPARE(TileTextureCache::size() - before, 2);
+    QCOMPARE(BitmapCache::size() - before, 2);
 
     // Restyled like the wider one and given its width: the two share, and the blue bitmap goes.
     blue->setFillStart(Qt::red);
     blue->setFillEnd(QColor(Qt::red).lighter(150));
     blue->setWidth(120);
     window.grabWindow();
-    QCOMPARE(TileTextureCache::size() - before, 1);
+    QCOMPARE(BitmapCache::size() - before, 1);
 
     delete blue;
     delete wider;
     window.grabWindow();
-    QCOMPARE(TileTextureCache::size() - before, 0);
+    QCOMPARE(BitmapCache::size() - before, 0);
 }
 
 void TestTileBackground::paintsTheDrawingItWasGiven()

@@ -1,4 +1,4 @@
-#include "TileTextureCache.h"
+#include "BitmapCache.h"
 
 #include <QHash>
 #include <QMutex>
@@ -7,21 +7,7 @@
 
 namespace {
 
-struct Key
-{
-    QQuickWindow *window;
-    TileDrawing drawing;
-    qreal devicePixelRatio;
-    bool operator==(const Key &o) const
-    {
-        return window == o.window && drawing == o.drawing && devicePixelRatio == o.devicePixelRatio;
-    }
-};
-
-size_t qHash(const Key &k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.window, k.drawing, k.devicePixelRatio);
-}
+using Key = std::pair<QQuickWindow *, QByteArray>;
 
 // Each window's render thread uses its own entries; the table itself is shared.
 QMutex s_mutex;
@@ -29,16 +15,17 @@ QHash<Key, std::weak_ptr<QSGTexture>> s_textures;
 
 } // namespace
 
-std::shared_ptr<QSGTexture> TileTextureCache::texture(
-    QQuickWindow *window, const TileDrawing &drawing, qreal devicePixelRatio)
+std::shared_ptr<QSGTexture> BitmapCache::texture(
+    QQuickWindow *window, const QByteArray &name, const std::function<QImage()> &paint)
 {
-    const Key key { window, drawing, devicePixelRatio };
+    const Key key(window, name);
     {
         QMutexLocker lock(&s_mutex);
         if (std::shared_ptr<QSGTexture> shared = s_textures.value(key).lock())
             return shared;
     }
-    QSGTexture *made = window->createTextureFromImage(TilePainter::render(drawing, devicePixelRatio));
+    const QImage image = paint();
+    QSGTexture *made = image.isNull() ? nullptr : window->createTextureFromImage(image);
     if (!made)
         return {};
     made->setFiltering(QSGTexture::Linear);
@@ -56,7 +43,7 @@ std::shared_ptr<QSGTexture> TileTextureCache::texture(
     return shared;
 }
 
-int TileTextureCache::size()
+int BitmapCache::size()
 {
     QMutexLocker lock(&s_mutex);
     int alive = 0;

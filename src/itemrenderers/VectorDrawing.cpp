@@ -1,0 +1,111 @@
+#include "VectorDrawing.h"
+
+#include "BitmapNode.h"
+
+#include <QDataStream>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+VectorDrawing::VectorDrawing(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void VectorDrawing::setSvg(const QString &svg)
+{
+    if (m_svg == svg)
+        return;
+    m_svg = svg;
+    emit drawingChanged();
+    update();
+}
+
+void VectorDrawing::setViewBoxWidth(qreal width)
+{
+    if (m_viewBoxWidth == width)
+        return;
+    m_viewBoxWidth = width;
+    emit drawingChanged();
+    update();
+}
+
+void VectorDrawing::setViewBoxHeight(qreal height)
+{
+    if (m_viewBoxHeight == height)
+        return;
+    m_viewBoxHeight = height;
+    emit drawingChanged();
+    update();
+}
+
+QString VectorDrawing::fill(const QColor &color)
+{
+    return QStringLiteral("fill=\"%1\" fill-opacity=\"%2\"")
+        .arg(color.name(QColor::HexRgb))
+        .arg(color.alphaF(), 0, 'g', 3);
+}
+
+QString VectorDrawing::stroke(const QColor &color, qreal width)
+{
+    return QStringLiteral("stroke=\"%1\" stroke-opacity=\"%2\" stroke-width=\"%3\"")
+        .arg(color.name(QColor::HexRgb))
+        .arg(color.alphaF(), 0, 'g', 3)
+        .arg(width);
+}
+
+QByteArray VectorDrawing::document() const
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + QByteArray::number(m_viewBoxWidth) + ' '
+        + QByteArray::number(m_viewBoxHeight) + "\">" + m_svg.toUtf8() + "</svg>";
+}
+
+QImage VectorDrawing::render(QSizeF size, qreal devicePixelRatio) const
+{
+    const QSize pixels(
+        int(std::ceil(size.width() * devicePixelRatio)), int(std::ceil(size.height() * devicePixelRatio)));
+    QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(document());
+    if (!renderer.isValid())
+        return image;
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+void VectorDrawing::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *VectorDrawing::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<BitmapNode *>(old);
+    const QSizeF itemSize = size();
+    if (itemSize.width() <= 0 || itemSize.height() <= 0 || m_svg.isEmpty() || !window()) {
+        delete node;
+        return nullptr;
+    }
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << QByteArray("svg") << document() << itemSize << ratio;
+    if (node && node->shows(key))
+        return node;
+    if (!node)
+        node = new BitmapNode(window());
+    if (!node->show(key, ratio, [&] { return render(itemSize, ratio); })) {
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
