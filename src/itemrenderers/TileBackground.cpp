@@ -1,15 +1,10 @@
 #include "TileBackground.h"
 
-#include "BitmapNode.h"
-
 #include <QDataStream>
-#include <QQuickWindow>
 
 TileBackground::TileBackground(QQuickItem *parent)
-    : QQuickItem(parent)
-{
-    setFlag(ItemHasContents);
-}
+    : BitmapItem(parent)
+{ }
 
 template<class T> void TileBackground::change(T &slot, const T &value)
 {
@@ -57,33 +52,17 @@ TileDrawing TileBackground::drawing() const
     return d;
 }
 
-void TileBackground::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+QByteArray TileBackground::bitmapKey(qreal devicePixelRatio) const
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
-}
-
-QSGNode *TileBackground::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
-{
-    auto *node = static_cast<BitmapNode *>(old);
-    const TileDrawing d = drawing();
-    if (d.size.width() <= 0 || d.size.height() <= 0 || !window()) {
-        delete node;
-        return nullptr;
-    }
-    const qreal ratio = window()->effectiveDevicePixelRatio();
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
+    const TileDrawing d = drawing();
     out << QByteArray("tile") << d.size << d.line << d.fillStart << d.fillEnd << d.radius << d.unit << d.outlineWidth
-        << ratio;
-    if (node && node->shows(key))
-        return node;
-    if (!node)
-        node = new BitmapNode(window());
-    if (!node->show(key, ratio, [&] { return TilePainter::render(d, ratio); })) {
-        delete node;
-        return nullptr;
-    }
-    return node;
+        << devicePixelRatio;
+    return key;
+}
+
+QImage TileBackground::paintBitmap(qreal devicePixelRatio) const
+{
+    return TilePainter::render(drawing(), devicePixelRatio);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include "BitmapItem.h"
 #include "TilePainter.h"
 
 // The background of a node tile: its outlined, rounded, flat or gradient-filled rectangle
 // (TilePainter), drawn once into a bitmap that the scene graph shows until the tile's size or
 // colours change, shared by every tile of the window that looks the same. No layer and no
 // multisampling: the bitmap is painted antialiased.
-class TileBackground : public QQuickItem
+class TileBackground : public BitmapItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -45,8 +45,8 @@ signals:
     void drawingChanged();
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    QByteArray bitmapKey(qreal devicePixelRatio) const override;
+    QImage paintBitmap(qreal devicePixelRatio) const override;
 
 private:
     template<class T> void change(T &slot, const T &value);

@@ -1,19 +1,14 @@
 #include "VectorDrawing.h"
 
-#include "BitmapNode.h"
-
 #include <QDataStream>
 #include <QPainter>
-#include <QQuickWindow>
 #include <QSvgRenderer>
 
 #include <cmath>
 
 VectorDrawing::VectorDrawing(QQuickItem *parent)
-    : QQuickItem(parent)
-{
-    setFlag(ItemHasContents);
-}
+    : BitmapItem(parent)
+{ }
 
 void VectorDrawing::setSvg(const QString &svg)
 {
@@ -80,32 +75,17 @@ QImage VectorDrawing::render(QSizeF size, qreal devicePixelRatio) const
     return image;
 }
 
-void VectorDrawing::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+QByteArray VectorDrawing::bitmapKey(qreal devicePixelRatio) const
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
-}
-
-QSGNode *VectorDrawing::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
-{
-    auto *node = static_cast<BitmapNode *>(old);
-    const QSizeF itemSize = size();
-    if (itemSize.width() <= 0 || itemSize.height() <= 0 || m_svg.isEmpty() || !window()) {
-        delete node;
-        return nullptr;
-    }
-    const qreal ratio = window()->effectiveDevicePixelRatio();
+    if (m_svg.isEmpty())
+        return {};
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << QByteArray("svg") << document() << itemSize << ratio;
-    if (node && node->shows(key))
-        return node;
-    if (!node)
-        node = new BitmapNode(window());
-    if (!node->show(key, ratio, [&] { return render(itemSize, ratio); })) {
-        delete node;
-        return nullptr;
-    }
-    return node;
+    out << QByteArray("svg") << document() << size() << devicePixelRatio;
+    return key;
+}
+
+QImage VectorDrawing::paintBitmap(qreal devicePixelRatio) const
+{
+    return render(size(), devicePixelRatio);
 }

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include "BitmapItem.h"
 
 // A vector drawing given as SVG elements in view-box coordinates (`svg`, e.g. a <path> with its
 // fill), scaled to the item with its aspect kept and centred. Painted antialiased with QPainter
 // into a bitmap that is shown until the drawing or the size changes and shared with every item of
 // the window that draws the same: no layer, no multisampling, no triangulated shape.
-class VectorDrawing : public QQuickItem
+class VectorDrawing : public BitmapItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,8 +42,8 @@ signals:
     void drawingChanged();
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    QByteArray bitmapKey(qreal devicePixelRatio) const override;
+    QImage paintBitmap(qreal devicePixelRatio) const override;
 
 private:
     QString m_svg;
