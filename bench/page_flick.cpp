@@ -7,7 +7,7 @@
 // content (make-page-content.py) and a virtual X server.
 //
 //   bench_page_flick --url BASE --size 1280x800 --out DIR [--baseline FILE] [--long-seconds 60]
-//                    [--cache-buffer WIDTHS]
+//                    [--cache-buffer WIDTHS] [--taps N] [--tap-only]
 //
 // Prints one "key value" line per figure. The content's node 1 is a main page of 30 tiles whose
 // first tile opens the big process page (node 2); node 3 is a small process page; node 4 a main
@@ -34,11 +34,13 @@
 #include <functional>
 #include <malloc.h>
 #include <mutex>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Preferences.h"
 #include "core/MemorySecretStore.h"
+#include "services/http/Sk.h"
 #include "ui/AppSetup.h"
 #include "utils/BlockerHandler.h"
 
@@ -55,6 +57,14 @@ constexpr int DRAGS_PER_PASS = 100;
 constexpr int PASS_MS = 20000;
 
 QElapsedTimer g_clock;
+qint64 g_start = 0; // g_clock's start on CLOCK_MONOTONIC
+
+qint64 monotonicNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 QTextStream g_out(stdout);
 
 qint64 nowNs()
@@ -329,11 +339,70 @@ bool save(QQuickWindow *window, const QString &path)
     return window->grabWindow().save(path);
 }
 
+struct TapFigures
+{
+    double toDrawnMs = 0;
+    double longestGapMs = 0;
+    double toDecodedMs = 0;
+};
+
+// Taps the start page's first tile, which opens the big page, and waits until that page is drawn.
+bool tapBigPage(App &shell, Pointer &pointer, FrameLog &log, std::vector<TapFigures> &taps)
+{
+    QQuickItem *tile = App::itemAt(shell.pageChild("mainPageList"), 0);
+    if (!tile) {
+        qCritical("no tile to tap");
+        return false;
+    }
+    const QPointF at = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 3));
+    const qint64 tapped = nowNs();
+    pointer.tap(at);
+    qint64 treeIn = 0;
+    if (!waitFor(
+            [&] {
+                if (!treeIn && shell.currentPage() == BIG_PAGE)
+                    treeIn = nowNs();
+                return shell.shows(BIG_PAGE);
+            },
+            60000)) {
+        qCritical("the big page did not come up");
+        return false;
+    }
+    const qint64 ready = nowNs();
+    waitFor([&] { return log.firstAfter(ready) != 0; }, 5000);
+    const qint64 drawn = log.firstAfter(ready);
+    qint64 longestGap = 0, previous = tapped;
+    for (qint64 f : log.between(tapped, drawn)) {
+        longestGap = std::max(longestGap, f - previous);
+        previous = f;
+    }
+    // For cutting a profile to the tap (perf record -k CLOCK_MONOTONIC, perf report --time A,B).
+    qInfo("tap on the monotonic clock: %.6f,%.6f s", (g_start + tapped) / 1e9, (g_start + drawn) / 1e9);
+    taps.push_back({ (drawn - tapped) / 1e6, longestGap / 1e6, (treeIn - tapped) / 1e6 });
+    return true;
+}
+
+// The first tap's figures as they were always given, then the median, least and most of all taps.
+void printTaps(const std::vector<TapFigures> &taps)
+{
+    print(QStringLiteral("app.tap_to_drawn_ms"), taps.front().toDrawnMs);
+    print(QStringLiteral("app.tap_longest_gap_ms"), taps.front().longestGapMs);
+    print(QStringLiteral("app.tap_to_page_decoded_ms"), taps.front().toDecodedMs);
+    std::vector<double> drawn;
+    for (const TapFigures &t : taps)
+        drawn.push_back(t.toDrawnMs);
+    print(QStringLiteral("app.taps"), double(taps.size()));
+    print(QStringLiteral("app.tap_to_drawn_median_ms"), percentile(drawn, 0.5));
+    print(QStringLiteral("app.tap_to_drawn_min_ms"), *std::min_element(drawn.begin(), drawn.end()));
+    print(QStringLiteral("app.tap_to_drawn_max_ms"), *std::max_element(drawn.begin(), drawn.end()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     g_clock.start();
+    g_start = monotonicNs();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Skarnel"));
     QCoreApplication::setApplicationName(QStringLiteral("Skarnel page benchmark"));
@@ -351,6 +420,10 @@ int main(int argc, char *argv[])
     parser.addOption({ QStringLiteral("cache-buffer"),
         QStringLiteral("Overrides the process list's cacheBuffer, in list widths (for choosing it)."),
         QStringLiteral("widths") });
+    parser.addOption({ QStringLiteral("taps"),
+        QStringLiteral("How many times to tap the big page's tile (the page fetched anew each time)."),
+        QStringLiteral("n"), QStringLiteral("5") });
+    parser.addOption({ QStringLiteral("tap-only"), QStringLiteral("Stop after the taps (for profiling them).") });
     parser.process(app);
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const int width = size.value(0).toInt(), height = size.value(1).toInt();
@@ -414,44 +487,30 @@ int main(int argc, char *argv[])
     shell.show(START_PAGE);
 
     // Tap on the big page's tile until the page is drawn (first fetch: over the loopback).
-    QQuickItem *tile = App::itemAt(shell.pageChild("mainPageList"), 0);
-    if (!tile) {
-        qCritical("no tile to tap");
-        return 2;
-    }
     Pointer pointer(window);
-    const QPointF tap = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 3));
-    const qint64 tapped = nowNs();
-    pointer.tap(tap);
-    qint64 treeIn = 0;
-    if (!waitFor(
-            [&] {
-                if (!treeIn && shell.currentPage() == BIG_PAGE)
-                    treeIn = nowNs();
-                return shell.shows(BIG_PAGE);
-            },
-            60000)) {
-        qCritical("the big page did not come up");
+    std::vector<TapFigures> taps;
+    if (!tapBigPage(shell, pointer, log, taps))
         return 2;
-    }
-    const qint64 ready = nowNs();
-    waitFor([&] { return log.firstAfter(ready) != 0; }, 5000);
-    const qint64 drawn = log.firstAfter(ready);
-    std::vector<qint64> frames = log.between(tapped, drawn);
-    qint64 longestGap = 0, previous = tapped;
-    for (qint64 f : frames) {
-        longestGap = std::max(longestGap, f - previous);
-        previous = f;
-    }
-    print(QStringLiteral("app.tap_to_drawn_ms"), (drawn - tapped) / 1e6);
-    print(QStringLiteral("app.tap_longest_gap_ms"), longestGap / 1e6);
-    print(QStringLiteral("app.tap_to_page_decoded_ms"), (treeIn - tapped) / 1e6);
     settle(log);
     spin(500);
     const qint64 bigPage = residentBytes();
     print(QStringLiteral("app.rss_big_page_mb"), mb(bigPage));
     print(QStringLiteral("app.big_minus_small_mb"), mb(bigPage - smallPage));
     save(window, out + QStringLiteral("/process-200x50-") + tag + QStringLiteral(".png"));
+
+    // The same tap again, each time with the cache emptied so that the page is fetched anew: the
+    // median and the spread, as the machine's load moves single figures.
+    const int tapCount = std::max(1, parser.value(QStringLiteral("taps")).toInt());
+    while (int(taps.size()) < tapCount) {
+        shell.show(START_PAGE);
+        Preferences::instance()->sk()->resetCache();
+        if (!tapBigPage(shell, pointer, log, taps))
+            return 2;
+        settle(log);
+    }
+    printTaps(taps);
+    if (parser.isSet(QStringLiteral("tap-only")))
+        return 0;
 
     QQuickItem *list = shell.pageChild("processList");
     if (parser.isSet(QStringLiteral("cache-buffer")))
