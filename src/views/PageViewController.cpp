@@ -5,6 +5,7 @@
 #include <QJSValue>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QQuickItem>
 #include <QTimer>
 #include <cmath>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Treenode.h"
+#include "ui/AfterFrame.h"
 #include "ui/FaultText.h"
 
 Q_LOGGING_CATEGORY(lcPage, "skarnel.page", QtInfoMsg)
@@ -286,10 +288,16 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
     configurePage();
     if (!self)
         return;
-    if (Sk *sk = Preferences::instance()->sk())
-        sk->cacheTree(tree);
-    // Every page seen is kept for reading offline.
-    OfflinePages::instance()->pageFetched(tree);
+    // Weighing the page for the cache and writing it to the offline store take some 50 ms for a
+    // big page: the page is drawn first. Until then a second view of it asks the server again.
+    auto *item = qobject_cast<QQuickItem *>(parent());
+    QPointer<Sk> sk = Preferences::instance()->sk();
+    AfterFrame::run(item ? item->window() : nullptr, OfflinePages::instance(), [sk, tree] {
+        if (sk)
+            sk->cacheTree(tree);
+        // Every page seen is kept for reading offline.
+        OfflinePages::instance()->pageFetched(tree);
+    });
 }
 
 void PageViewController::getTree_faultHandler(const ServiceFault &fault)
