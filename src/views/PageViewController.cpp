@@ -124,6 +124,7 @@ void PageViewController::setViewData(const QVariant &data)
     // Offline, a stored page shows at once; the server is asked in the background whether it
     // answers again.
     if (offline->offline() && showStoredPage(id)) {
+        offline->setProbePage(prefs->sessionLive() ? sk : nullptr, id);
         offline->probeNow();
         return;
     }
@@ -175,6 +176,14 @@ void PageViewController::refreshStoredPage()
 {
     if (!m_active || (!m_savedAt.isValid() && !m_notStored))
         return;
+    // The probe that found the server back may have brought this very page.
+    const int id = m_lastId ? m_lastId : currentPage();
+    Sk *sk = Preferences::instance()->sk();
+    if (QSharedPointer<Tree> fresh = sk && id > 0 ? sk->getCachedTree(id) : nullptr) {
+        setLastId(0);
+        showFetched(fresh);
+        return;
+    }
     retry();
 }
 
@@ -279,13 +288,8 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
         stopWithMessage(qtTrId("PAGE_NO_NODE"));
         return;
     }
-    m_tree = tree;
-    setNotStored(false);
-    setFailed(false);
-    setSavedAt(QDateTime());
-    emit treeChanged();
     QPointer<PageViewController> self(this);
-    configurePage();
+    showFetched(tree);
     if (!self)
         return;
     // Weighing the page for the cache and writing it to the offline store take some 50 ms for a
@@ -298,6 +302,16 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
         // Every page seen is kept for reading offline.
         OfflinePages::instance()->pageFetched(tree);
     });
+}
+
+void PageViewController::showFetched(const QSharedPointer<Tree> &tree)
+{
+    m_tree = tree;
+    setNotStored(false);
+    setFailed(false);
+    setSavedAt(QDateTime());
+    emit treeChanged();
+    configurePage();
 }
 
 void PageViewController::getTree_faultHandler(const ServiceFault &fault)
@@ -318,6 +332,8 @@ void PageViewController::getTree_faultHandler(const ServiceFault &fault)
     }
     // The server cannot be reached: the stored copy, or a word that there is none.
     OfflinePages *offline = OfflinePages::instance();
+    offline->setProbePage(
+        Preferences::instance()->sessionLive() ? qobject_cast<Sk *>(m_client.data()) : nullptr, m_lastId);
     offline->serverUnreachable();
     if (m_savedAt.isValid() && currentPage() == m_lastId)
         return; // the stored copy is showing already

@@ -162,6 +162,8 @@ private:
     void stopWithMessage(const QString &message);
     void getTree_resultHandler(const QVariant &result);
     void getTree_faultHandler(const ServiceFault &fault);
+    // A page from the server (not a stored copy) is shown.
+    void showFetched(const QSharedPointer<Tree> &tree);
     void configurePage();
     void setPageState(const QString &state);
     void setErrorCount(int count);

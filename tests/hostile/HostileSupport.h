@@ -74,7 +74,8 @@ inline QString dataFile(const QString &name)
 class Server
 {
 public:
-    explicit Server(const QString &mode, const QString &on = QString())
+    // options: more of the server's options, e.g. --good-first N.
+    explicit Server(const QString &mode, const QString &on = QString(), const QStringList &options = {})
     {
         QStringList args { QStringLiteral("--wsdl"), QStringLiteral(SKARNEL_SOURCE_DIR "/contract/sk.wsdl"),
             QStringLiteral("--canned"), QStringLiteral("logon=") + dataFile(QStringLiteral("php/logon.xml")),
@@ -82,6 +83,7 @@ public:
             QStringLiteral("--mode"), mode };
         if (!on.isEmpty())
             args << QStringLiteral("--on") << on;
+        args << options;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(SKARNEL_HOSTILE_SERVER), args);
         if (!m_process.waitForStarted(5000))

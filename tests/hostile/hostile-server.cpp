@@ -16,7 +16,8 @@
 // one byte per <ms>), stall (reads the request, never answers), stall-headers (headers, then
 // nothing), type:<content-type> (a valid reply under that type), cut (half the reply, then close),
 // canned:<file> (that file as the reply). --good-first N answers the first N targeted requests
-// well, so that a client has pages in its cache before the mode applies. "@ELSEWHERE@" in a canned
+// well, so that a client has pages in its cache before the mode applies; --bad-count N gives the
+// mode to the next N only and answers well after them, a server that comes back. "@ELSEWHERE@" in a canned
 // reply becomes the other host's port.
 // The WSDL itself gets the mode when --on is "wsdl", an attached document (a GET of the file
 // action, .../modules/file/action.php/<label>) when it is "document"; a document is served from
@@ -46,6 +47,7 @@ struct Config
     quint16 port = 0;
     quint16 elsewhere = 0;
     int goodFirst = 0;
+    int badCount = -1; // no end
 };
 
 Config config;
@@ -152,6 +154,10 @@ private:
         if (targeted && config.goodFirst > 0) {
             --config.goodFirst;
             targeted = false;
+        } else if (targeted && config.badCount == 0) {
+            targeted = false;
+        } else if (targeted && config.badCount > 0) {
+            --config.badCount;
         }
         if (!targeted) {
             if (good.isEmpty())
@@ -280,7 +286,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption on(QStringLiteral("on"), QString(), QStringLiteral("OPERATION"));
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("N"));
     const QCommandLineOption goodFirst(QStringLiteral("good-first"), QString(), QStringLiteral("N"));
-    p.addOptions({ wsdl, canned, mode, on, port, goodFirst });
+    const QCommandLineOption badCount(QStringLiteral("bad-count"), QString(), QStringLiteral("N"));
+    p.addOptions({ wsdl, canned, mode, on, port, goodFirst, badCount });
     p.process(app);
     if (!p.isSet(wsdl)) {
         fprintf(stderr, "--wsdl is required\n");
@@ -293,6 +300,8 @@ int main(int argc, char *argv[])
         config.mode = p.value(mode);
     config.on = p.value(on);
     config.goodFirst = p.value(goodFirst).toInt();
+    if (p.isSet(badCount))
+        config.badCount = p.value(badCount).toInt();
 
     Listener server(false);
     Listener elsewhere(true);

@@ -4,6 +4,7 @@
 // Bounded in time (every wait has its limit, the call deadline is cut to 1 s) and address space.
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include "services/valueObjects/Settings.h"
 #include "services/valueObjects/User.h"
 #include "utils/BlockerHandler.h"
+#include "utils/BlockerNotifier.h"
 #include "views/PageViewController.h"
 
 class TestHostilePageView : public QObject
@@ -146,6 +148,81 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(server.requests(QStringLiteral("getTree")), 1);
         OfflinePages::instance()->serverAnswered();
+    }
+    // Offline, the stored page stays in reach however slowly the server gives pages: the probes
+    // that ask whether it is back run in the background (never the busy blocker), one at a time,
+    // each waiting twice as long as the one before; the page a probe at last gets is shown
+    // without asking again.
+    void probesLeaveTheStoredPageInReach()
+    {
+        // Request 1 brings the page to store; 2 (the page view's own) and 3-4 (probes) trickle
+        // past the deadline; then the server gives pages again.
+        Hostile::Server server(QStringLiteral("trickle:100"), QStringLiteral("getTree"),
+            { QStringLiteral("--good-first"), QStringLiteral("1"), QStringLiteral("--bad-count"),
+                QStringLiteral("3") });
+        QVERIFY(server.isRunning());
+        // Pages are stored per server and user.
+        prefs->setUsername(QStringLiteral("reader"));
+        logOnTo(server);
+        OfflinePages *offline = OfflinePages::instance();
+        constexpr int FIRST_WAIT_MS = 300;
+        offline->setProbeInterval(FIRST_WAIT_MS);
+        const auto restore = qScopeGuard([this, offline] {
+            offline->setProbeInterval(OfflinePages::PROBE_INTERVAL_MS);
+            offline->serverAnswered();
+            prefs->setUsername(QString());
+        });
+        {
+            PageViewController first;
+            first.setViewData(100);
+            QTRY_COMPARE_WITH_TIMEOUT(first.currentPage(), 100, 10000);
+        }
+        QVERIFY(offline->hasStoredPage(100));
+        prefs->sk()->resetCache();
+
+        PageViewController view;
+        // As the page view on the screen does.
+        connect(offline, &OfflinePages::serverBack, &view, &PageViewController::refreshStoredPage);
+        view.setViewData(100);
+        QVERIFY(QTest::qWaitFor([&] { return offline->offline(); }, 10000));
+        QVERIFY(!view.offlineBanner().isEmpty());
+        QCOMPARE(view.currentPage(), 100);
+        QCOMPARE(BlockerHandler::count(), 0);
+        QCOMPARE(server.requests(QStringLiteral("getTree")), 2);
+
+        int highestBlocker = 0;
+        connect(BlockerHandler::notifier(), &BlockerNotifier::countChanged, this,
+            [&] { highestBlocker = qMax(highestBlocker, BlockerHandler::count()); });
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> probeTimes;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (2 + probeTimes.size() < server.requests(QStringLiteral("getTree")))
+                    probeTimes << clock.elapsed();
+                return !offline->offline();
+            },
+            15000));
+        QStringList times;
+        for (qint64 t : probeTimes)
+            times << QString::number(t);
+        qInfo("probes at %s ms; online after %lld ms", qPrintable(times.join(QLatin1Char(' '))), clock.elapsed());
+
+        QCOMPARE(highestBlocker, 0);
+        QCOMPARE(probeTimes.size(), 3);
+        // One at a time: the next starts only after the one before met the deadline (1 s), and
+        // after a wait that doubles.
+        const qint64 firstGap = probeTimes[1] - probeTimes[0];
+        const qint64 secondGap = probeTimes[2] - probeTimes[1];
+        QVERIFY2(firstGap >= 1000 + 2 * FIRST_WAIT_MS - 50, qPrintable(QString::number(firstGap)));
+        QVERIFY2(secondGap >= 1000 + 4 * FIRST_WAIT_MS - 50, qPrintable(QString::number(secondGap)));
+        // The probe's page is on the screen, from the server: no request after it.
+        QCOMPARE(view.offlineBanner(), QString());
+        QCOMPARE(view.currentPage(), 100);
+        QVERIFY(!view.notStored());
+        QTest::qWait(300);
+        QCOMPARE(server.requests(QStringLiteral("getTree")), 5);
+        QCOMPARE(BlockerHandler::count(), 0);
     }
 };
 

@@ -338,6 +338,44 @@ private slots:
         QTest::qWait(50); // the server's late reply must find nobody
     }
 
+    // A page asked for in the background never covers the screen, and going away with its
+    // client takes down only the blockers that foreground calls raised.
+    void backgroundCallsLeaveTheBlockerAlone()
+    {
+        Server server;
+        server.replies.insert(QStringLiteral("getUser"), { 200, data(QStringLiteral("php/getUser.xml")) });
+        server.replies.insert(QStringLiteral("getTree"), { 200, data(QStringLiteral("php/getTree-main.xml")) });
+        {
+            Sk sk(server.base());
+            AsyncToken *page = sk.getTreeInBackground(100);
+            QCOMPARE(BlockerHandler::count(), 0);
+            QSignalSpy result(page, &AsyncToken::result);
+            QVERIFY(result.wait(5000));
+            QCOMPARE(BlockerHandler::count(), 0);
+        }
+        auto *sk = new Sk(server.base());
+        BlockerHandler::addBlocker(); // someone else's wait, which must outlive the client
+        sk->getTreeInBackground(100);
+        sk->getUser(102);
+        QCOMPARE(BlockerHandler::count(), 2);
+        delete sk;
+        QCOMPARE(BlockerHandler::count(), 1);
+    }
+
+    // A handler may drop the client that delivers to it, as a logon that replaces the session
+    // drops the client of the one before.
+    void handlerDropsTheClient()
+    {
+        Server server;
+        server.replies.insert(QStringLiteral("getUser"), { 200, data(QStringLiteral("php/getUser.xml")) });
+        auto *sk = new Sk(server.base());
+        QPointer<Sk> alive(sk);
+        AsyncToken *token = sk->getUser(102);
+        connect(token, &AsyncToken::result, this, [sk] { delete sk; });
+        QTRY_VERIFY(!alive);
+        QCOMPARE(BlockerHandler::count(), 0);
+    }
+
     void callResponderHearsOnlyItsToken()
     {
         Server server;

@@ -66,13 +66,23 @@ AsyncToken *Sk::invoke(const QString &operation, const QVariantList &arguments)
 
 AsyncToken *Sk::invokeOperation(const QString &operation, const QVariantList &arguments)
 {
+    return call(operation, arguments, SoapConnection::Mode::Foreground);
+}
+
+AsyncToken *Sk::getTreeInBackground(int nodeId)
+{
+    return call(QStringLiteral("getTree"), { QVariant(nodeId), QVariant(true) }, SoapConnection::Mode::Background);
+}
+
+AsyncToken *Sk::call(const QString &operation, const QVariantList &arguments, SoapConnection::Mode mode)
+{
     const SoapReplyDecoder::ResultType type = SoapReplyDecoder::ResultType::of(_Super_Sk::operation(operation));
     const int maxDepth = m_connection->limits().maxDepth;
     return m_connection->invoke(
         operation, arguments,
         [type, maxDepth](const QByteArray &body, const WsdlDefinition &, const WsdlDefinition::Operation &,
                          ServiceFault *fault) { return SoapReplyDecoder::decode(body, type, fault, maxDepth); },
-        this);
+        this, mode);
 }
 
 void Sk::showBlocker(QObject *)

@@ -39,6 +39,9 @@ public:
     // Any operation by name, arguments in declared order (for QML and the command line).
     Q_INVOKABLE AsyncToken *invoke(const QString &operation, const QVariantList &arguments);
     AsyncToken *invokeOperation(const QString &operation, const QVariantList &arguments) override;
+    // getTree without the busy blocker: asking in the background whether the server gives pages
+    // again, while the user reads what is stored.
+    AsyncToken *getTreeInBackground(int nodeId);
 
     Q_INVOKABLE void showBlocker(QObject *event = nullptr);
     Q_INVOKABLE void hideBlocker(QObject *event = nullptr);
@@ -62,6 +65,8 @@ public:
     void detachFromScreen();
 
 private:
+    AsyncToken *call(const QString &operation, const QVariantList &arguments, SoapConnection::Mode mode);
+
     QString m_url;
     QString m_username;
     QString m_password;

@@ -4,8 +4,10 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QScopedValueRollback>
 #include <QUrl>
 
+#include "services/http/Sk.h"
 #include "services/offline/DocumentDownload.h"
 #include "services/offline/ServerProbe.h"
 #include "services/valueObjects/Tree.h"
@@ -31,6 +33,7 @@ OfflinePages::OfflinePages(QObject *parent)
     , m_root(OfflineStore::defaultRoot())
     , m_probe(new ServerProbe(this))
 {
+    m_probeTimer.setSingleShot(true);
     m_probeTimer.setInterval(PROBE_INTERVAL_MS);
     connect(&m_probeTimer, &QTimer::timeout, this, &OfflinePages::probeNow);
     m_shrinkTimer.setInterval(SHRINK_INTERVAL_MS);
@@ -39,13 +42,46 @@ OfflinePages::OfflinePages(QObject *parent)
         if (!m_store || !m_store->isOpen() || !m_store->shrinkStep())
             m_shrinkTimer.stop();
     });
-    connect(m_probe, &ServerProbe::answered, this, [this] {
-        if (m_offline)
-            emit serverBack();
+    connect(m_probe, &ServerProbe::pageArrived, this, [this](const QSharedPointer<Tree> &tree) {
+        if (m_probeClient)
+            m_probeClient->cacheTree(tree);
+        pageFetched(tree);
     });
+    connect(m_probe, &ServerProbe::answered, this, &OfflinePages::probeAnswered);
     // A server that stays away is asked less and less often.
-    connect(m_probe, &ServerProbe::failed, this,
-        [this] { m_probeTimer.setInterval(qMin(m_probeTimer.interval() * 2, m_probeBase * 8)); });
+    connect(m_probe, &ServerProbe::failed, this, [this] {
+        m_probeTimer.setInterval(qMin(m_probeTimer.interval() * 2, m_probeBase * 8));
+        scheduleProbe();
+    });
+}
+
+void OfflinePages::probeAnswered()
+{
+    if (!m_offline)
+        return;
+    {
+        // Whoever refreshes on serverBack asks the server itself; no probe on top of that.
+        const QScopedValueRollback<bool> reporting(m_reportingBack, true);
+        emit serverBack();
+    }
+    // A page came (or the server's own error about it): the server is back. The description
+    // alone does not end offline mode; the logon that follows it does.
+    if (m_pageProbe)
+        serverAnswered();
+    else
+        scheduleProbe();
+}
+
+void OfflinePages::scheduleProbe()
+{
+    if (m_offline)
+        m_probeTimer.start();
+}
+
+void OfflinePages::setProbePage(Sk *client, int nodeId)
+{
+    m_probeClient = client;
+    m_probeNode = nodeId;
 }
 
 OfflinePages::~OfflinePages() = default;
@@ -85,6 +121,7 @@ void OfflinePages::setAccount(const OfflineAccount &account)
         return;
     m_account = account;
     m_store.reset();
+    setProbePage(nullptr, 0);
     reloadRecent();
 }
 
@@ -137,8 +174,16 @@ void OfflinePages::serverAnswered()
 
 void OfflinePages::probeNow()
 {
-    if (m_offline)
+    if (!m_offline || m_reportingBack || m_probe->running())
+        return;
+    m_probeTimer.stop();
+    m_pageProbe = m_probeClient && m_probeNode > 0;
+    if (m_pageProbe)
+        m_probe->probePage(m_probeClient, m_probeNode);
+    else
         m_probe->probe(m_account.server());
+    if (!m_probe->running())
+        scheduleProbe();
 }
 
 bool OfflinePages::startOffline(const QString &url, const QString &domain, const QString &username)
@@ -213,6 +258,7 @@ void OfflinePages::forget(const OfflineAccount &account)
         // Closed first, and no longer in use: nothing makes it anew.
         m_store.reset();
         m_account = OfflineAccount();
+        setProbePage(nullptr, 0);
     }
     if (!OfflineStore::remove(m_root, account))
         qCWarning(lcOffline) << "The offline pages of the account that logged off could not all be removed";

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QTimer>
 #include <QVariantList>
@@ -17,6 +18,7 @@
 class DocumentDownload;
 class QNetworkAccessManager;
 class ServerProbe;
+class Sk;
 class Tree;
 
 // Reading without the network, for the whole app: whose offline store is in use (the live
@@ -26,8 +28,10 @@ class Tree;
 //
 // Offline means the server could not be reached (no connection, no answer in time); a refused
 // logon or an error the server answers with is not. While offline the server is asked again now
-// and then, without the busy blocker; serverBack() says it answers, and the first real answer
-// (serverAnswered) ends offline mode.
+// and then, one probe at a time and without the busy blocker, so that the stored pages stay in
+// reach however long the server takes: with a session, for the page in front (setProbePage),
+// whose answer is kept and ends offline mode; without one, for its service description.
+// serverBack() says it answers; the first real answer (serverAnswered) ends offline mode.
 class OfflinePages : public QObject
 {
     Q_OBJECT
@@ -35,8 +39,8 @@ class OfflinePages : public QObject
     // The newest recent pages first, each {nodeId, parent, pos, label, path} with label and path as
     // the server sent them (the path: the labels above the page, joined by "|").
     Q_PROPERTY(QVariantList recent READ recent NOTIFY recentChanged)
-    // How often the server is asked again while offline, at first; each unanswered probe doubles
-    // the wait, up to eight times this.
+    // How long after going offline the server is asked again; each probe it does not answer
+    // doubles the wait before the next, up to eight times this.
     Q_PROPERTY(int probeInterval READ probeInterval WRITE setProbeInterval NOTIFY probeIntervalChanged)
 
 public:
@@ -70,6 +74,8 @@ public:
     void serverAnswered();
     // Asks the server now (a Retry), unless a probe is under way.
     Q_INVOKABLE void probeNow();
+    // With a session, the probes ask client for this page: what the user is waiting for.
+    void setProbePage(Sk *client, int nodeId);
 
     // The server of a saved record cannot be reached at start: its store is used, and true when
     // it holds pages to show (offline mode is on then). The start node comes from the store.
@@ -108,6 +114,7 @@ signals:
     void recentChanged();
     void probeIntervalChanged();
     // While offline, the server answered a probe: a request now would likely be answered too.
+    // A page probe's page is in the client's cache and the store by then.
     void serverBack();
     void documentKept(int linkId, bool ok, const QString &message);
     void keptDocumentsChanged();
@@ -118,6 +125,9 @@ private:
     void reloadRecent();
     // The store freed room: its file gives it back in steps from the event loop.
     void scheduleShrink();
+    void probeAnswered();
+    // The next probe after the wait that is due now.
+    void scheduleProbe();
 
     QString m_root;
     qint64 m_capBytes = OfflineStore::DEFAULT_CAP_BYTES;
@@ -127,6 +137,10 @@ private:
     QVariantList m_recent;
     ServerProbe *m_probe;
     QTimer m_probeTimer;
+    QPointer<Sk> m_probeClient;
+    int m_probeNode = 0;
+    bool m_pageProbe = false;
+    bool m_reportingBack = false;
     QTimer m_shrinkTimer;
     int m_probeBase = PROBE_INTERVAL_MS;
     QNetworkAccessManager *m_nam = nullptr;

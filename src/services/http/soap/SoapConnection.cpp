@@ -156,7 +156,10 @@ int SoapConnection::abandonAll()
 {
     const QList<CallPtr> calls = std::exchange(m_calls, {});
     m_waiting.clear();
+    int foreground = 0;
     for (const CallPtr &call : calls) {
+        if (call->mode == Mode::Foreground)
+            ++foreground;
         if (call->guard)
             call->guard->disconnect(this);
         if (call->reply) {
@@ -165,7 +168,7 @@ int SoapConnection::abandonAll()
             call->reply->deleteLater();
         }
     }
-    return calls.size();
+    return foreground;
 }
 
 TransferGuard *SoapConnection::watch(
@@ -244,15 +247,17 @@ void SoapConnection::onWsdlFinished()
 }
 
 AsyncToken *SoapConnection::invoke(
-    const QString &operation, const QVariantList &arguments, Decoder decoder, QObject *tokenParent)
+    const QString &operation, const QVariantList &arguments, Decoder decoder, QObject *tokenParent, Mode mode)
 {
     auto call = std::make_shared<Call>();
     call->token = new AsyncToken(operation, tokenParent ? tokenParent : this);
     call->operation = operation;
     call->arguments = arguments;
     call->decoder = std::move(decoder);
+    call->mode = mode;
     m_calls.append(call);
-    emit invoked(call->token);
+    if (mode == Mode::Foreground)
+        emit invoked(call->token);
 
     if (m_state == WsdlState::Loaded) {
         // Even a call that fails at once must not deliver before the caller has attached.
@@ -346,19 +351,25 @@ void SoapConnection::finish(const CallPtr &call, const QVariant &value, const Se
     if (!m_calls.removeOne(call))
         return;
     m_waiting.removeOne(call);
-    AsyncToken *token = call->token;
+    // Whoever hears of the delivery may drop the client, and the token with it.
+    QPointer<AsyncToken> token = call->token;
+    const bool foreground = call->mode == Mode::Foreground;
     if (!token) {
         // The token went away with its parent; keep the invoke/finish pairing for listeners.
-        emit fault.isFault() ? faultDelivered(nullptr) : resultDelivered(nullptr);
+        if (foreground)
+            emit fault.isFault() ? faultDelivered(nullptr) : resultDelivered(nullptr);
         return;
     }
     if (fault.isFault()) {
         qCDebug(lcSoap).noquote() << call->operation << "fault:" << fault.kindName();
-        emit faultDelivered(token);
+        if (foreground)
+            emit faultDelivered(token);
         token->deliverFault(fault);
     } else {
-        emit resultDelivered(token);
+        if (foreground)
+            emit resultDelivered(token);
         token->deliverResult(value);
     }
-    token->deleteLater();
+    if (token)
+        token->deleteLater();
 }

@@ -21,8 +21,9 @@ class QNetworkReply;
 
 // One SOAP 1.1 service over HTTP: loads its WSDL, holds calls until the WSDL is in (or faults
 // them when it can't be loaded), writes each request in the form the WSDL gives, and hands the
-// reply body to the call's decoder. Every accepted call emits invoked() once and later exactly
-// one of resultDelivered() / faultDelivered(), before its token hears of it.
+// reply body to the call's decoder. Every accepted call on the screen's behalf (Mode::Foreground)
+// emits invoked() once and later exactly one of resultDelivered() / faultDelivered(), before its
+// token hears of it; a background call emits neither, so nothing waits on the screen for it.
 //
 // Request bodies carry passwords and session ids: they are never logged, nor are URLs with user
 // information or queries. TLS certificate checks are Qt's defaults and are never relaxed. A call
@@ -44,6 +45,8 @@ public:
     };
     enum class WsdlState { Idle, Loading, Loaded, Failed };
     Q_ENUM(WsdlState)
+    // Whether the screen waits for a call (the busy blocker follows invoked() and the deliveries).
+    enum class Mode { Foreground, Background };
 
     // Turns a reply body into the call's result; sets *fault (and returns anything) when the
     // body is a SOAP fault or doesn't decode.
@@ -70,11 +73,12 @@ public:
     const WsdlDefinition *wsdl() const { return m_wsdl ? &*m_wsdl : nullptr; }
 
     // The token is parented to tokenParent (this if null) and deleted after its delivery.
-    AsyncToken *invoke(
-        const QString &operation, const QVariantList &arguments, Decoder decoder, QObject *tokenParent = nullptr);
+    AsyncToken *invoke(const QString &operation, const QVariantList &arguments, Decoder decoder,
+        QObject *tokenParent = nullptr, Mode mode = Mode::Foreground);
 
     int outstandingCalls() const { return m_calls.size(); }
-    // Drops every outstanding call without delivering anything; returns how many there were.
+    // Drops every outstanding call without delivering anything; returns how many of them were
+    // foreground calls (invoked() without a delivery).
     int abandonAll();
 
     // Text fit for a log line: no user information, no query.
@@ -94,6 +98,7 @@ private:
         QString operation;
         QVariantList arguments;
         Decoder decoder;
+        Mode mode = Mode::Foreground;
         QPointer<QNetworkReply> reply;
         QPointer<TransferGuard> guard;
         ReplyBuffer body;
