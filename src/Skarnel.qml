@@ -57,10 +57,12 @@ ApplicationWindow {
     readonly property Component searchViewComponent: Component { SearchView {} }
 
     // Empties the page tab, shows one page view for the node and brings the page tab to the front.
-    function showNode(id, index, transition) {
+    // placeholder (optional): the title and breadcrumb the view shows until its page arrives.
+    function showNode(id, index, transition, placeholder) {
         const context = index === undefined ? 0 : index
         const operation = transition ? transition.operation : pushTransition.operation
-        processNavigator.replace(null, pageViewComponent, { viewData: id, navigationContext: context }, operation)
+        processNavigator.replace(null, pageViewComponent,
+                                 { viewData: id, navigationContext: context, placeholder: placeholder }, operation)
         tabBar.currentIndex = processTab
         // A page that hid the tab bar (menu key) is gone: the new one starts with the tabs.
         tabBar.visible = true
@@ -100,6 +102,9 @@ ApplicationWindow {
     // what it shows stays, and it says that nothing new can be fetched until the next logon.
     readonly property bool sessionEnded: processNavigator.depth > 0 && !Preferences.sessionLive
                                          && !OfflinePages.offline
+    // A page in front that came before the session ended; a view without a page says it itself.
+    readonly property bool showsKeptPage: processNavigator.currentItem !== null
+                                          && processNavigator.currentItem.currentPage > 0
 
     function reloadActivePage() {
         // Without a session a reload could only fail; the notice on the page tab says why.
@@ -213,52 +218,25 @@ ApplicationWindow {
         sourceComponent: Component { BusyBlocker { parent: tabNavigator } }
     }
 
-    Rectangle {
+    InlineMessage {
         id: sessionNotice
         objectName: "sessionEndedNotice"
         parent: tabNavigator
         z: 19
-        visible: app.sessionEnded && tabBar.currentIndex === app.processTab
+        visible: app.sessionEnded && app.showsKeptPage && tabBar.currentIndex === app.processTab
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Units.dp(12)
-        height: sessionNoticeRow.implicitHeight + Units.dp(24)
-        radius: Units.dp(8)
-        color: Theme.banner
-
-        RowLayout {
-            id: sessionNoticeRow
-            anchors.fill: parent
-            anchors.leftMargin: Units.dp(18)
-            anchors.rightMargin: Units.dp(6)
-            spacing: Units.dp(12)
-            Label {
-                objectName: "sessionEndedText"
-                Layout.fillWidth: true
-                text: qsTrId("SESSION_ENDED")
-                color: Theme.onBanner
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-            }
-            Button {
-                objectName: "sessionEndedLogOn"
-                text: qsTrId("LOGIN_LOGON")
-                flat: true
-                Material.foreground: Theme.onBanner
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                onClicked: tabBar.currentIndex = app.settingsTab
-            }
-        }
+        tone: "notice"
+        text: qsTrId("SESSION_ENDED")
+        actionText: qsTrId("LOGIN_LOGON")
+        onActionTriggered: tabBar.currentIndex = app.settingsTab
     }
 
     // A document that could not be opened: what went wrong, why, and Retry; on the page tab,
     // whose columns and bullet lines open documents.
-    Rectangle {
+    InlineMessage {
         id: documentNotice
         objectName: "documentFailureNotice"
         parent: tabNavigator
@@ -268,63 +246,12 @@ ApplicationWindow {
         anchors.right: parent.right
         anchors.bottom: sessionNotice.visible ? sessionNotice.top : parent.bottom
         anchors.margins: Units.dp(12)
-        height: documentNoticeRow.implicitHeight + Units.dp(24)
-        radius: Units.dp(8)
-        color: Theme.errorSurface
-        border.color: Theme.errorOutline
-
-        RowLayout {
-            id: documentNoticeRow
-            anchors.fill: parent
-            anchors.leftMargin: Units.dp(18)
-            anchors.rightMargin: Units.dp(6)
-            spacing: Units.dp(6)
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: Units.dp(4)
-                Label {
-                    objectName: "documentFailureText"
-                    Layout.fillWidth: true
-                    text: DocumentFailure.message
-                    color: Theme.errorText
-                    wrapMode: Text.Wrap
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: text
-                }
-                Label {
-                    objectName: "documentFailureDetail"
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: DocumentFailure.detail
-                    color: Theme.errorText
-                    wrapMode: Text.Wrap
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: text
-                }
-            }
-            Button {
-                objectName: "documentFailureRetry"
-                text: qsTrId("ACTION_RETRY")
-                flat: true
-                Material.foreground: Theme.errorText
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                onClicked: DocumentFailure.retry()
-            }
-            Button {
-                objectName: "documentFailureClose"
-                text: qsTrId("ACTION_CLOSE")
-                flat: true
-                Material.foreground: Theme.errorText
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                onClicked: DocumentFailure.dismiss()
-            }
-        }
+        text: DocumentFailure.message
+        detail: DocumentFailure.detail
+        actionText: qsTrId("ACTION_RETRY")
+        secondActionText: qsTrId("ACTION_CLOSE")
+        onActionTriggered: DocumentFailure.retry()
+        onSecondActionTriggered: DocumentFailure.dismiss()
     }
 
     // A launch link that arrived during a session says so for a moment, wherever the user is;

@@ -171,10 +171,6 @@
         <source>This page is not stored for reading offline. It needs the server, which cannot be reached.</source>
         <translation>Denne side er ikke gemt til læsning offline. Den kræver serveren, som ikke kan nås.</translation>
     </message>
-    <message id="OFFLINE_RETRY">
-        <source>Retry</source>
-        <translation>Prøv igen</translation>
-    </message>
     <message id="OFFLINE_SEARCH">
         <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
         <translation>Søgning kræver serveren, som ikke kan nås. Gemte sider kan stadig læses.</translation>
@@ -330,6 +326,10 @@
     <message id="ACTION_CLOSE">
         <source>Close</source>
         <translation>Luk</translation>
+    </message>
+    <message id="PAGE_NO_SESSION">
+        <source>Nobody is logged on. Log on to see this page.</source>
+        <translation>Ingen er logget på. Log på for at se denne side.</translation>
     </message>
 </context>
 </TS>

@@ -171,10 +171,6 @@
         <source>This page is not stored for reading offline. It needs the server, which cannot be reached.</source>
         <translation>Diese Seite ist nicht zum Offline-Lesen gespeichert. Sie braucht den Server, der nicht erreichbar ist.</translation>
     </message>
-    <message id="OFFLINE_RETRY">
-        <source>Retry</source>
-        <translation>Erneut versuchen</translation>
-    </message>
     <message id="OFFLINE_SEARCH">
         <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
         <translation>Die Suche braucht den Server, der nicht erreichbar ist. Gespeicherte Seiten lassen sich weiter lesen.</translation>
@@ -330,6 +326,10 @@
     <message id="ACTION_CLOSE">
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message id="PAGE_NO_SESSION">
+        <source>Nobody is logged on. Log on to see this page.</source>
+        <translation>Niemand ist angemeldet. Melden Sie sich an, um diese Seite zu sehen.</translation>
     </message>
 </context>
 </TS>

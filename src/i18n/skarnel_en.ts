@@ -171,10 +171,6 @@
         <source>This page is not stored for reading offline. It needs the server, which cannot be reached.</source>
         <translation>This page is not stored for reading offline. It needs the server, which cannot be reached.</translation>
     </message>
-    <message id="OFFLINE_RETRY">
-        <source>Retry</source>
-        <translation>Retry</translation>
-    </message>
     <message id="OFFLINE_SEARCH">
         <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
         <translation>Search needs the server, which cannot be reached. Saved pages can still be read.</translation>
@@ -330,6 +326,10 @@
     <message id="ACTION_CLOSE">
         <source>Close</source>
         <translation>Close</translation>
+    </message>
+    <message id="PAGE_NO_SESSION">
+        <source>Nobody is logged on. Log on to see this page.</source>
+        <translation>Nobody is logged on. Log on to see this page.</translation>
     </message>
 </context>
 </TS>

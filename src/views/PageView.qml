@@ -13,6 +13,8 @@ Page {
     // The node identifier (0: the user's start node) and the column to bring into view.
     property var viewData
     property var navigationContext
+    // The title and breadcrumb to show until the page arrives (from the view it was opened from).
+    property var placeholder
 
     readonly property alias controller: controller
     readonly property alias tree: controller.tree
@@ -132,25 +134,25 @@ Page {
         minimumDisplayWidth: view.minimumDisplayWidth
         gap: view.processGap
 
-        onShowNodeRequested: (id, index, transition) => {
+        onShowNodeRequested: (id, index, transition, placeholder) => {
             const app = view.shell()
             if (!app || typeof app.showNode !== "function")
                 return
             if (transition === "pop")
-                app.showNode(id, index, app.popTransition)
+                app.showNode(id, index, app.popTransition, placeholder)
             else if (transition === "reload")
-                app.showNode(id, index, app.reloadTransition)
+                app.showNode(id, index, app.reloadTransition, placeholder)
             else
-                app.showNode(id, index)
+                app.showNode(id, index, undefined, placeholder)
         }
-        onFallbackRequested: (id, context) => {
+        onFallbackRequested: (id, context, placeholder) => {
             const app = view.shell()
             if (app && typeof app.showNode === "function")
-                app.showNode(id, context)
+                app.showNode(id, context, undefined, placeholder)
         }
-        onPushRequested: (id) => {
+        onPushRequested: (id, placeholder) => {
             if (view.StackView.view)
-                view.StackView.view.push(Qt.resolvedUrl("PageView.qml"), { viewData: id })
+                view.StackView.view.push(Qt.resolvedUrl("PageView.qml"), { viewData: id, placeholder: placeholder })
         }
         onShowCorrectChildRequested: Qt.callLater(view.showCorrectChild)
         onRelayoutRequested: Qt.callLater(processList.forceLayout)
@@ -164,6 +166,8 @@ Page {
     property bool viewReady: false
     Component.onCompleted: {
         viewReady = true
+        if (placeholder)
+            controller.setPlaceholder(placeholder)
         controller.navigationContext = navigationContext
         controller.viewData = viewData
     }
@@ -419,28 +423,55 @@ Page {
                 }
             }
 
+            // While the page is on its way: the title and breadcrumb are there already, and the
+            // page area says that it is coming.
             ColumnLayout {
-                anchors.centerIn: parent
-                width: parent.width - 2 * view.sideMargin
-                visible: controller.message !== ""
+                id: loadingState
+                objectName: "loadingState"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                visible: controller.loading && controller.currentPage < 0
                 spacing: Units.dp(18)
-                Label {
-                    objectName: "messageText"
+                ProgressBar {
                     Layout.fillWidth: true
-                    text: controller.message
+                    indeterminate: true
+                    Accessible.role: Accessible.ProgressBar
+                    Accessible.name: qsTrId("BUSY_LOADING")
+                }
+                Label {
+                    objectName: "loadingText"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: view.sideMargin
+                    Layout.rightMargin: view.sideMargin
+                    text: qsTrId("BUSY_LOADING")
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
                     color: Theme.mutedText
                     font.pixelSize: Units.dp(24) * Units.textScale
-                }
-                Button {
-                    id: retryButton
-                    objectName: "retryButton"
-                    Layout.alignment: Qt.AlignHCenter
-                    visible: controller.notStored || controller.failed
-                    text: qsTrId("OFFLINE_RETRY")
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    onClicked: controller.retry()
+                }
+            }
+
+            // Why there is no page here, and what can be done about it.
+            InlineMessage {
+                id: pageMessage
+                objectName: "pageMessage"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 2 * view.sideMargin, Units.dp(900))
+                visible: controller.message !== "" && !controller.loading
+                tone: controller.noSession ? "notice" : "error"
+                text: controller.message
+                actionText: controller.notStored || controller.failed ? qsTrId("ACTION_RETRY")
+                          : controller.noSession ? qsTrId("LOGIN_LOGON") : ""
+                onActionTriggered: {
+                    if (controller.noSession) {
+                        const app = view.shell()
+                        if (app && app.tabBar)
+                            app.tabBar.currentIndex = app.settingsTab
+                    } else {
+                        controller.retry()
+                    }
                 }
             }
         }

@@ -102,8 +102,15 @@ void PageViewController::setViewData(const QVariant &data)
     Sk *sk = prefs->sk();
     m_client = sk;
     OfflinePages *offline = OfflinePages::instance();
+    if (!offline->offline() && !prefs->sessionLive()) {
+        // Nobody is logged on (a refused logon, a log-off): nothing can be fetched, and a page
+        // of the last session kept in memory is not shown either. The page tab says so here.
+        qCInfo(lcPage) << "No page to fetch for node" << id << "(not logged on)";
+        showNoSession(id);
+        return;
+    }
     if (id == 0) {
-        // No start node: nobody is logged on (e.g. right after log-off), there is no page.
+        // No start node: there is no page.
         qCInfo(lcPage) << "No page to fetch for node 0";
         return;
     }
@@ -145,6 +152,68 @@ bool PageViewController::showStoredPage(int id)
     emit treeChanged();
     configurePage();
     return true;
+}
+
+void PageViewController::showNoSession(int id)
+{
+    setLastId(id);
+    setNoSession(true);
+    //% "Nobody is logged on. Log on to see this page."
+    setMessage(qtTrId("PAGE_NO_SESSION"));
+}
+
+void PageViewController::setNoSession(bool noSession)
+{
+    if (noSession == m_noSession)
+        return;
+    m_noSession = noSession;
+    emit noSessionChanged();
+}
+
+void PageViewController::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+void PageViewController::setPlaceholder(const QVariant &placeholder)
+{
+    const QVariant plain = placeholder.metaType() == QMetaType::fromType<QJSValue>()
+        ? placeholder.value<QJSValue>().toVariant()
+        : placeholder;
+    const QVariantMap map = plain.toMap();
+    // What the page itself says wins; a placeholder only fills the wait.
+    if (m_tree || map.isEmpty())
+        return;
+    const QString title = QLatin1Char(' ') + map.value(QStringLiteral("title")).toString();
+    QList<PathElement> path;
+    for (const QVariant &entry : map.value(QStringLiteral("path")).toList()) {
+        if (entry.canConvert<PathElement>())
+            path.append(entry.value<PathElement>());
+    }
+    if (title != m_processTitle) {
+        m_processTitle = title;
+        emit processTitleChanged();
+    }
+    m_breadcrumb = path;
+    emit breadcrumbChanged();
+}
+
+QVariantMap PageViewController::placeholderFor(const QString &title, const QList<PathElement> &path)
+{
+    QVariantList entries;
+    for (const PathElement &e : path)
+        entries.append(QVariant::fromValue(e));
+    QString plain = title;
+    plain.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return { { QStringLiteral("title"), plain.trimmed() }, { QStringLiteral("path"), entries } };
+}
+
+QVariantMap PageViewController::placeholderHere() const
+{
+    return placeholderFor(m_processTitle, m_breadcrumb);
 }
 
 void PageViewController::showNotStored(int id)
@@ -250,8 +319,23 @@ void PageViewController::setNavigationContext(const QVariant &context)
 void PageViewController::requestTree(int id)
 {
     // Retries go to the client the page was first asked of; a new logon's client is not this page's.
-    if (auto *sk = qobject_cast<Sk *>(m_client.data()); sk && sk == Preferences::instance()->sk())
+    dropRequest();
+    if (auto *sk = qobject_cast<Sk *>(m_client.data()); sk && sk == Preferences::instance()->sk()) {
         m_responder->setToken(sk->getTree(id, true));
+        setLoading(true);
+    } else {
+        setLoading(false);
+    }
+}
+
+void PageViewController::dropRequest()
+{
+    // A request whose answer would be thrown away must not keep the screen covered until it comes.
+    if (AsyncToken *token = m_responder->token()) {
+        if (auto *sk = qobject_cast<Sk *>(token->parent()))
+            sk->abandon(token);
+    }
+    m_responder->setToken(nullptr);
 }
 
 void PageViewController::leaveStack()
@@ -259,7 +343,8 @@ void PageViewController::leaveStack()
     if (!m_active)
         return;
     m_active = false;
-    m_responder->setToken(nullptr);
+    dropRequest();
+    setLoading(false);
 }
 
 void PageViewController::stopWithMessage(const QString &message)
@@ -271,6 +356,7 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
 {
     if (!m_active)
         return;
+    setLoading(false);
     setErrorCount(0);
     setLastId(0);
     QSharedPointer<Tree> tree = result.value<QSharedPointer<Tree>>();
@@ -323,6 +409,7 @@ void PageViewController::getTree_faultHandler(const ServiceFault &fault)
         requestTree(m_lastId);
         return;
     }
+    setLoading(false);
     if (!OfflinePages::isUnreachable(fault)) {
         // An empty page would leave the user guessing; a page already showing (a stored copy)
         // stays.
@@ -399,10 +486,14 @@ void PageViewController::configurePage()
                 const int column = fallback->kind == PageFallback::ShowParent ? pageId : 0;
                 const QVariantMap context = fallbackContext(column, trail);
                 const int id = fallback->id;
+                // The parent is the last breadcrumb entry: its title and path are known.
+                const QVariantMap placeholder = fallback->kind == PageFallback::ShowParent && !m_breadcrumb.isEmpty()
+                    ? placeholderFor(m_breadcrumb.last().label, m_breadcrumb.mid(0, m_breadcrumb.size() - 1))
+                    : QVariantMap();
                 // Not inside the push or replace that made this view: the stack is still busy with it.
-                QTimer::singleShot(0, this, [this, id, context] {
+                QTimer::singleShot(0, this, [this, id, context, placeholder] {
                     if (m_active)
-                        emit fallbackRequested(id, context);
+                        emit fallbackRequested(id, context, placeholder);
                 });
             }
         }
@@ -437,15 +528,20 @@ void PageViewController::handleItemClick(QObject *object)
     auto *node = qobject_cast<Treenode *>(object);
     if (!node)
         return;
-    emit pushRequested(node->id());
+    // The new page's title and breadcrumb are known already: this page's, with this page added.
+    QList<PathElement> path = m_breadcrumb;
+    if (currentPage() > 0)
+        path.append(PathElement(currentPage(), m_processTitle.trimmed()));
+    emit pushRequested(node->id(), placeholderFor(node->label(), path));
 }
 
 void PageViewController::selectBreadcrumb(int index)
 {
-    const QList<PathElement> path = Preferences::instance()->path();
-    if (index < 0 || index >= path.size())
+    // The entries this view shows (the preferences hold those of the page configured last).
+    if (index < 0 || index >= m_breadcrumb.size())
         return;
-    emit showNodeRequested(path.at(index).id, 0, QStringLiteral("pop"));
+    const PathElement &entry = m_breadcrumb.at(index);
+    emit showNodeRequested(entry.id, 0, QStringLiteral("pop"), placeholderFor(entry.label, m_breadcrumb.mid(0, index)));
 }
 
 void PageViewController::pageReload()
@@ -454,7 +550,7 @@ void PageViewController::pageReload()
         sk->resetCache();
     Elementstyle::resetCache();
     const std::optional<int> data = wholeNumber(m_viewData);
-    emit showNodeRequested(data.value_or(0), 0, QStringLiteral("reload"));
+    emit showNodeRequested(data.value_or(0), 0, QStringLiteral("reload"), placeholderHere());
 }
 
 void PageViewController::resize(qreal listWidth)

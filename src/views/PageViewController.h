@@ -53,6 +53,10 @@ class PageViewController : public QObject
     // The server did not give the page (after the retries worth making): the message says why
     // and a Retry is offered.
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    // Nobody is logged on, so the page cannot be fetched: the message says so and offers to log on.
+    Q_PROPERTY(bool noSession READ noSession NOTIFY noSessionChanged)
+    // A request for the page is out (retries included).
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     static constexpr int MAX_RETRIES = 3;
@@ -94,6 +98,12 @@ public:
     QDateTime savedAt() const { return m_savedAt; }
     bool notStored() const { return m_notStored; }
     bool failed() const { return m_failed; }
+    bool noSession() const { return m_noSession; }
+    bool loading() const { return m_loading; }
+    // Until the page arrives: its title and breadcrumb as the view it was opened from knew them,
+    // a map of "title" and "path" (PathElement entries), as the navigation signals carry it.
+    Q_INVOKABLE void setPlaceholder(const QVariant &placeholder);
+    static QVariantMap placeholderFor(const QString &title, const QList<PathElement> &path);
 
     // A node with children was tapped: its page goes on the stack.
     Q_INVOKABLE void handleItemClick(QObject *node);
@@ -145,13 +155,16 @@ signals:
     void offlineBannerChanged();
     void notStoredChanged();
     void failedChanged();
+    void noSessionChanged();
+    void loadingChanged();
 
-    // transition: "" (the stack's default push), "pop" or "reload".
-    void showNodeRequested(int id, int index, const QString &transition);
-    void pushRequested(int id);
+    // transition: "" (the stack's default push), "pop" or "reload"; placeholder: what the new
+    // view shows until its page arrives (see the property).
+    void showNodeRequested(int id, int index, const QString &transition, const QVariantMap &placeholder);
+    void pushRequested(int id, const QVariantMap &placeholder);
     // A process page without columns shows another page instead, with a fallbackContext() as
     // the navigation context; sent once the push or replace that made this view is over.
-    void fallbackRequested(int id, const QVariantMap &context);
+    void fallbackRequested(int id, const QVariantMap &context, const QVariantMap &placeholder);
     // After the pending layout pass: scroll the breadcrumb to its end and the process list to the
     // column of the navigation context.
     void showCorrectChildRequested();
@@ -178,6 +191,11 @@ private:
     void setNotStored(bool notStored);
     void showFailed(const ServiceFault &fault);
     void setFailed(bool failed);
+    void showNoSession(int id);
+    void setNoSession(bool noSession);
+    void setLoading(bool loading);
+    void dropRequest();
+    QVariantMap placeholderHere() const;
 
     QVariant m_viewData;
     QVariant m_navigationContext;
@@ -205,4 +223,6 @@ private:
     QDateTime m_savedAt;
     bool m_notStored = false;
     bool m_failed = false;
+    bool m_noSession = false;
+    bool m_loading = false;
 };

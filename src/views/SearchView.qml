@@ -249,58 +249,26 @@ Page {
             color: Theme.separator
         }
 
-        // A search that could not be made, or failed: what happened, why, and a way to try again.
-        Rectangle {
+        // A search that could not be made, or failed: what happened, why, and a way to try again
+        // (or, without a session, to log on first).
+        InlineMessage {
             id: failureBox
             objectName: "searchFailure"
             Layout.fillWidth: true
             Layout.margins: Units.dp(18)
             visible: view.failure !== ""
-            implicitHeight: failureLines.implicitHeight + Units.dp(24)
-            radius: Units.dp(6)
-            color: Theme.errorSurface
-            border.color: Theme.errorOutline
-
-            RowLayout {
-                id: failureLines
-                anchors.fill: parent
-                anchors.margins: Units.dp(12)
-                spacing: Units.dp(12)
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: Units.dp(4)
-                    Label {
-                        objectName: "searchFailureText"
-                        Layout.fillWidth: true
-                        text: view.failure
-                        wrapMode: Text.Wrap
-                        color: Theme.errorText
-                        Accessible.role: Accessible.AlertMessage
-                        Accessible.name: text
-                    }
-                    Label {
-                        objectName: "searchFailureCause"
-                        Layout.fillWidth: true
-                        visible: text !== ""
-                        text: view.failureCause
-                        wrapMode: Text.Wrap
-                        color: Theme.errorText
-                        Accessible.role: Accessible.AlertMessage
-                        Accessible.name: text
-                    }
-                }
-                Button {
-                    id: retryButton
-                    objectName: "searchRetry"
-                    // Only a failed call can be tried again; without a session, log on first.
-                    visible: view.failureCause !== "" || view.failure === qsTrId("SEARCH_FAILED")
-                    text: qsTrId("ACTION_RETRY")
-                    flat: true
-                    Accessible.name: text
-                    Accessible.onPressAction: clicked()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    onClicked: view.search()
+            readonly property bool notLoggedOn: view.failure === qsTrId("SEARCH_NOT_LOGGED_ON")
+            tone: notLoggedOn ? "notice" : "error"
+            text: view.failure
+            detail: view.failureCause
+            actionText: notLoggedOn ? qsTrId("LOGIN_LOGON") : qsTrId("ACTION_RETRY")
+            onActionTriggered: {
+                if (notLoggedOn) {
+                    const app = ApplicationWindow.window
+                    if (app && app.tabBar)
+                        app.tabBar.currentIndex = app.settingsTab
+                } else {
+                    view.search()
                 }
             }
         }

@@ -53,8 +53,10 @@ CASES = {
     "Tree without its node": dict(
         server=["--mode", "canned:" + os.path.join(DATA, "hostile-tree-no-node.xml"), "--on", "getTree"],
         expect=re.escape("The server sent this page without its content.")),
+    # One good reply (the start page; a page view replaced before its request went out sends
+    # none), then the tile's page fails.
     "fault mid-reply, after its styles": dict(
-        server=["--good-first", "2", "--mode", "canned:" + os.path.join(DATA, "hostile-tree-fault-after-style.xml"),
+        server=["--good-first", "1", "--mode", "canned:" + os.path.join(DATA, "hostile-tree-fault-after-style.xml"),
                 "--on", "getTree"],
         tree="deep", steps="open-and-back",
         expect=re.escape(TREE_FAILED + SERVER_ERROR + 'Reply value of Treenode.id is not a 32-bit integer: "one hundred"')),

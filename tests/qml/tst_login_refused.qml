@@ -126,26 +126,30 @@ TestCase {
         settle()
         const secretOperations = TestPrefs.secretOperations()
 
-        // Up the breadcrumb to the page's parent, which is fetched and shown.
+        // Up the breadcrumb to the page's parent: nobody is logged on, so it is not fetched; the
+        // view says so under the parent's title, and the saved record stays the last session's.
         shell.tabBar.currentIndex = 0
         const before = shell.processNavigator.currentItem
+        const savedPage = Number(TestPrefs.storedValue("currentPage"))
         const crumbs = before.breadCrumbList
         verify(crumbs.count > 0)
-        const parentId = Preferences.path[Preferences.path.length - 1].id
+        const parent = Preferences.path[Preferences.path.length - 1]
+        const fetches = server.requestCount("getTree")
         crumbs.positionViewAtEnd()
         waitForRendering(crumbs)
         const entry = crumbs.itemAtIndex(crumbs.count - 1)
         verify(entry)
         mouseClick(entry)
-        tryVerify(function() {
-            const item = shell.processNavigator.currentItem
-            return item !== before && item.tree !== null
-        }, 15000)
+        tryVerify(function() { return shell.processNavigator.currentItem !== before }, 15000)
         settle()
-        compare(shell.processNavigator.currentItem.currentPage, parentId)
+        const shown = shell.processNavigator.currentItem
+        compare(shown.tree, null)
+        compare(shown.titleLabel.text, parent.label.trim())
+        compare(findChild(shown, "pageMessage").textItem.text, qsTrId("PAGE_NO_SESSION"))
+        compare(server.requestCount("getTree"), fetches)
         compare(TestPrefs.storedValue("username"), "demo")
         compare(TestPrefs.storedValue("url"), String(server.baseUrl))
-        compare(Number(TestPrefs.storedValue("currentPage")), parentId)
+        compare(Number(TestPrefs.storedValue("currentPage")), savedPage)
         compare(TestPrefs.secretOperations(), secretOperations)
         compare(TestPrefs.secret("password"), "demo")
     }

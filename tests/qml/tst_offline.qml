@@ -105,7 +105,7 @@ TestCase {
         openTile(1210)
         settle()
         tryVerify(function() { return page().controller.notStored }, 15000)
-        verify(findChild(page(), "retryButton").visible)
+        verify(findChild(page(), "pageMessage").actionButton.visible)
         compare(page().currentPage, -1)
         // Back, and to the top of the tree.
         shell.processNavigator.pop()

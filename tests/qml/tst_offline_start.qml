@@ -103,9 +103,9 @@ TestCase {
         settle()
         compare(page().currentPage, -1)
         verify(page().controller.notStored)
-        const retry = findChild(page(), "retryButton")
+        const retry = findChild(page(), "pageMessage").actionButton
         verify(retry.visible)
-        compare(findChild(page(), "messageText").text, qsTrId("OFFLINE_NOT_STORED"))
+        compare(findChild(page(), "pageMessage").textItem.text, qsTrId("OFFLINE_NOT_STORED"))
         mouseClick(retry)
         settle()
         verify(page().controller.notStored) // still offline

@@ -34,9 +34,10 @@ Item {
             readonly property QtObject reloadTransition: QtObject { readonly property string kind: "crossFade" }
             property alias processNavigator: stack
             property alias tabBar: bar
-            function showNode(id, index, transition) {
+            function showNode(id, index, transition, placeholder) {
                 calls.push({ id: id, index: index === undefined ? 0 : index, transition: transition })
-                stack.replace(null, pageComponent, { viewData: id, navigationContext: index === undefined ? 0 : index },
+                stack.replace(null, pageComponent,
+                              { viewData: id, navigationContext: index === undefined ? 0 : index, placeholder: placeholder },
                               animated ? StackView.ReplaceTransition : StackView.Immediate)
             }
             StackView { id: stack; anchors.fill: parent }
@@ -161,11 +162,11 @@ Item {
                 compare(server.requestCount("getTree"), 4)
                 compare(view.processTitle, "")
                 // Not an empty screen: why, and a Retry that asks again.
-                const message = findChild(view, "messageText")
+                const message = findChild(view, "pageMessage").textItem
                 verify(message.visible)
                 verify(message.text.startsWith("This page could not be loaded.\nThe server answered with an error: "),
                        message.text)
-                const retry = findChild(view, "retryButton")
+                const retry = findChild(view, "pageMessage").actionButton
                 verify(retry.visible)
                 mouseClick(retry)
                 waitForPage(view, 1200)
@@ -276,10 +277,11 @@ Item {
                 waitForPage(window.processNavigator.currentItem, 1100)
             }
             verify(!late.onStack)
+            // Nothing covers the screen for an answer that will be thrown away.
+            compare(BlockerHandler.count, 0)
             compare(Number(TestPrefs.storedValue("currentPage")), 1100)
             const path = Preferences.path.map(e => e.id)
-            tryCompare(BlockerHandler, "count", 0, 10000)
-            wait(100)
+            wait(500)
             server.delayMs = 0
             compare(late.tree, null)
             compare(late.controller.getTree.token, null)
@@ -364,6 +366,64 @@ Item {
             compare(next.viewData, tile.item.id)
             compare(next.navigationContext, undefined)
             waitForPage(next, next.viewData)
+        }
+
+        // A page on its way, or one the server will not give, keeps the title and breadcrumb it
+        // was opened with; the page area says that it is loading, or why it is empty.
+        function test_pageOnItsWayKeepsTitleAndBreadcrumb_data() {
+            return [
+                { tag: "tile, slow server", from: 1000, by: "tile", faults: 0 },
+                { tag: "tile, page refused", from: 1000, by: "tile", faults: 4 },
+                { tag: "crumb, slow server", from: 1210, by: "crumb", faults: 0 },
+            ]
+        }
+
+        function test_pageOnItsWayKeepsTitleAndBreadcrumb(data) {
+            const view = push(data.from)
+            waitForPage(view, data.from)
+            let target, title, crumbs
+            if (data.by === "tile") {
+                const tile = view.mainPageList.itemAtIndex(0).children[0]
+                if (!tile.hasChildren)
+                    tile.item.node = view.tree.node.node
+                target = tile
+                title = tile.item.label.replace(/\n/g, " ").trim()
+                crumbs = [view.titleLabel.text]
+            } else {
+                const list = view.breadCrumbList
+                tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).width > 0)
+                list.positionViewAtBeginning()
+                waitForRendering(list)
+                target = list.itemAtIndex(0)
+                title = Preferences.path[0].label.trim()
+                crumbs = []
+            }
+            server.delayMs = 600
+            if (data.faults > 0)
+                server.failNext("getTree", data.faults, "fault")
+            mouseClick(target, target.width / 2, target.height / 3)
+            tryVerify(() => window.processNavigator.currentItem !== view)
+            const next = window.processNavigator.currentItem
+            compare(next.tree, null)
+            compare(next.titleLabel.text, title)
+            compare(next.breadCrumbList.count, crumbs.length)
+            for (let i = 0; i < crumbs.length; ++i)
+                compare(next.controller.breadcrumb[i].label, crumbs[i])
+            const loading = findChild(next, "loadingState")
+            const message = findChild(next, "pageMessage")
+            verify(loading.visible, "the page area does not say that the page is coming")
+            verify(!message.visible)
+            if (data.faults === 0) {
+                waitForPage(next, next.viewData)
+                verify(!loading.visible)
+            } else {
+                tryVerify(() => message.visible, 15000)
+                verify(!loading.visible)
+                compare(message.actionButton.text, qsTrId("ACTION_RETRY"))
+                compare(next.titleLabel.text, title)
+                compare(next.breadCrumbList.count, crumbs.length)
+            }
+            server.delayMs = 0
         }
 
         function test_breadcrumbShowsNodeWithPop() {

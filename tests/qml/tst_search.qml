@@ -141,8 +141,9 @@ TestCase {
         mouseClick(view.searchButton)
         compare(server.requestCount("searchNodes"), 0)
         verify(failureBox().visible)
-        compare(findChild(view, "searchFailureText").text, qsTrId("SEARCH_NOT_LOGGED_ON"))
-        verify(!findChild(view, "searchRetry").visible, "Retry cannot help before a logon")
+        compare(failureBox().textItem.text, qsTrId("SEARCH_NOT_LOGGED_ON"))
+        // Retry cannot help before a logon: the action leads to the login screen instead.
+        compare(failureBox().actionButton.text, qsTrId("LOGIN_LOGON"))
         verify(emptyHint().visible)
         view.searchText.text = ""
     }
@@ -257,10 +258,11 @@ TestCase {
         verify(!emptyHint().visible)
         // It says so, and why, and offers to try again.
         verify(failureBox().visible)
-        compare(findChild(view, "searchFailureText").text, qsTrId("SEARCH_FAILED"))
-        verify(findChild(view, "searchFailureCause").text !== "")
-        const retry = findChild(view, "searchRetry")
+        compare(failureBox().textItem.text, qsTrId("SEARCH_FAILED"))
+        verify(failureBox().detailItem.text !== "")
+        const retry = failureBox().actionButton
         verify(retry.visible)
+        compare(retry.text, qsTrId("ACTION_RETRY"))
         // The box has just opened: let it take its place before tapping.
         waitForRendering(view)
 
@@ -337,7 +339,7 @@ TestCase {
         const requests = server.requestCount("searchNodes")
         mouseClick(view.searchButton)
         compare(server.requestCount("searchNodes"), requests)
-        compare(findChild(view, "searchFailureText").text, qsTrId("SEARCH_NOT_LOGGED_ON"))
+        compare(failureBox().textItem.text, qsTrId("SEARCH_NOT_LOGGED_ON"))
     }
 
     function test_9_tappedHitShowsItsPageAndColumn_data() {

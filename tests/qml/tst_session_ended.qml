@@ -71,7 +71,7 @@ TestCase {
         compare(shell.processNavigator.currentItem, page)
         compare(pageTitle(), title)
         verify(notice().visible, "the page tab does not say that nobody is logged on")
-        compare(findChild(notice(), "sessionEndedText").text, qsTrId("SESSION_ENDED"))
+        compare(notice().textItem.text, qsTrId("SESSION_ENDED"))
 
         // A reload would only fail: it fetches nothing, and the page stays.
         const fetches = server.requestCount("getTree")
@@ -81,7 +81,7 @@ TestCase {
         compare(shell.processNavigator.currentItem, page)
 
         // The notice leads to the login screen.
-        mouseClick(findChild(notice(), "sessionEndedLogOn"))
+        mouseClick(notice().actionButton)
         compare(shell.tabBar.currentIndex, shell.settingsTab)
         verify(!notice().visible)
     }
@@ -96,6 +96,14 @@ TestCase {
         mouseClick(login.logoffButton)
         settle()
         shell.tabBar.currentIndex = shell.processTab
-        verify(notice().visible, "after a log-off the page tab does not say that nobody is logged on")
+        // The page tab starts again with no page: the view says itself that nobody is logged on
+        // (the notice for a kept page would say it twice), and leads to the login screen.
+        const view = shell.processNavigator.currentItem
+        const message = findChild(view, "pageMessage")
+        verify(message.visible, "after a log-off the page tab does not say that nobody is logged on")
+        compare(message.textItem.text, qsTrId("PAGE_NO_SESSION"))
+        verify(!notice().visible)
+        mouseClick(message.actionButton)
+        compare(shell.tabBar.currentIndex, shell.settingsTab)
     }
 }

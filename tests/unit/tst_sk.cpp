@@ -5,6 +5,8 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "services/http/CallResponder.h"
 #include "services/http/HostCheckEvent.h"
@@ -374,6 +376,68 @@ private slots:
         connect(token, &AsyncToken::result, this, [sk] { delete sk; });
         QTRY_VERIFY(!alive);
         QCOMPARE(BlockerHandler::count(), 0);
+    }
+
+    // A caller that no longer wants an answer drops its call: its blocker goes at once, not when
+    // the server answers, nothing is delivered, and the other calls go on.
+    void abandonedCallDeliversNothing_data()
+    {
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("held for the WSDL") << false;
+        QTest::newRow("sent, server silent") << true;
+    }
+
+    void abandonedCallDeliversNothing()
+    {
+        QFETCH(bool, sent);
+        Server server;
+        server.replies.insert(QStringLiteral("getUser"), { 200, data(QStringLiteral("php/getUser.xml")) });
+        Sk sk(server.base());
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        if (sent) {
+            QSignalSpy loaded(sk.connection(), &SoapConnection::wsdlLoaded);
+            QVERIFY(loaded.wait());
+        }
+        QPointer<AsyncToken> user = sk.getUser(102);
+        QPointer<AsyncToken> tree;
+        if (sent) {
+            // Only the page call goes to the server that never answers.
+            QTRY_COMPARE(server.calls().size(), 1);
+            sk.connection()->setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/x.php").arg(silent.serverPort())));
+        }
+        tree = sk.getTree(1000, true);
+        // Held for the WSDL, the other call is still out too; sent, it may be answered already.
+        const int blockers = BlockerHandler::count();
+        QVERIFY(blockers >= 1);
+        if (!sent)
+            QCOMPARE(blockers, 2);
+        QSignalSpy treeResult(tree, &AsyncToken::result);
+        QSignalSpy treeFault(tree, &AsyncToken::fault);
+        QTcpSocket *socket = nullptr;
+        if (sent) {
+            QTRY_VERIFY(silent.hasPendingConnections());
+            socket = silent.nextPendingConnection();
+        }
+
+        QVERIFY(sk.abandon(tree));
+        QCOMPARE(BlockerHandler::count(), blockers - 1);
+        QVERIFY(!sk.abandon(tree));
+        QVERIFY(!sk.abandon(nullptr));
+        QCOMPARE(BlockerHandler::count(), blockers - 1);
+        if (socket) // the transfer is stopped, not left running
+            QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+        QTRY_VERIFY(!tree);
+        QTRY_COMPARE(BlockerHandler::count(), 0);
+        QVERIFY(!user);
+        QCOMPARE(treeResult.count() + treeFault.count(), 0);
+        QCOMPARE(sk.connection()->outstandingCalls(), 0);
+        QCOMPARE(server.calls().size(), 1); // the dropped call never reached the server that answers
+
+        // A background call raised no blocker, so dropping it takes none down.
+        BlockerHandler::addBlocker(); // someone else's wait
+        QVERIFY(sk.abandon(sk.getTreeInBackground(1000)));
+        QCOMPARE(BlockerHandler::count(), 1);
     }
 
     void callResponderHearsOnlyItsToken()

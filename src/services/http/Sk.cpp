@@ -59,6 +59,16 @@ void Sk::detachFromScreen()
     m_showsBlocker = false;
 }
 
+bool Sk::abandon(AsyncToken *token)
+{
+    const std::optional<SoapConnection::Mode> mode = m_connection->abandon(token);
+    if (!mode)
+        return false;
+    if (*mode == SoapConnection::Mode::Foreground && m_showsBlocker)
+        hideBlocker();
+    return true;
+}
+
 AsyncToken *Sk::invoke(const QString &operation, const QVariantList &arguments)
 {
     return invokeOperation(operation, arguments);

@@ -63,6 +63,9 @@ public:
     // blockers go down) and later calls run without the blocker, such as the logoff that closes
     // its session while the next logon is already on its way.
     void detachFromScreen();
+    // Drops one outstanding call whose answer its caller no longer wants: nothing is delivered,
+    // and its blocker goes down now rather than when the server answers. False if not outstanding.
+    bool abandon(AsyncToken *token);
 
 private:
     AsyncToken *call(const QString &operation, const QVariantList &arguments, SoapConnection::Mode mode);

@@ -1,5 +1,7 @@
 #include "SoapConnection.h"
 
+#include <algorithm>
+
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -160,15 +162,36 @@ int SoapConnection::abandonAll()
     for (const CallPtr &call : calls) {
         if (call->mode == Mode::Foreground)
             ++foreground;
-        if (call->guard)
-            call->guard->disconnect(this);
-        if (call->reply) {
-            call->reply->disconnect(this);
-            call->reply->abort();
-            call->reply->deleteLater();
-        }
+        stop(call);
     }
     return foreground;
+}
+
+std::optional<SoapConnection::Mode> SoapConnection::abandon(AsyncToken *token)
+{
+    if (!token)
+        return std::nullopt;
+    const auto it
+        = std::find_if(m_calls.cbegin(), m_calls.cend(), [token](const CallPtr &c) { return c->token == token; });
+    if (it == m_calls.cend())
+        return std::nullopt;
+    const CallPtr call = *it;
+    m_calls.removeOne(call);
+    m_waiting.removeOne(call);
+    stop(call);
+    token->deleteLater();
+    return call->mode;
+}
+
+void SoapConnection::stop(const CallPtr &call)
+{
+    if (call->guard)
+        call->guard->disconnect(this);
+    if (call->reply) {
+        call->reply->disconnect(this);
+        call->reply->abort();
+        call->reply->deleteLater();
+    }
 }
 
 TransferGuard *SoapConnection::watch(

@@ -80,6 +80,10 @@ public:
     // Drops every outstanding call without delivering anything; returns how many of them were
     // foreground calls (invoked() without a delivery).
     int abandonAll();
+    // Drops the one outstanding call of this token (its transfer is aborted, nothing is
+    // delivered, the token goes) and says whether it was a foreground call; nothing when it is
+    // not outstanding here.
+    std::optional<Mode> abandon(AsyncToken *token);
 
     // Text fit for a log line: no user information, no query.
     static QString safeUrl(const QUrl &url);
@@ -111,6 +115,7 @@ private:
     TransferGuard *watch(
         QNetworkReply *reply, qint64 maxBytes, TransferGuard::Redirects redirects, TransferGuard::Sink sink);
     void finish(const CallPtr &call, const QVariant &value, const ServiceFault &fault);
+    void stop(const CallPtr &call);
 
     QNetworkAccessManager *m_nam;
     QUrl m_wsdlUrl;

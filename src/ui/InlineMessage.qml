@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Skarnel
+
+// A message in the place where something could not be done: what happened, optionally why, and
+// up to two actions (Retry, Log on, Close). Every screen says its failures this one way.
+Rectangle {
+    id: box
+
+    property string text: ""
+    property string detail: ""
+    // "error": something failed; "notice": a state to know of (nobody logged on).
+    property string tone: "error"
+    property string actionText: ""
+    property string secondActionText: ""
+    readonly property alias textItem: textItem
+    readonly property alias detailItem: detailItem
+    readonly property alias actionButton: actionButton
+    readonly property alias secondActionButton: secondActionButton
+    readonly property color foreground: tone === "error" ? Theme.errorText : Theme.onBanner
+    signal actionTriggered()
+    signal secondActionTriggered()
+
+    implicitHeight: row.implicitHeight + Units.dp(24)
+    implicitWidth: row.implicitWidth + Units.dp(24)
+    radius: Units.dp(8)
+    color: tone === "error" ? Theme.errorSurface : Theme.banner
+    border.color: tone === "error" ? Theme.errorOutline : color
+
+    component Action: Button {
+        flat: true
+        visible: text !== ""
+        Accessible.name: text
+        Accessible.onPressAction: clicked()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: Units.dp(18)
+        anchors.rightMargin: Units.dp(6)
+        anchors.topMargin: Units.dp(6)
+        anchors.bottomMargin: Units.dp(6)
+        spacing: Units.dp(6)
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: Units.dp(6)
+            Layout.bottomMargin: Units.dp(6)
+            spacing: Units.dp(4)
+            Label {
+                id: textItem
+                Layout.fillWidth: true
+                text: box.text
+                textFormat: Text.PlainText
+                color: box.foreground
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Label {
+                id: detailItem
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: box.detail
+                textFormat: Text.PlainText
+                color: box.foreground
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
+        Action {
+            id: actionButton
+            text: box.actionText
+            Material.foreground: box.foreground
+            onClicked: box.actionTriggered()
+        }
+        Action {
+            id: secondActionButton
+            text: box.secondActionText
+            Material.foreground: box.foreground
+            onClicked: box.secondActionTriggered()
+        }
+    }
+}
