@@ -49,10 +49,10 @@ private slots:
                                         << "getTree" << tree << "redirected to 127.0.0.1:%2; not followed";
         QTest::newRow("endless chunked getTree")
             << "endless"
-            << "getTree" << tree << "the reply from 127.0.0.1:%1 is larger than 33554432 bytes; refused";
+            << "getTree" << tree << "the reply from 127.0.0.1:%1 is larger than 32 MiB; refused";
         QTest::newRow("99,999,999,999 bytes announced")
             << "huge-length"
-            << "getTree" << tree << "the reply from 127.0.0.1:%1 is larger than 33554432 bytes; refused";
+            << "getTree" << tree << "the reply from 127.0.0.1:%1 is larger than 32 MiB; refused";
         QTest::newRow("HTML under status 200") << "type:text/html"
                                                << "getTree" << tree << "the reply is text/html, not XML";
         // The limits an administrator checking a slow server sets for one run.

@@ -76,7 +76,7 @@ private slots:
         QTest::newRow("302 to another host")
             << "redirect:302" << 1 << error + "127.0.0.1:%1 redirected to 127.0.0.1:%2; not followed";
         QTest::newRow("endless reply") << "endless" << 1
-                                       << error + "The reply from 127.0.0.1:%1 is larger than 33554432 bytes; refused";
+                                       << error + "The reply from 127.0.0.1:%1 is larger than 32 MiB; refused";
         QTest::newRow("HTML under status 200") << "type:text/html" << 4 << error + "The reply is text/html, not XML";
         QTest::newRow("cut off halfway") << "cut" << 4 << "The connection to the server failed.";
     }

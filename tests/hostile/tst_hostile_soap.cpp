@@ -163,7 +163,7 @@ private slots:
         qInfo("%s: fault after %lld ms, resident peak grew by %lld MB", qPrintable(mode), outcome.ms, growth / 1000000);
         QCOMPARE(outcome.fault.kind(), ServiceFault::Kind::Refused);
         QCOMPARE(outcome.fault.detail(),
-            QStringLiteral("The reply from 127.0.0.1:%1 is larger than %2 bytes; refused").arg(server.port()).arg(CAP));
+            QStringLiteral("The reply from 127.0.0.1:%1 is larger than 32 MiB; refused").arg(server.port()));
         QVERIFY2(growth < 2 * CAP, qPrintable(QString::number(growth)));
         QCOMPARE(BlockerHandler::count(), 0);
     }

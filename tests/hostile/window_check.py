@@ -41,7 +41,7 @@ CASES = {
         retry=True, nothing_elsewhere=True),
     "endless reply": dict(
         server=["--mode", "endless", "--on", "getTree"],
-        expect=re.escape(TREE_FAILED + SERVER_ERROR) + r"The reply from 127\.0\.0\.1:\d+ is larger than 33554432 bytes; refused",
+        expect=re.escape(TREE_FAILED + SERVER_ERROR) + r"The reply from 127\.0\.0\.1:\d+ is larger than 32 MiB; refused",
         retry=True),
     "trickle, 1 byte per second (deadline 2 s)": dict(
         server=["--mode", "trickle:1000", "--on", "getTree"], ini="[network]\ndeadline=2\n",

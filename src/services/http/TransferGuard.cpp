@@ -76,6 +76,10 @@ QString TransferGuard::seconds(int ms)
 QString TransferGuard::size(qint64 bytes)
 {
     const QLocale c = QLocale::c();
+    // A limit set in binary units reads as such, exactly: 32 MiB rather than 33.6 MB.
+    constexpr qint64 mib = 1024 * 1024;
+    if (bytes >= mib && bytes % mib == 0 && bytes % (1000 * 1000) != 0)
+        return c.toString(bytes / mib) + QStringLiteral(" MiB");
     if (bytes < 1000 * 1000)
         return c.toString(bytes) + QStringLiteral(" bytes");
     const QString mb = bytes % (1000 * 1000) == 0 ? c.toString(bytes / (1000 * 1000)) : c.toString(bytes / 1e6, 'f', 1);

@@ -64,7 +64,8 @@ public:
     static bool sameOrigin(const QUrl &a, const QUrl &b);
     // "60 s", "1.5 s".
     static QString seconds(int ms);
-    // "200 MB", "1.5 MB" (10^6 bytes), "500 bytes".
+    // "200 MB", "1.5 MB" (10^6 bytes), "500 bytes"; a whole number of MiB (2^20 bytes) that is
+    // no whole number of MB as such: "32 MiB".
     static QString size(qint64 bytes);
 
 signals:

@@ -56,7 +56,8 @@ Cause transportCause(QNetworkReply *reply, const TransferGuard &guard)
     switch (guard.stop()) {
     case Stop::TooLarge:
         return { Kind::Refused, QStringLiteral("Refused"),
-            QStringLiteral("the reply from %1 is larger than %2 bytes; refused").arg(host).arg(limits.maxBytes) };
+            QStringLiteral("the reply from %1 is larger than %2; refused")
+                .arg(host, TransferGuard::size(limits.maxBytes)) };
     case Stop::Inactive:
         return { Kind::TimedOut, QStringLiteral("Timeout"),
             QStringLiteral("timed out after %1: nothing came from %2")
