@@ -278,6 +278,7 @@ ApplicationWindow {
             anchors.fill: parent
             anchors.margins: Units.dp(12)
             text: Preferences.linkNotice
+            textFormat: Text.PlainText
             color: Theme.onBanner
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

@@ -76,13 +76,13 @@ Rectangle {
         }
         Action {
             id: actionButton
-            text: box.actionText
+            text: box.actionText // own text: callers give a qsTrId() text (scripts/check-plain-text)
             Material.foreground: box.foreground
             onClicked: box.actionTriggered()
         }
         Action {
             id: secondActionButton
-            text: box.secondActionText
+            text: box.secondActionText // own text: as actionText
             Material.foreground: box.foreground
             onClicked: box.secondActionTriggered()
         }

@@ -45,6 +45,7 @@ TabButton {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: button.availableWidth
             text: button.text
+            textFormat: Text.PlainText
             // Large text on a narrow bar: the label gets smaller rather than run into the next
             // one, down to the layout's own size; beyond that it is cut.
             // All tabs of the bar share the smallest of their sizes.

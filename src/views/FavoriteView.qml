@@ -38,6 +38,7 @@ Page {
             Accessible.name: text
             anchors.centerIn: parent
             text: view.title
+            textFormat: Text.PlainText
             color: Theme.onPrimary
             font.bold: true
             font.pixelSize: Units.dp(28) * Units.textScale

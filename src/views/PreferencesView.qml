@@ -168,6 +168,7 @@ Page {
             width: parent.width - Units.dp(48)
             horizontalAlignment: Text.AlignHCenter
             text: view.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: Units.dp(30) * Units.textScale
             font.bold: true
@@ -431,6 +432,7 @@ Page {
                             spacing: Units.dp(6)
                             Label {
                                 id: errorText
+                                textFormat: Text.PlainText
                                 objectName: "errorText"
                                 Layout.fillWidth: true
                                 wrapMode: Text.Wrap
@@ -440,6 +442,7 @@ Page {
                             }
                             Label {
                                 id: errorCause
+                                textFormat: Text.PlainText
                                 objectName: "errorCause"
                                 Layout.fillWidth: true
                                 visible: text !== ""

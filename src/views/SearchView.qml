@@ -70,6 +70,7 @@ Page {
             Accessible.name: text
             anchors.centerIn: parent
             text: view.title
+            textFormat: Text.PlainText
             color: Theme.onPrimary
             font.bold: true
             font.pixelSize: Units.dp(28) * Units.textScale
@@ -166,6 +167,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: calloutButton.text
+                        textFormat: Text.PlainText
                         font: calloutButton.font
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter

@@ -12,10 +12,12 @@ Run by run-atspi (with --base and --pid) it plays the one case named by $WINDOW_
 import argparse
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -27,6 +29,7 @@ TREE_FAILED = "This page could not be loaded.\n"
 SERVER_ERROR = "The server answered with an error: "
 PROCESS = os.path.join(DATA, "php", "getTree-process.xml")
 BULLET = "\u25e6 Use the current price list"
+MARKER_COLOUR = "#00FF00"
 
 # name: hostile server arguments, settings file, the page the server gives, what to do, what must show.
 # "expect" is a regular expression that a label (or tool tip) of the app must match.
@@ -64,6 +67,9 @@ CASES = {
         tree=os.path.join(DATA, "hostile-tree-img-info.xml"), server=["--mode", "good"],
         expect=r'Info: Find leads <img src="http://127\.0\.0\.1:\d+/info\.png"> and qualify them\.',
         nothing_elsewhere=True),
+    "<img src=file:> in a logon fault": dict(
+        server=["--mode", "canned:@IMG_FAULT@", "--on", "logon"],
+        expect=re.escape(SERVER_ERROR) + r'<img src="file://[^"]+/marker\.png"> Not today', no_marker=True),
     "endless document, kept offline (cap 20 MB)": dict(
         tree=PROCESS, server=["--mode", "endless", "--on", "document"], ini="[documents]\nmaxMegabytes=20\n",
         steps="keep-offline", expect=re.escape("The document is larger than 20 MB; it was not kept.")),
@@ -149,7 +155,14 @@ def play():
     message = wait_until(lambda: showing(case["expect"]), case.get("within", 20), f"a text matching {case['expect']!r}")
     seconds = time.monotonic() - started
     time.sleep(0.5)
-    shot("")
+    screen = shot("")
+    if case.get("no_marker"):
+        # The marker image is pure green, a colour no screen of the app has.
+        share = subprocess.run(["convert", screen, "-fill", "black", "+opaque", MARKER_COLOUR, "-fill", "white",
+                                "-opaque", MARKER_COLOUR, "-format", "%[fx:mean]", "info:"],
+                               capture_output=True, text=True, check=True, timeout=30).stdout.strip()
+        if float(share) > 0:
+            raise Failure(f"the image a text named was drawn ({float(share):.4f} of the screen)")
     if case.get("within") and seconds > case["within"]:
         raise Failure(f"the message came after {seconds:.1f} s")
     if case.get("retry"):
@@ -200,6 +213,31 @@ def deep_tree(folder):
     return path
 
 
+def png(width, height, rgb):
+    """A PNG of one colour."""
+    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def img_fault(folder):
+    """A SOAP fault whose text names a local image, the marker, in an <img>."""
+    marker = os.path.join(folder, "marker.png")
+    with open(marker, "wb") as f:
+        f.write(png(400, 120, (0, 255, 0)))
+    path = os.path.join(folder, "img-fault.xml")
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<SOAP-ENV:Envelope '
+                'xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/"><SOAP-ENV:Body><SOAP-ENV:Fault>'
+                '<faultcode>SOAP-ENV:Client</faultcode><faultstring>&lt;img src="file://' + marker
+                + '"&gt; Not today</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>')
+    return path
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -215,6 +253,7 @@ def main():
     rows = []
     with tempfile.TemporaryDirectory(prefix="skarnel-window.") as tmp:
         deep = deep_tree(tmp)
+        fault = img_fault(tmp)
         # The app under an address-space limit: a regression that lets memory grow fails the case
         # instead of taking the machine.
         limited = os.path.join(tmp, "skarnel")
@@ -232,7 +271,7 @@ def main():
             command = [os.path.join(ROOT, "tests", "a11y", "run-atspi"), limited, os.path.join(HERE, "window-server"),
                        os.path.abspath(__file__), server, "--wsdl", os.path.join(ROOT, "contract", "sk.wsdl"),
                        "--canned", "logon=" + os.path.join(DATA, "php", "logon.xml"),
-                       "--canned", "getTree=" + tree] + case["server"]
+                       "--canned", "getTree=" + tree] + [a.replace("@IMG_FAULT@", fault) for a in case["server"]]
             try:
                 run = subprocess.run(command, env=env, capture_output=True, text=True, timeout=120)
                 output, status = run.stdout + run.stderr, run.returncode
