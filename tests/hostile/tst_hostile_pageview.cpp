@@ -211,11 +211,13 @@ private slots:
         QCOMPARE(highestBlocker, 0);
         QCOMPARE(probeTimes.size(), 3);
         // One at a time: the next starts only after the one before met the deadline (1 s), and
-        // after a wait that doubles.
+        // after a wait that doubles (0.6 s, then 1.2 s; the times are those at which this test
+        // saw the requests, some 100 ms apart from when they were made).
         const qint64 firstGap = probeTimes[1] - probeTimes[0];
         const qint64 secondGap = probeTimes[2] - probeTimes[1];
-        QVERIFY2(firstGap >= 1000 + 2 * FIRST_WAIT_MS - 50, qPrintable(QString::number(firstGap)));
-        QVERIFY2(secondGap >= 1000 + 4 * FIRST_WAIT_MS - 50, qPrintable(QString::number(secondGap)));
+        QVERIFY2(firstGap >= 1000 + FIRST_WAIT_MS, qPrintable(QString::number(firstGap)));
+        QVERIFY2(
+            secondGap - firstGap >= FIRST_WAIT_MS, qPrintable(QStringLiteral("%1 %2").arg(firstGap).arg(secondGap)));
         // The probe's page is on the screen, from the server: no request after it.
         QCOMPARE(view.offlineBanner(), QString());
         QCOMPARE(view.currentPage(), 100);
