@@ -380,11 +380,14 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
         return;
     // Weighing the page for the cache and writing it to the offline store take some 50 ms for a
     // big page: the page is drawn first. Until then a second view of it asks the server again.
+    // A logon in between has a client of its own and perhaps another account's store: the page
+    // is then kept nowhere.
     auto *item = qobject_cast<QQuickItem *>(parent());
     QPointer<Sk> sk = Preferences::instance()->sk();
     AfterFrame::run(item ? item->window() : nullptr, OfflinePages::instance(), [sk, tree] {
-        if (sk)
-            sk->cacheTree(tree);
+        if (!sk || sk != Preferences::instance()->sk())
+            return;
+        sk->cacheTree(tree);
         // Every page seen is kept for reading offline.
         OfflinePages::instance()->pageFetched(tree);
     });
