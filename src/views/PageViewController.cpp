@@ -509,7 +509,7 @@ void PageViewController::configurePage()
     // the saved position replaces) was never opened by the user.
     QTimer::singleShot(0, this, [this, tree = m_tree] {
         if (m_active && tree == m_tree)
-            OfflinePages::instance()->pageShown(tree);
+            OfflinePages::instance()->pageShown(tree, Preferences::instance()->activeElement());
     });
 }
 
@@ -524,6 +524,7 @@ void PageViewController::columnInView(int index)
         return;
     prefs->setActiveElement(index);
     prefs->savePreferences();
+    OfflinePages::instance()->columnInView(currentPage(), index);
 }
 
 void PageViewController::handleItemClick(QObject *object)

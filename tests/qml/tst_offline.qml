@@ -141,6 +141,46 @@ TestCase {
         verify(!findChild(shell.searchNavigator.currentItem, "offlineHint").visible)
     }
 
+    // A recent page opens where the user left it, not at its first column.
+    function test_4b_recentOpensWhereTheUserWas() {
+        shell.showNode(1220)
+        settle()
+        tryCompare(page(), "currentPage", 1220, 10000)
+        const list = page().processList
+        verify(list.count > 2)
+        // The user scrolls the last column to the front, as far as it goes.
+        list.positionViewAtIndex(list.count - 1, ListView.Beginning)
+        page().rememberColumn()
+        const column = Preferences.activeElement
+        verify(column > 0, "the list did not scroll: " + column)
+        // Elsewhere, then back through the recent pages.
+        shell.showNode(1000)
+        settle()
+        tryCompare(page(), "currentPage", 1000, 10000)
+        compare(Preferences.activeElement, 0)
+        shell.tabBar.currentIndex = shell.favoritesTab
+        const favorites = shell.favoritesNavigator.currentItem
+        tryVerify(function() { return favorites.recent.count >= 2 })
+        compare(favorites.recent.model[0].nodeId, 1000)
+        let row = null
+        for (let i = 0; i < favorites.recent.count; ++i) {
+            if (favorites.recent.model[i].nodeId === 1220)
+                row = favorites.recent.itemAt(i)
+        }
+        verify(row)
+        mouseClick(row)
+        tryCompare(shell.tabBar, "currentIndex", 0)
+        settle()
+        tryCompare(page(), "currentPage", 1220, 10000)
+        compare(page().navigationContext, column)
+        tryCompare(Preferences, "activeElement", column)
+        // That column in front, as far as the list scrolls.
+        const shown = page().processList
+        tryVerify(function() { return shown.count > column })
+        tryVerify(function() { return shown.indexAt(shown.contentX + 1, 1) === column },
+                  5000, "in front: " + shown.indexAt(shown.contentX + 1, 1))
+    }
+
     // The bullet lines of the shown process page that link a document, from its first columns.
     function documentLines() {
         const list = page().processList

@@ -8,6 +8,7 @@
 #include "services/http/DocumentLimits.h"
 #include "services/http/NetworkSettings.h"
 #include "services/http/Sk.h"
+#include "services/offline/OfflinePages.h"
 
 class TestNetworkSettings : public QObject
 {
@@ -18,6 +19,7 @@ private slots:
     {
         SoapConnection::setDefaultLimits(SoapConnection::Limits());
         DocumentLimits::setDefaults(DocumentLimits());
+        OfflinePages::instance()->setCapBytes(OfflineStore::DEFAULT_CAP_BYTES);
         auto file = NetworkSettings::open();
         file->clear();
         file->sync();
@@ -66,6 +68,14 @@ private slots:
                                          << "86401" << qint64(120000)
                                          << "network/deadline=86401 is not a number of seconds from 0.001 to "
                                             "86400; 120 s kept";
+        QTest::newRow("offline store cap") << "offline/maxMegabytes"
+                                           << "120" << qint64(120) * 1000 * 1000 << "";
+        QTest::newRow("offline store cap, a fraction") << "offline/maxMegabytes"
+                                                       << "2.5" << qint64(2500) * 1000 << "";
+        QTest::newRow("offline store cap, not a number")
+            << "offline/maxMegabytes"
+            << "lots" << qint64(50) * 1000 * 1000
+            << "offline/maxMegabytes=lots is not a number of megabytes from 0.001 to 1000000; 50 MB kept";
         QTest::newRow("not a number of megabytes")
             << "documents/maxMegabytes"
             << "inf" << qint64(200) * 1000 * 1000
@@ -91,7 +101,8 @@ private slots:
         const DocumentLimits documents = DocumentLimits::defaults();
         const QHash<QString, qint64> now { { "network/timeout", calls.inactivityTimeoutMs },
             { "network/deadline", calls.deadlineMs }, { "documents/timeout", documents.inactivityMs },
-            { "documents/deadline", documents.deadlineMs }, { "documents/maxMegabytes", documents.maxBytes } };
+            { "documents/deadline", documents.deadlineMs }, { "documents/maxMegabytes", documents.maxBytes },
+            { "offline/maxMegabytes", OfflinePages::instance()->capBytes() } };
         QCOMPARE(now.value(key), expected);
         // Only that one changed.
         const SoapConnection::Limits defaultCalls;
@@ -99,7 +110,8 @@ private slots:
         const QHash<QString, qint64> defaults { { "network/timeout", defaultCalls.inactivityTimeoutMs },
             { "network/deadline", defaultCalls.deadlineMs }, { "documents/timeout", defaultDocuments.inactivityMs },
             { "documents/deadline", defaultDocuments.deadlineMs },
-            { "documents/maxMegabytes", defaultDocuments.maxBytes } };
+            { "documents/maxMegabytes", defaultDocuments.maxBytes },
+            { "offline/maxMegabytes", OfflineStore::DEFAULT_CAP_BYTES } };
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
             if (it.key() != key)
                 QCOMPARE(now.value(it.key()), it.value());

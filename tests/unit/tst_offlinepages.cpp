@@ -100,6 +100,22 @@ private slots:
         QVERIFY(pages()->recent().isEmpty());
     }
 
+    // A recent page opens at the column that was in view when the user was last there.
+    void recentPagesOpenWhereTheUserWas()
+    {
+        pages()->setAccount(OfflineAccount::of(QStringLiteral("http://127.0.0.1:1/sk2/"), "DEMO", "columns"));
+        pages()->pageShown(OfflineTest::page(7, 6, 1), 2);
+        QCOMPARE(pages()->recent().first().toMap().value("pos").toInt(), 2);
+        QSignalSpy changed(pages(), &OfflinePages::recentChanged);
+        pages()->columnInView(7, 4);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(pages()->recent().first().toMap().value("pos").toInt(), 4);
+        QCOMPARE(pages()->recent().first().toMap().value("parent").toInt(), 7);
+        pages()->pageShown(OfflineTest::page(8, 6, 1));
+        QCOMPARE(pages()->recent().first().toMap().value("pos").toInt(), 0);
+        QCOMPARE(pages()->recent().at(1).toMap().value("pos").toInt(), 4);
+    }
+
     // The room an eviction freed goes back from the event loop, a step at a time.
     void freedRoomGoesBackFromTheEventLoop()
     {

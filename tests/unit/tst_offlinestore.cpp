@@ -493,6 +493,44 @@ private slots:
         QVERIFY(store.hasPage(25));
     }
 
+    // A recent page keeps the column the user had in view, opened again or not; a store made
+    // before recent pages kept one opens with its recent pages at their first column, and keeps
+    // columns from then on (its file stays readable by the program that made it).
+    void recentPagesKeepTheirColumn()
+    {
+        QString file;
+        {
+            OfflineStore store(root(), demo());
+            store.addRecent(7, QStringLiteral("Seven"), QStringLiteral("Map"), QDateTime::currentDateTimeUtc(), 3);
+            store.addRecent(8, QStringLiteral("Eight"), QStringLiteral("Map"));
+            store.setRecentElement(8, 5);
+            store.setRecentElement(99, 1); // not a recent page: nothing to remember
+            const QList<OfflineStore::RecentPage> recent = store.recentPages();
+            QCOMPARE(recent.size(), 2);
+            QCOMPARE(recent.at(0).nodeId, 8);
+            QCOMPARE(recent.at(0).element, 5);
+            QCOMPARE(recent.at(1).element, 3);
+            file = store.databasePath();
+        }
+        QVERIFY(rawSql(file, { QStringLiteral("ALTER TABLE recent DROP COLUMN element") }));
+        {
+            OfflineStore readOnly(root(), demo(), OfflineStore::DEFAULT_CAP_BYTES, OfflineStore::Access::ReadOnly);
+            QVERIFY(readOnly.isOpen());
+            const QList<OfflineStore::RecentPage> recent = readOnly.recentPages();
+            QCOMPARE(recent.size(), 2);
+            QCOMPARE(recent.at(0).element, 0);
+        }
+        OfflineStore store(root(), demo());
+        QVERIFY(store.isOpen());
+        QCOMPARE(store.recentPages().size(), 2);
+        store.setRecentElement(7, 2);
+        QCOMPARE(store.recentPages().at(1).element, 2);
+        // Opened after the restart, with no stored page to tell the time by: it comes first.
+        store.addRecent(9, QStringLiteral("Nine"), QString(), QDateTime::currentDateTimeUtc(), 4);
+        QCOMPARE(store.recentPages().at(0).nodeId, 9);
+        QCOMPARE(store.recentPages().at(0).element, 4);
+    }
+
     void startNodeIsRemembered()
     {
         {

@@ -6,6 +6,7 @@
 
 #include "services/http/DocumentLimits.h"
 #include "services/http/soap/SoapConnection.h"
+#include "services/offline/OfflinePages.h"
 
 namespace {
 
@@ -73,5 +74,10 @@ QStringList NetworkSettings::apply(QSettings &settings)
     readSeconds(settings, QStringLiteral("documents/deadline"), &documents.deadlineMs, &problems);
     readMegabytes(settings, QStringLiteral("documents/maxMegabytes"), &documents.maxBytes, &problems);
     DocumentLimits::setDefaults(documents);
+
+    // What the offline store of an account may take, its kept documents included.
+    qint64 offlineCap = OfflineStore::DEFAULT_CAP_BYTES;
+    readMegabytes(settings, QStringLiteral("offline/maxMegabytes"), &offlineCap, &problems);
+    OfflinePages::instance()->setCapBytes(offlineCap);
     return problems;
 }

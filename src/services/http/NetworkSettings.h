@@ -12,6 +12,7 @@
 //
 //   [network]    timeout=60   deadline=120                  every service call
 //   [documents]  timeout=60   deadline=600  maxMegabytes=200  every document download
+//   [offline]    maxMegabytes=50                              the offline store of each account
 //
 // timeout: no byte for this long ends the transfer; deadline: the transfer ends after this long
 // in all, however steadily it trickles.
@@ -23,7 +24,8 @@ public:
 
     // The file the app reads.
     static std::unique_ptr<QSettings> open();
-    // Sets the defaults of SoapConnection and DocumentLimits from settings; returns one line per
+    // Sets the defaults of SoapConnection and DocumentLimits and the cap of OfflinePages from
+    // settings; returns one line per
     // value that was not used (not a number, out of range), naming key and value.
     static QStringList apply(QSettings &settings);
 

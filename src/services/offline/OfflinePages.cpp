@@ -217,14 +217,22 @@ void OfflinePages::scheduleShrink()
         m_shrinkTimer.start();
 }
 
-void OfflinePages::pageShown(const QSharedPointer<Tree> &tree)
+void OfflinePages::pageShown(const QSharedPointer<Tree> &tree, int element)
 {
     OfflineStore *s = store();
     Treenode *node = tree ? tree->node() : nullptr;
     if (!s || !node)
         return;
-    s->addRecent(node->id(), node->rawLabel(), pathAbove(*tree));
+    s->addRecent(node->id(), node->rawLabel(), pathAbove(*tree), QDateTime::currentDateTimeUtc(), element);
     reloadRecent();
+}
+
+void OfflinePages::columnInView(int nodeId, int element)
+{
+    if (OfflineStore *s = store()) {
+        s->setRecentElement(nodeId, element);
+        reloadRecent();
+    }
 }
 
 std::optional<OfflineStore::StoredPage> OfflinePages::storedPage(int nodeId)
@@ -337,7 +345,7 @@ void OfflinePages::reloadRecent()
         if (OfflineStore *s = store()) {
             for (const OfflineStore::RecentPage &r : s->recentPages()) {
                 list.append(QVariantMap { { QStringLiteral("nodeId"), r.nodeId },
-                    { QStringLiteral("parent"), r.nodeId }, { QStringLiteral("pos"), 0 },
+                    { QStringLiteral("parent"), r.nodeId }, { QStringLiteral("pos"), r.element },
                     { QStringLiteral("label"), r.label }, { QStringLiteral("path"), r.path } });
             }
         }

@@ -37,7 +37,8 @@ class OfflinePages : public QObject
     Q_OBJECT
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
     // The newest recent pages first, each {nodeId, parent, pos, label, path} with label and path as
-    // the server sent them (the path: the labels above the page, joined by "|").
+    // the server sent them (the path: the labels above the page, joined by "|") and pos the column
+    // that was in view when the user was last there.
     Q_PROPERTY(QVariantList recent READ recent NOTIFY recentChanged)
     // How long after going offline the server is asked again; each probe it does not answer
     // doubles the wait before the next, up to eight times this.
@@ -84,8 +85,11 @@ public:
 
     // A page came from the server: it is kept.
     void pageFetched(const QSharedPointer<Tree> &tree);
-    // A page was shown, from wherever: it goes to the front of the recent pages.
-    void pageShown(const QSharedPointer<Tree> &tree);
+    // A page was shown, from wherever, with column element in view: it goes to the front of the
+    // recent pages.
+    void pageShown(const QSharedPointer<Tree> &tree, int element = 0);
+    // The user brought column element of page nodeId into view: a recent page opens there.
+    void columnInView(int nodeId, int element);
     std::optional<OfflineStore::StoredPage> storedPage(int nodeId);
     Q_INVOKABLE bool hasStoredPage(int nodeId);
 

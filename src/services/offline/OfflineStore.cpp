@@ -264,13 +264,28 @@ bool OfflineStore::openDatabase(bool *replaceable)
             return false;
         }
     }
+    // The recent pages count their openings on the same clock: a page opened after a restart
+    // must come before those opened earlier.
     if (!q.exec(QStringLiteral("SELECT (SELECT COALESCE(MAX(used_seq), 0) FROM pages),"
-                               " (SELECT COALESCE(MAX(used_seq), 0) FROM documents)"))
+                               " (SELECT COALESCE(MAX(used_seq), 0) FROM documents),"
+                               " (SELECT COALESCE(MAX(opened_seq), 0) FROM recent)"))
         || !q.next()) {
         m_open = false;
         return fail(q.lastError(), "cannot read the offline store");
     }
-    m_lastUse = qMax(q.value(0).toLongLong(), q.value(1).toLongLong());
+    m_lastUse = qMax(qMax(q.value(0).toLongLong(), q.value(1).toLongLong()), q.value(2).toLongLong());
+    // The column came later; a column added with a default leaves older programs working.
+    m_recentElements = false;
+    if (q.exec(QStringLiteral("PRAGMA table_info(recent)"))) {
+        while (q.next())
+            m_recentElements = m_recentElements || q.value(1).toString() == QLatin1String("element");
+    }
+    q.finish();
+    if (!m_recentElements && writable()) {
+        m_recentElements = q.exec(QStringLiteral("ALTER TABLE recent ADD COLUMN element INTEGER NOT NULL DEFAULT 0"));
+        if (!m_recentElements)
+            qCWarning(lcOffline).noquote() << "Recent pages keep no column:" << q.lastError().text();
+    }
     if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
         m_pageSize = qMax(512, q.value(0).toInt());
     q.finish();
@@ -298,7 +313,7 @@ bool OfflineStore::createSchema(QSqlDatabase &db)
                        " file TEXT NOT NULL, bytes INTEGER NOT NULL, saved_at INTEGER NOT NULL,"
                        " used_seq INTEGER NOT NULL)"),
         QStringLiteral("CREATE TABLE recent (node_id INTEGER PRIMARY KEY, opened_seq INTEGER NOT NULL,"
-                       " opened_at INTEGER NOT NULL, label TEXT, path TEXT)"),
+                       " opened_at INTEGER NOT NULL, label TEXT, path TEXT, element INTEGER NOT NULL DEFAULT 0)"),
         QStringLiteral("PRAGMA application_id=%1").arg(APPLICATION_ID),
         QStringLiteral("PRAGMA user_version=%1").arg(SCHEMA_VERSION),
     };
@@ -601,24 +616,41 @@ int OfflineStore::pageCount() const
     return q.value(0).toInt();
 }
 
-void OfflineStore::addRecent(int nodeId, const QString &label, const QString &path, const QDateTime &openedAt)
+void OfflineStore::addRecent(
+    int nodeId, const QString &label, const QString &path, const QDateTime &openedAt, int element)
 {
     if (!readyToWrite())
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO recent (node_id, opened_seq, opened_at, label, path)"
+    q.prepare(m_recentElements
+            ? QStringLiteral("INSERT OR REPLACE INTO recent (node_id, opened_seq, opened_at, label, path, element)"
+                             " VALUES (?, ?, ?, ?, ?, ?)")
+            : QStringLiteral("INSERT OR REPLACE INTO recent (node_id, opened_seq, opened_at, label, path)"
                              " VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(nodeId);
     q.addBindValue(nextUse());
     q.addBindValue(toMs(openedAt));
     q.addBindValue(label);
     q.addBindValue(path);
+    if (m_recentElements)
+        q.addBindValue(qMax(0, element));
     if (!exec(q, "cannot write the offline store"))
         return;
     q.prepare(QStringLiteral("DELETE FROM recent WHERE node_id NOT IN"
                              " (SELECT node_id FROM recent ORDER BY opened_seq DESC LIMIT ?)"));
     q.addBindValue(RECENT_LIMIT);
+    exec(q, "cannot write the offline store");
+}
+
+void OfflineStore::setRecentElement(int nodeId, int element)
+{
+    if (!m_recentElements || !readyToWrite())
+        return;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("UPDATE recent SET element = ? WHERE node_id = ?"));
+    q.addBindValue(qMax(0, element));
+    q.addBindValue(nodeId);
     exec(q, "cannot write the offline store");
 }
 
@@ -628,12 +660,17 @@ QList<OfflineStore::RecentPage> OfflineStore::recentPages() const
     if (!usable())
         return list;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT node_id, label, path, opened_at FROM recent ORDER BY opened_seq DESC LIMIT ?"));
+    q.prepare(m_recentElements
+            ? QStringLiteral("SELECT node_id, label, path, opened_at, element FROM recent"
+                             " ORDER BY opened_seq DESC LIMIT ?")
+            : QStringLiteral("SELECT node_id, label, path, opened_at, 0 FROM recent ORDER BY opened_seq DESC LIMIT ?"));
     q.addBindValue(RECENT_LIMIT);
     if (!q.exec())
         return list;
-    while (q.next())
-        list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), fromMs(q.value(3)) });
+    while (q.next()) {
+        list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), fromMs(q.value(3)),
+            qMax(0, q.value(4).toInt()) });
+    }
     return list;
 }
 

@@ -65,6 +65,7 @@ public:
         QString label;
         QString path; // the plain labels above the page, joined by "|"
         QDateTime openedAt;
+        int element = 0; // the column in view when the user was last there
     };
     struct DocumentInfo
     {
@@ -120,7 +121,9 @@ public:
     // The page was opened: it goes to the front of the recent pages; only the newest
     // RECENT_LIMIT are kept.
     void addRecent(int nodeId, const QString &label, const QString &path,
-        const QDateTime &openedAt = QDateTime::currentDateTimeUtc());
+        const QDateTime &openedAt = QDateTime::currentDateTimeUtc(), int element = 0);
+    // The user brought column element of a recent page into view.
+    void setRecentElement(int nodeId, int element);
     // Newest first.
     QList<RecentPage> recentPages() const;
     void clearRecent();
@@ -188,6 +191,9 @@ private:
     Access m_access;
     // Read-only, pages written under another contract are not read.
     bool m_otherContract = false;
+    // Stores made before the recent pages kept their column have no such column; read-only, they
+    // read as column 0.
+    bool m_recentElements = true;
     int m_pageSize = 4096;
     qint64 m_lastUse = 0;
     bool m_open = false;
