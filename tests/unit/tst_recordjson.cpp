@@ -60,6 +60,19 @@ private slots:
             << QVariant(QString(QChar(0xD800)) + u'a' + QChar(0xDC00) + QChar(0xD83D))
             << QByteArray("\"\xEF\xBF\xBD"
                           "a\xEF\xBF\xBD\xEF\xBF\xBD\"");
+        // Long texts go eight units at a time until one needs care: at each place in such a block.
+        QTest::newRow("escapes in long text")
+            << QVariant(QStringLiteral("abcdefghij\"klmnopq\\rstuvwxyz0123456\n"))
+            << QByteArray("\"abcdefghij\\\"klmnopq\\\\rstuvwxyz0123456\\n\"");
+        QTest::newRow("non-ASCII and surrogates in long text")
+            << QVariant(QStringLiteral("abcdefgh") + QChar(0xFC) + QStringLiteral("ijklmnop") + QChar(0x4E2D)
+                   + QStringLiteral("qrstuvw") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("yz")
+                   + QChar(0xD800) + QStringLiteral("12345678"))
+            << QByteArray("\"abcdefgh\xC3\xBCijklmnop\xE4\xB8\xADqrstuvw\xF0\x9F\x98\x80yz\xEF\xBF\xBD"
+                          "12345678\"");
+        QTest::newRow("DEL and a control character after eight letters")
+            << QVariant(QStringLiteral("abcdefgh\x7Fijklmnop\x01qrstuvwx"))
+            << QByteArray("\"abcdefgh\x7Fijklmnop\\u0001qrstuvwx\"");
         QTest::newRow("empty string") << QVariant(QString(QLatin1String(""))) << QByteArray("\"\"");
         QTest::newRow("int") << QVariant(-2147483647 - 1) << QByteArray("-2147483648");
         QTest::newRow("long") << QVariant(qlonglong(1) << 40) << QByteArray("1099511627776");

@@ -181,6 +181,7 @@ QString Emitter::superHeader(const RecordDef &r) const
       << "    const RecordType &recordType() const override;\n"
       << "    QVariant fieldValue(int index) const override;\n"
       << "    void setFieldValue(int index, const QVariant &value) override;\n"
+      << "    void visitFields(FieldVisitor &visitor) const override;\n"
       << "    qsizetype footprint() const override;\n";
     for (const Field &f : r.fields) {
         o << "\n    // " << f.name << ": " << describe(f.type) << "\n";
@@ -252,6 +253,21 @@ QString Emitter::superSource(const RecordDef &r) const
             o << f.name << "();\n";
     }
     o << "    }\n    return QVariant();\n}\n\n";
+
+    o << "void " << cls << "::visitFields(FieldVisitor &visitor) const\n{\n";
+    for (const Field &f : r.fields) {
+        o << "    visitor.";
+        switch (f.type.kind) {
+        case Kind::String: o << "string(" << fieldEnum(f) << ", " << member(f) << ");\n"; break;
+        case Kind::Int: o << "integer(" << fieldEnum(f) << ", " << member(f) << ");\n"; break;
+        case Kind::Bool: o << "boolean(" << fieldEnum(f) << ", " << member(f) << ");\n"; break;
+        case Kind::Double: o << "number(" << fieldEnum(f) << ", " << member(f) << ");\n"; break;
+        case Kind::Untyped: o << "untyped(" << fieldEnum(f) << ", " << member(f) << ");\n"; break;
+        case Kind::Record: o << "record(" << fieldEnum(f) << ", " << member(f) << ".data());\n"; break;
+        case Kind::List: o << "list(" << fieldEnum(f) << ", " << member(f) << ".data());\n"; break;
+        }
+    }
+    o << "}\n\n";
 
     o << "qsizetype " << cls << "::footprint() const\n{\n    return objectFootprint(sizeof(*this))";
     for (const Field &f : r.fields) {

@@ -7,8 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "services/valueObjects/FieldVisitor.h"
 #include "services/valueObjects/Record.h"
 #include "services/valueObjects/RecordList.h"
 
@@ -28,6 +34,23 @@ char *jsonString(QStringView s, char *o)
     const char16_t *p = s.utf16();
     const char16_t *end = p + s.size();
     while (p < end) {
+#if defined(__SSE2__)
+        // Eight units at a time while they are printable ASCII that needs no escape: most text.
+        while (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            // As signed 16-bit numbers, units from 0x8000 are negative: below 0x20 as well.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+            if (_mm_movemask_epi8(special))
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(v, v));
+            o += 8;
+            p += 8;
+        }
+        if (p == end)
+            break;
+#endif
         char32_t c = *p++;
         if (c < 0x80) {
             if (c >= 0x20 && c != '"' && c != '\\') {
@@ -236,7 +259,7 @@ private:
     bool m_afterKey = false;
 };
 
-class Writer
+class Writer : public FieldVisitor
 {
 public:
     explicit Writer(int indent)
@@ -253,7 +276,7 @@ public:
         if (type == QMetaType::QString)
             return m_out.string(*static_cast<const QString *>(v.constData()));
         if (type == i.record)
-            return record(*static_cast<const RecordRef *>(v.constData()));
+            return record(static_cast<const RecordRef *>(v.constData())->data());
         if (type == i.list)
             return array(*(*static_cast<const QSharedPointer<RecordList> *>(v.constData()))->array());
         if (type == i.array)
@@ -283,7 +306,16 @@ public:
     QByteArray take() { return m_out.take(); }
 
 private:
-    void record(const RecordRef &r)
+    // What a record type's objects look like, worked out once per type: the keys as JSON, and
+    // for a record whose label getter shows plain text, where "label" stands.
+    struct Layout
+    {
+        QVector<QByteArray> keys;
+        int label = -1;
+        QByteArray displayLabel;
+    };
+
+    void record(const Record *r)
     {
         // Records shared through references can make a small reply a huge tree of paths.
         if (m_tooLarge || m_out.size() > MAX_OUTPUT) {
@@ -291,16 +323,56 @@ private:
             return m_out.raw("null");
         }
         m_out.beginObject();
-        const Layout &layout = layoutOf(*r);
-        for (int i = 0; i < layout.keys.size(); ++i) {
-            if (i == layout.label) {
-                member(layout.keys.at(i), layout.rawLabel.read(r.data()));
-                member(layout.displayLabel, r->fieldValue(i));
-            } else {
-                member(layout.keys.at(i), r->fieldValue(i));
-            }
-        }
+        const Record *outerRecord = std::exchange(m_record, r);
+        const Layout *outerLayout = std::exchange(m_layout, &layoutOf(*r));
+        r->visitFields(*this);
+        m_record = outerRecord;
+        m_layout = outerLayout;
         m_out.end('}');
+    }
+
+    // The fields of the record being written, as the record stores them.
+    void string(int index, const QString &value) override
+    {
+        if (!value.isNull()) {
+            m_out.key(m_layout->keys.at(index));
+            m_out.string(value);
+        }
+        // The label as the screens show it, beside the text the server sent.
+        if (index == m_layout->label)
+            member(m_layout->displayLabel, m_record->fieldValue(index));
+    }
+    void integer(int index, int value) override
+    {
+        m_out.key(m_layout->keys.at(index));
+        m_out.integer(value);
+    }
+    void boolean(int index, bool value) override
+    {
+        m_out.key(m_layout->keys.at(index));
+        m_out.raw(value ? "true" : "false");
+    }
+    void number(int index, double value) override
+    {
+        if (!std::isfinite(value)) // NaN is a field never set; JSON has no infinities
+            return;
+        m_out.key(m_layout->keys.at(index));
+        m_out.raw(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    }
+    void untyped(int index, const QVariant &value) override { member(m_layout->keys.at(index), value); }
+    void record(int index, const Record *value) override
+    {
+        if (!value)
+            return;
+        m_out.key(m_layout->keys.at(index));
+        record(value);
+    }
+    void list(int index, const RecordList *value) override
+    {
+        if (!value)
+            return;
+        m_out.key(m_layout->keys.at(index));
+        array(*value->array());
     }
 
     void member(const QByteArray &key, const QVariant &v)
@@ -323,15 +395,6 @@ private:
         m_out.end(']');
     }
 
-    // What a record type's objects look like, worked out once per type: the keys as JSON, and
-    // for a record whose label getter shows plain text, where "label" stands.
-    struct Layout
-    {
-        QVector<QByteArray> keys;
-        int label = -1;
-        QMetaProperty rawLabel;
-        QByteArray displayLabel;
-    };
     const Layout &layoutOf(const Record &r)
     {
         const RecordType *type = &r.recordType();
@@ -342,9 +405,7 @@ private:
             Layout layout;
             for (const FieldInfo &f : type->fields())
                 layout.keys.append(jsonString(f.name));
-            const int raw = r.metaObject()->indexOfProperty("rawLabel");
-            if (raw >= 0) {
-                layout.rawLabel = r.metaObject()->property(raw);
+            if (r.metaObject()->indexOfProperty("rawLabel") >= 0) {
                 layout.label = type->indexOf(u"label");
                 layout.displayLabel = jsonString(u"displayLabel");
             }
@@ -359,6 +420,8 @@ private:
     std::unordered_map<const RecordType *, Layout> m_layouts; // node-based: references stay valid
     const RecordType *m_lastType = nullptr;
     const Layout *m_lastLayout = nullptr;
+    const Record *m_record = nullptr; // the record whose fields are being written
+    const Layout *m_layout = nullptr;
     bool m_tooLarge = false;
 };
 

@@ -33,6 +33,7 @@
 // plus <Type>::create() and _Super_<Type>::staticRecordType(). Scalar accessors and the
 // shared-pointer setters are virtual, so that a record class can override them.
 
+#include "FieldVisitor.h"
 #include "RecordError.h"
 #include "RecordRules.h"
 #include "RecordType.h"
@@ -68,6 +69,8 @@ public:
     // By field index (RecordType::fields()).
     virtual QVariant fieldValue(int index) const = 0;
     virtual void setFieldValue(int index, const QVariant &value) = 0;
+    // Every field in declared order, as stored.
+    virtual void visitFields(FieldVisitor &visitor) const = 0;
 
     // About how many bytes of memory the record holds, with the records and lists below it (each
     // counted where it is reached, shared ones more than once): what a cache weighs it by.
