@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include "GeneratedReply.h"
 #include "services/http/RecordJson.h"
 #include "services/http/_Super_Sk.h"
@@ -18,7 +20,9 @@
 #include "services/http/soap/WsdlDefinition.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Record.h"
+#include "services/valueObjects/RecordList.h"
 #include "services/valueObjects/Tree.h"
+#include "services/valueObjects/Treenode.h"
 
 namespace {
 
@@ -92,6 +96,51 @@ void BM_DecodeTree(benchmark::State &state)
     rate(state, reply().size());
 }
 
+size_t heapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+// Nodes and bullet lines below (and with) `node`.
+qint64 countNodes(const Treenode *node)
+{
+    qint64 n = 1 + (node->bulletRef() ? node->bulletRef()->size() : 0);
+    if (const QSharedPointer<RecordList> children = node->nodeRef()) {
+        for (int i = 0; i < children->size(); ++i) {
+            if (const auto child = children->recordAt<Treenode>(i))
+                n += countNodes(child.data());
+        }
+    }
+    return n;
+}
+
+// The heap that the decoded page holds once the reply and the parse are gone, per node and bullet
+// line (glibc's count of bytes in use, allocation overhead included).
+void BM_RecordMemory(benchmark::State &state)
+{
+    const auto type = SoapReplyDecoder::ResultType::of(_Super_Sk::operation(u"getTree"));
+    double perNode = 0;
+    qint64 nodes = 0;
+    for (auto _ : state) {
+        const size_t before = heapInUse();
+        ServiceFault fault;
+        QVariant tree = SoapReplyDecoder::decode(reply(), type, &fault);
+        const auto page = qSharedPointerObjectCast<Tree>(tree.value<RecordRef>());
+        if (fault.isFault() || !page || !page->node()) {
+            state.SkipWithError(qPrintable(fault.message()));
+            break;
+        }
+        const double taken = double(heapInUse()) - double(before);
+        nodes = countNodes(page->node());
+        perNode = taken / double(nodes);
+        tree = QVariant();
+        Elementstyle::resetCache();
+    }
+    state.counters["nodes"] = double(nodes);
+    state.counters["bytes/node"] = perNode;
+}
+
 // The JSON writer on the decoded page; the rate is of the JSON it writes.
 void BM_WriteJson(benchmark::State &state)
 {
@@ -132,6 +181,7 @@ BENCHMARK(BM_ParseWsdl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteJson)->Arg(0)->Arg(1)->ArgName("pretty")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
