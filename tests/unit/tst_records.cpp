@@ -27,6 +27,7 @@ private slots:
     void changeRules_data();
     void changeRules();
     void announcedBeforeSetterReturns();
+    void listenersComeAndGo();
     void typedSettersAndQmlProperties();
     void sameListAnnouncesNothing();
     void plainArrayWrappedWithoutCopy();
@@ -178,6 +179,46 @@ void TestRecords::announcedBeforeSetterReturns()
     connect(user.data(), &Record::propertyChange, this, [&] { seenStartNode = user->startNode(); });
     user->setStartNode(42);
     QCOMPARE(seenStartNode, 42);
+}
+
+// Setters know without asking Qt whether anybody listens: that must follow every way a
+// listener comes and goes.
+void TestRecords::listenersComeAndGo()
+{
+    const auto link = Link::create();
+    QStringList seen;
+    auto listen = [&](QObject *context, const QString &name) {
+        return connect(link.data(), &Record::propertyChange, context,
+                       [&seen, name](QObject *, const QString &property) { seen << name + u':' + property; });
+    };
+    auto first = std::make_unique<QObject>();
+    QObject second;
+    const QMetaObject::Connection a = listen(first.get(), QStringLiteral("a"));
+    listen(&second, QStringLiteral("b"));
+    link->setLabel(QStringLiteral("1"));
+    QCOMPARE(seen, QStringList({ QStringLiteral("a:label"), QStringLiteral("b:label") }));
+
+    disconnect(a); // one of two goes: the other still hears
+    link->setType(QStringLiteral("file"));
+    QCOMPARE(seen.last(), QStringLiteral("b:type"));
+    QCOMPARE(seen.size(), 3);
+
+    link->disconnect(&second); // the last one goes
+    link->setStatus(QStringLiteral("ok"));
+    QCOMPARE(seen.size(), 3);
+
+    listen(first.get(), QStringLiteral("c"));
+    first.reset(); // its receiver is destroyed
+    listen(&second, QStringLiteral("d"));
+    link->setAction(QStringLiteral("download"));
+    QCOMPARE(seen, QStringList({ QStringLiteral("a:label"), QStringLiteral("b:label"), QStringLiteral("b:type"),
+                                 QStringLiteral("d:action") }));
+
+    // Disconnected from everything at once, then heard again.
+    link->disconnect();
+    QSignalSpy spy(link.data(), &Record::propertyChange);
+    link->setId(7);
+    QCOMPARE(spy.size(), 1);
 }
 
 void TestRecords::typedSettersAndQmlProperties()

@@ -596,6 +596,40 @@ private slots:
         QVERIFY(!v.isValid());
     }
 
+    // The bytes are checked many at a time: a character is judged wherever it falls in such a run,
+    // also when it straddles two, and the byte named is the one at fault.
+    void charactersCheckedAtEveryOffset()
+    {
+        const QByteArray head = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><r><return>"
+                                "<item>";
+        const QByteArray tail = "</item></return></r></e:Body></e:Envelope>";
+        const auto type = resultOf(QStringLiteral("getFileList"));
+        for (int pad = 0; pad < 40; ++pad) {
+            const QByteArray text = QByteArray(pad, 'a') + "\xE2\x82\xAC\xF0\x9F\x98\x80z";
+            ServiceFault fault;
+            const QVariant v = SoapReplyDecoder::decode(head + text + tail, type, &fault);
+            QVERIFY2(!fault.isFault(), qPrintable(QStringLiteral("pad %1: %2").arg(pad).arg(fault.message())));
+            QCOMPARE(v.value<QSharedPointer<RecordList>>()->at(0).toString(), QString::fromUtf8(text));
+
+            const struct
+            {
+                QByteArray bad;
+                const char *message;
+            } faults[] = { { "\xE2\x82z", "invalid UTF-8 at byte " }, { "\x1F", "control character 31 at byte " } };
+            for (const auto &f : faults) {
+                const QByteArray body = head + QByteArray(pad, 'a') + "\xC3\xBC" + f.bad + tail;
+                SoapReplyDecoder::decode(body, type, &fault);
+                QCOMPARE(fault.kind(), ServiceFault::Kind::Malformed);
+                const QString expected = QLatin1String(f.message) + QString::number(head.size() + pad + 2);
+                QVERIFY2(fault.message().endsWith(expected), qPrintable(fault.message()));
+            }
+        }
+        // A fault in the last bytes, which are looked at one by one.
+        ServiceFault fault;
+        SoapReplyDecoder::decode(head + "x" + tail + "\xFF", type, &fault);
+        QVERIFY2(fault.message().contains(QLatin1String("invalid UTF-8")), qPrintable(fault.message()));
+    }
+
     void documentLevel_data()
     {
         QTest::addColumn<QByteArray>("body");

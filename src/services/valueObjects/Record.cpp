@@ -72,10 +72,30 @@ void Record::registerMetaTypes()
     qRegisterMetaType<RecordList *>();
 }
 
-bool Record::hasChangeListeners() const
+static const QMetaMethod &propertyChangeSignal()
 {
     static const QMetaMethod signal = QMetaMethod::fromSignal(&Record::propertyChange);
-    return isSignalConnected(signal);
+    return signal;
+}
+
+void Record::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == propertyChangeSignal())
+        m_listened = true;
+}
+
+void Record::disconnectNotify(const QMetaMethod &signal)
+{
+    // An invalid method: disconnected from everything.
+    if (!signal.isValid() || signal == propertyChangeSignal())
+        m_recheckListeners = true;
+}
+
+bool Record::recheckListeners() const
+{
+    m_recheckListeners = false;
+    m_listened = isSignalConnected(propertyChangeSignal());
+    return m_listened;
 }
 
 void Record::announce(const QString &property, const QVariant &oldValue, const QVariant &newValue)
@@ -163,8 +183,13 @@ qsizetype Record::objectFootprint(size_t size)
 
 qsizetype Record::stringFootprint(const QString &s)
 {
-    // Empty strings share one static buffer.
-    return s.isEmpty() ? 0 : allocation(16 + 2 * (s.capacity() + 1));
+    // Empty strings share one static buffer. A text that several fields share (the decoder shares
+    // the ones that repeat) is counted by each for its part.
+    if (s.isEmpty())
+        return 0;
+    const QArrayData *d = const_cast<QString &>(s).data_ptr().d_ptr();
+    const int holders = d ? std::max(1, d->ref_.loadRelaxed()) : 1;
+    return allocation(16 + 2 * (s.capacity() + 1)) / holders;
 }
 
 qsizetype Record::listFootprint(const RecordList *list)

@@ -108,7 +108,9 @@ protected:
 
     virtual EntityMetadata *createMetadata() = 0;
 
-    bool hasChangeListeners() const;
+    bool hasChangeListeners() const { return m_recheckListeners ? recheckListeners() : m_listened; }
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
     void announce(const QString &property, const QVariant &oldValue, const QVariant &newValue);
 
     // Assigns by the change rule of T, announces field `index`, then emits `notify`.
@@ -175,6 +177,12 @@ private:
     // Changed objects, validity cache and managing service: rarely used, so made on demand.
     std::unique_ptr<Extras> m_extras;
     mutable EntityMetadata *m_model = nullptr;
+    // Whether propertyChange has a listener, kept up to date as listeners come and go: setters
+    // ask on every assignment. After a disconnection Qt is asked again, at the next assignment
+    // (not while it disconnects, when it holds the lock that the question takes).
+    bool recheckListeners() const;
+    mutable bool m_listened = false;
+    mutable bool m_recheckListeners = false;
 };
 
 Q_DECLARE_METATYPE(PlainArray)

@@ -106,10 +106,22 @@ const std::vector<std::string> &namesOf(const RecordType *type)
     return it->second;
 }
 
+// Names are short: compared without a library call.
+bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 int fieldIndex(const std::vector<std::string> &names, std::string_view name)
 {
     for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name)
+        if (sameBytes(names[i], name))
             return int(i);
     }
     return -1;
@@ -200,9 +212,33 @@ public:
     }
     QString readText(int *children)
     {
+        std::string_view plain;
+        if (plainText(&plain) && plain.size() <= MAX_SHARED_TEXT) {
+            *children = 0;
+            m_stack.pop_back();
+            return sharedText(plain);
+        }
         const QString text = SoapXmlReader::text(node(), children);
         m_stack.pop_back();
         return text;
+    }
+    // The element's text as it stands in the document, when it has no child elements and its
+    // text needs no decoding (one run, no references): the usual number, flag or short word.
+    bool plainText(std::string_view *out) const
+    {
+        pugi::xml_node n = node().first_child();
+        if (!n) {
+            *out = {};
+            return true;
+        }
+        const pugi::xml_node_type t = n.type();
+        if (n.next_sibling() || (t != pugi::node_pcdata && t != pugi::node_cdata))
+            return false;
+        const std::string_view v = n.value();
+        if (t == pugi::node_pcdata && v.find('&') != std::string_view::npos)
+            return false;
+        *out = v;
+        return true;
     }
     QStringView readShortText(QVarLengthArray<char16_t, 64> &buffer, int *children)
     {
@@ -230,6 +266,23 @@ public:
             return false;
         m_stack.back() = { *it, it->first_child() };
         return true;
+    }
+    // Texts that repeat (types, states, addresses of owners) share one string within a reply: a
+    // small table that the latest text of each slot holds, so that it stays the same size and
+    // costs a few byte comparisons.
+    QString sharedText(std::string_view text)
+    {
+        if (text.empty())
+            return QString(QLatin1String(""));
+        size_t hash = text.size();
+        for (char ch : text)
+            hash = hash * 31 + static_cast<unsigned char>(ch);
+        SharedText &slot = m_texts[hash % SHARED_TEXT_SLOTS];
+        if (!sameBytes(slot.key, text)) {
+            slot.key = text;
+            slot.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        }
+        return slot.text;
     }
     quintptr nodeKey() const { return m_stack.empty() ? 0 : quintptr(node().internal_object()); }
     bool hasId() const { return m_r.hasIds() && SoapXmlReader::attribute(node(), "id") != nullptr; }
@@ -282,8 +335,17 @@ private:
         }
     }
 
+    static constexpr size_t MAX_SHARED_TEXT = 40;
+    static constexpr size_t SHARED_TEXT_SLOTS = 509;
+    struct SharedText
+    {
+        std::string_view key; // points into the document
+        QString text;
+    };
+
     SoapXmlReader m_r;
     std::vector<Frame> m_stack;
+    std::vector<SharedText> m_texts = std::vector<SharedText>(SHARED_TEXT_SLOTS);
     QHash<QByteArray, pugi::xml_node> m_ids;
     bool m_idsIndexed = false;
     mutable std::string_view m_xsiPrefix;
@@ -430,11 +492,58 @@ public:
                 return wrongShape(where);
             return text;
         }
+        std::string_view plain;
+        if ((type.kind == FieldKind::Int || type.kind == FieldKind::Bool) && c.plainText(&plain)) {
+            std::optional<QVariant> v = type.kind == FieldKind::Int ? plainInt(plain) : plainBool(plain);
+            if (v) {
+                c.skip();
+                return *std::move(v);
+            }
+        }
         QVarLengthArray<char16_t, 64> buffer;
         const QStringView text = c.readShortText(buffer, &children);
         if (children > 0)
             return wrongShape(where);
         return simple(type.kind, text, where, present);
+    }
+
+    // The common forms of a number or flag, read from the bytes; anything else (an empty value,
+    // an error) goes the general way, which says what is wrong.
+    static std::string_view trimmedBytes(std::string_view v)
+    {
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
+            v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
+            v.remove_suffix(1);
+        return v;
+    }
+    static std::optional<QVariant> plainInt(std::string_view v)
+    {
+        v = trimmedBytes(v);
+        const bool negative = !v.empty() && v.front() == '-';
+        if (!v.empty() && (v.front() == '-' || v.front() == '+'))
+            v.remove_prefix(1);
+        if (v.empty() || v.size() > 10)
+            return std::nullopt;
+        qint64 n = 0;
+        for (char d : v) {
+            if (d < '0' || d > '9')
+                return std::nullopt;
+            n = n * 10 + (d - '0');
+        }
+        n = negative ? -n : n;
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return QVariant(int(n));
+    }
+    static std::optional<QVariant> plainBool(std::string_view v)
+    {
+        v = trimmedBytes(v);
+        if (is(v, "true") || is(v, "1"))
+            return QVariant(true);
+        if (is(v, "false") || is(v, "0"))
+            return QVariant(false);
+        return std::nullopt;
     }
 
     RecordRef newRecord(const RecordType *type)
@@ -566,8 +675,14 @@ public:
     // A record being filled: literal lists (repeated elements) are collected and assigned at the end.
     struct Building
     {
+        Building(RecordRef record, const RecordType *type)
+            : record(std::move(record))
+            , type(type)
+            , names(&namesOf(type))
+        { }
         RecordRef record;
         const RecordType *type;
+        const std::vector<std::string> *names; // the fields' names as UTF-8
         QVarLengthArray<Collected, 4> collected;
         int next = 0; // the field expected next
     };
@@ -584,7 +699,7 @@ public:
             c.skip();
             return {};
         }
-        Building b { newRecord(rt), rt, {} };
+        Building b(newRecord(rt), rt);
         if (!b.record)
             return {};
         while (c.enterNextChild()) {
@@ -622,8 +737,9 @@ public:
     bool field(Building &b)
     {
         const std::string_view name = c.name();
-        const std::vector<std::string> &names = namesOf(b.type);
-        int index = b.next < int(names.size()) && names[size_t(b.next)] == name ? b.next : fieldIndex(names, name);
+        const std::vector<std::string> &names = *b.names;
+        int index
+            = b.next < int(names.size()) && sameBytes(names[size_t(b.next)], name) ? b.next : fieldIndex(names, name);
         if (index >= 0)
             b.next = index + 1;
         if (index < 0) {
@@ -694,7 +810,7 @@ public:
         std::optional<Building> self;
         if (!container && type.elementKind == FieldKind::Record && type.elementType
             && c.holdsFieldOf(type.elementType)) {
-            self.emplace(Building { newRecord(type.elementType), type.elementType, {} });
+            self.emplace(newRecord(type.elementType), type.elementType);
             if (c.failed())
                 return false;
         }

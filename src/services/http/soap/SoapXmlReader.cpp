@@ -2,6 +2,10 @@
 
 #include <QStringDecoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -206,20 +210,95 @@ void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
 }
 
 // Before parsing: valid UTF-8 without control characters, and an upper bound of the number of
-// elements (every element starts with '<' and a name), so that the tree is never built for a
-// document beyond the limit.
+// elements and attributes, so that the tree is never built for a document beyond the limits.
+// Every element starts with '<' and no '/', every attribute has its '=': with comments, text and
+// the like these are upper bounds. Attributes may be twice as many as elements (real replies have
+// fewer). One pass does both, sixteen bytes at a time where the processor allows.
 bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(data.constData());
     const auto *end = start + data.size();
-
-    // Every element starts with '<' and no '/', every attribute has its '=': a loop the compiler
-    // vectorises counts both (with comments, text and the like, upper bounds), so that the tree
-    // is never built for a document beyond the limits. Attributes may be twice as many as
-    // elements (real replies have fewer).
     qint64 elements = 0;
     qint64 equals = 0;
-    for (const auto *q = start; q + 1 < end; ++q) {
+    // The first character that is not allowed, if any; the limits are reported before it.
+    const unsigned char *invalid = nullptr;
+    bool control = false;
+
+    // The character at p: its length, or 0 when it is not allowed.
+    auto character = [end](const unsigned char *p, bool *isControl) -> int {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *isControl = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+            return *isControl ? 0 : 1;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        }
+        bool ok = len > 0 && end - p >= len;
+        for (int i = 1; ok && i < len; ++i) {
+            ok = (p[i] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        static constexpr char32_t MIN[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        return ok && cp >= MIN[len] && isXmlChar(cp) ? len : 0;
+    };
+    // Checks the characters from p to at least stop; returns where it ended (past a character
+    // that runs over stop), or null at the first one not allowed.
+    auto validate = [&](const unsigned char *p, const unsigned char *stop) -> const unsigned char * {
+        while (p < stop) {
+            const int len = character(p, &control);
+            if (len == 0) {
+                invalid = p;
+                return nullptr;
+            }
+            p += len;
+        }
+        return p;
+    };
+
+    const unsigned char *p = start;
+    // Up to here the characters are checked (it may lead p by the tail of a character).
+    const unsigned char *checked = start;
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i eq = _mm_set1_epi8('=');
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i zero = _mm_setzero_si128();
+    // Per byte lane, counts of up to 255 blocks; then added up into the totals.
+    auto total = [&zero](__m128i counts) {
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        return qint64(_mm_cvtsi128_si32(sums)) + qint64(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    };
+    while (end - p >= 17) {
+        __m128i opens = zero;
+        __m128i assigns = zero;
+        for (int blocks = 0; blocks < 255 && end - p >= 17; ++blocks, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+            // A match is -1 in its lane: subtracting counts it.
+            opens = _mm_sub_epi8(opens, _mm_andnot_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(v, lt)));
+            assigns = _mm_sub_epi8(assigns, _mm_cmpeq_epi8(v, eq));
+            // Bytes below 0x20, and as signed bytes every byte from 0x80: the block needs a closer look.
+            if (invalid || checked >= p + 16 || !_mm_movemask_epi8(_mm_cmplt_epi8(v, space)))
+                continue;
+            if (const unsigned char *q = validate(std::max(checked, p), p + 16))
+                checked = q;
+        }
+        elements += total(opens);
+        equals += total(assigns);
+    }
+#endif
+    for (const unsigned char *q = p; q + 1 < end; ++q) {
         elements += (q[0] == '<') & (q[1] != '/');
         equals += q[0] == '=';
     }
@@ -232,61 +311,19 @@ bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
             QStringLiteral("Document has more than %1 attributes; refused").arg(2 * qint64(maxElements)));
         return false;
     }
-
-    constexpr quint64 ONES = 0x0101010101010101ULL;
-    constexpr quint64 HIGHS = 0x8080808080808080ULL;
-    const auto *p = start;
-    while (p < end) {
-        // Eight bytes at a time while they are plain ASCII without control characters.
-        if (end - p >= 8) {
-            quint64 w;
-            std::memcpy(&w, p, 8);
-            if (((w & HIGHS) | ((w - ONES * 0x20) & ~w & HIGHS)) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        // Else the next eight bytes one character at a time.
-        const auto *stop = std::min(p + 8, end);
-        while (p < stop) {
-            const unsigned char c = *p;
-            if (c < 0x80) {
-                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                    fail(Kind::Malformed,
-                        QStringLiteral("Document is not well-formed XML: it holds the control "
-                                       "character %1 at byte %2")
-                            .arg(int(c))
-                            .arg(p - start));
-                    return false;
-                }
-                ++p;
-                continue;
-            }
-            int len = 0;
-            char32_t cp = 0;
-            if ((c & 0xE0) == 0xC0) {
-                len = 2;
-                cp = c & 0x1F;
-            } else if ((c & 0xF0) == 0xE0) {
-                len = 3;
-                cp = c & 0x0F;
-            } else if ((c & 0xF8) == 0xF0) {
-                len = 4;
-                cp = c & 0x07;
-            }
-            bool ok = len > 0 && end - p >= len;
-            for (int i = 1; ok && i < len; ++i) {
-                ok = (p[i] & 0xC0) == 0x80;
-                cp = (cp << 6) | (p[i] & 0x3F);
-            }
-            static constexpr char32_t MIN[] = { 0, 0, 0x80, 0x800, 0x10000 };
-            if (!ok || cp < MIN[len] || !isXmlChar(cp)) {
-                fail(Kind::Malformed,
-                    QStringLiteral("Document is not well-formed XML: invalid UTF-8 at byte %1").arg(p - start));
-                return false;
-            }
-            p += len;
-        }
+    if (!invalid)
+        validate(std::max(checked, p), end);
+    if (invalid && control) {
+        fail(Kind::Malformed,
+            QStringLiteral("Document is not well-formed XML: it holds the control character %1 at byte %2")
+                .arg(int(*invalid))
+                .arg(invalid - start));
+        return false;
+    }
+    if (invalid) {
+        fail(Kind::Malformed,
+            QStringLiteral("Document is not well-formed XML: invalid UTF-8 at byte %1").arg(invalid - start));
+        return false;
     }
     return true;
 }
@@ -331,6 +368,7 @@ bool SoapXmlReader::check(int maxDepth)
     };
     std::vector<Open> open;
     m_scope = { { "xml", XML_NAMESPACE } };
+    ++m_scopeGeneration;
     const pugi::xml_node root = m_document.document_element();
     pugi::xml_node n = root;
     for (;;) {
@@ -358,7 +396,10 @@ bool SoapXmlReader::check(int maxDepth)
         // Leave n, and every element that this ends, up to the next sibling.
         for (;;) {
             if (n.type() == pugi::node_element) {
-                m_scope.resize(open.back().scope);
+                if (m_scope.size() != open.back().scope) {
+                    m_scope.resize(open.back().scope);
+                    ++m_scopeGeneration;
+                }
                 open.pop_back();
             }
             if (n == root)
@@ -395,6 +436,7 @@ bool SoapXmlReader::bind(std::string_view prefix, std::string_view uri)
         return false;
     }
     m_scope.emplace_back(prefix, uri);
+    ++m_scopeGeneration;
     bool known = false;
     for (const auto &b : m_bindings) {
         if (b.first == prefix) {
@@ -408,13 +450,34 @@ bool SoapXmlReader::bind(std::string_view prefix, std::string_view uri)
     return true;
 }
 
+namespace {
+// For the short names of XML: no library call.
+bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 std::string_view SoapXmlReader::inScope(std::string_view prefix) const
 {
+    // Nearly every element asks about the same prefix (xsi's) in the same bindings.
+    if (m_lookup.generation == m_scopeGeneration && sameBytes(m_lookup.prefix, prefix))
+        return m_lookup.uri;
+    std::string_view uri;
     for (auto it = m_scope.crbegin(); it != m_scope.crend(); ++it) {
-        if (it->first == prefix)
-            return it->second;
+        if (sameBytes(it->first, prefix)) {
+            uri = it->second;
+            break;
+        }
     }
-    return {};
+    m_lookup = { m_scopeGeneration, prefix, uri };
+    return uri;
 }
 
 bool SoapXmlReader::checkElement(pugi::xml_node element)
@@ -425,8 +488,13 @@ bool SoapXmlReader::checkElement(pugi::xml_node element)
         ++count;
         const char *name = a.name();
         const char *value = a.value();
-        // One pass finds both: a '<' is refused, a '&' starts references to check.
-        const char *special = std::strpbrk(value, "<&");
+        // One pass finds both: a '<' is refused, a '&' starts references to check. Values are
+        // short: a plain loop beats a library call.
+        const char *special = value;
+        while (*special && *special != '<' && *special != '&')
+            ++special;
+        if (!*special)
+            special = nullptr;
         if (special && std::strchr(special, '<')) {
             fail(Kind::Malformed,
                 QStringLiteral("Document is not well-formed XML: '<' in the value of attribute %1")

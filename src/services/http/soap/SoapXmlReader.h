@@ -90,6 +90,14 @@ private:
 
     // While checking: the bindings in scope, innermost last.
     std::vector<std::pair<std::string_view, std::string_view>> m_scope;
+    unsigned m_scopeGeneration = 0; // counts the changes of m_scope
+    struct Lookup
+    {
+        unsigned generation = ~0u;
+        std::string_view prefix;
+        std::string_view uri;
+    };
+    mutable Lookup m_lookup; // the last prefix looked up in m_scope
     std::deque<std::string> m_decodedUris; // URIs that carried references, decoded
     // When no prefix is bound to two namespaces anywhere, one table answers for every element.
     bool m_flat = true;
