@@ -141,6 +141,87 @@ void BM_RecordMemory(benchmark::State &state)
     state.counters["bytes/node"] = perNode;
 }
 
+// A copy of a record tree made through the setters, as the decoder makes it, its texts copied
+// too: what making the records alone costs, with no XML in sight. It is the floor of any decoder
+// that makes these records.
+QVariant copied(const QVariant &v);
+RecordRef copied(const Record *r);
+
+class Copier : public FieldVisitor
+{
+public:
+    explicit Copier(Record *target)
+        : m_target(target)
+    { }
+    void string(int i, const QString &v) override
+    {
+        m_target->setFieldValue(i, v.isNull() ? QString() : QString(v.constData(), v.size()));
+    }
+    void integer(int i, int v) override { m_target->setFieldValue(i, v); }
+    void boolean(int i, bool v) override { m_target->setFieldValue(i, v); }
+    void number(int i, double v) override { m_target->setFieldValue(i, v); }
+    void untyped(int i, const QVariant &v) override { m_target->setFieldValue(i, copied(v)); }
+    void record(int i, const Record *v) override
+    {
+        if (v)
+            m_target->setFieldValue(i, QVariant::fromValue(copied(v)));
+    }
+    void list(int i, const RecordList *v) override
+    {
+        if (!v)
+            return;
+        PlainArray array = PlainArray::create();
+        array->reserve(v->size());
+        for (int k = 0; k < v->size(); ++k)
+            array->append(copied(v->at(k)));
+        m_target->setFieldValue(i, QVariant::fromValue(array));
+    }
+
+private:
+    Record *m_target;
+};
+
+RecordRef copied(const Record *r)
+{
+    RecordRef copy = r->recordType().create();
+    Copier copier(copy.data());
+    r->visitFields(copier);
+    return copy;
+}
+
+QVariant copied(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        return s.isNull() ? QString() : QString(s.constData(), s.size());
+    }
+    if (v.metaType() == QMetaType::fromType<RecordRef>()) {
+        const RecordRef r = v.value<RecordRef>();
+        return r ? QVariant::fromValue(copied(r.data())) : v;
+    }
+    return v;
+}
+
+void BM_MakeRecords(benchmark::State &state)
+{
+    ServiceFault fault;
+    QVariant tree
+        = SoapReplyDecoder::decode(reply(), SoapReplyDecoder::ResultType::of(_Super_Sk::operation(u"getTree")), &fault);
+    const RecordRef page = tree.value<RecordRef>();
+    if (!page) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    for (auto _ : state) {
+        QVariant copy = QVariant::fromValue(copied(page.data()));
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        copy = QVariant();
+        state.ResumeTiming();
+    }
+    rate(state, reply().size());
+}
+
 // The JSON writer on the decoded page; the rate is of the JSON it writes.
 void BM_WriteJson(benchmark::State &state)
 {
@@ -181,6 +262,7 @@ BENCHMARK(BM_ParseWsdl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteJson)->Arg(0)->Arg(1)->ArgName("pretty")->Unit(benchmark::kMillisecond);
 
