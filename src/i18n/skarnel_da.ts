@@ -331,5 +331,21 @@
         <source>Nobody is logged on. Log on to see this page.</source>
         <translation>Ingen er logget på. Log på for at se denne side.</translation>
     </message>
+    <message id="PAGE_DOT">
+        <source>Column %1 of %2</source>
+        <translation>Kolonne %1 af %2</translation>
+    </message>
+    <message id="PAGE_DOTS_COUNT">
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message id="PAGE_PREVIOUS_COLUMN">
+        <source>Previous column</source>
+        <translation>Forrige kolonne</translation>
+    </message>
+    <message id="PAGE_NEXT_COLUMN">
+        <source>Next column</source>
+        <translation>Næste kolonne</translation>
+    </message>
 </context>
 </TS>

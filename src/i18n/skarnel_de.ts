@@ -331,5 +331,21 @@
         <source>Nobody is logged on. Log on to see this page.</source>
         <translation>Niemand ist angemeldet. Melden Sie sich an, um diese Seite zu sehen.</translation>
     </message>
+    <message id="PAGE_DOT">
+        <source>Column %1 of %2</source>
+        <translation>Spalte %1 von %2</translation>
+    </message>
+    <message id="PAGE_DOTS_COUNT">
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message id="PAGE_PREVIOUS_COLUMN">
+        <source>Previous column</source>
+        <translation>Vorige Spalte</translation>
+    </message>
+    <message id="PAGE_NEXT_COLUMN">
+        <source>Next column</source>
+        <translation>Nächste Spalte</translation>
+    </message>
 </context>
 </TS>

@@ -37,8 +37,10 @@ Text {
 
     leftPadding: Units.dp(4)
     rightPadding: Units.dp(4)
-    topPadding: Units.dp(6)
-    bottomPadding: Units.dp(6)
+    // A line that opens something is a finger's room tall (48 points) at least.
+    readonly property real touchPadding: linkToOpen ? Math.max(0, (Units.dp(72) - contentHeight) / 2) : 0
+    topPadding: Math.max(Units.dp(6), touchPadding)
+    bottomPadding: Math.max(Units.dp(6), touchPadding)
     text: label
     textFormat: Text.PlainText
     wrapMode: Text.Wrap

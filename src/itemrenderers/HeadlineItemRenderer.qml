@@ -30,8 +30,9 @@ NodeItemRenderer {
     Accessible.role: hasChildren ? Accessible.Button : Accessible.StaticText
     Accessible.name: label
     // A tile that leads on is reached by Tab and opened by Enter or Space, or by a screen reader.
-    activeFocusOnTab: hasChildren
-    Accessible.focusable: hasChildren
+    property bool takesFocus: hasChildren
+    activeFocusOnTab: takesFocus
+    Accessible.focusable: takesFocus
     Accessible.onPressAction: if (hasChildren) bubbleItemClick()
     Keys.onReturnPressed: if (hasChildren) bubbleItemClick()
     Keys.onEnterPressed: if (hasChildren) bubbleItemClick()

@@ -15,7 +15,11 @@ Item {
     // The texts of the info and link lines; an empty text hides its line.
     property string infoText: ""
     property string linkText: ""
-    readonly property real indicatorStrip: Units.dp(30)
+    // As tall as the page dots' targets.
+    readonly property real indicatorStrip: Units.dp(PagedListMetrics.targetSize())
+    // For screen readers the column is a group named after its headline.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: treeNode && treeNode.label ? String(treeNode.label) : ""
     readonly property alias headline: headline
     readonly property Item infoDisplay: details.headerItem ? details.headerItem.infoLine : null
     readonly property Item linkDisplay: details.headerItem ? details.headerItem.linkLine : null
@@ -71,6 +75,8 @@ Item {
         y: column.indicatorStrip
         width: column.width
         item: column.treeNode
+        // A column's headline takes the focus even when it leads nowhere: it is what the column says.
+        takesFocus: true
         height: Math.max(implicitHeight, column.headlineHeights ? column.headlineHeights.maxProcessChildHeight : 0)
         onImplicitHeightChanged: column.raiseHeadlineHeight()
         Component.onCompleted: column.raiseHeadlineHeight()

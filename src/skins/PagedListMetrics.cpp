@@ -73,3 +73,11 @@ double PagedListMetrics::jumpTarget(double fraction, double contentLength, doubl
     target = std::min(target, contentLength - viewLength);
     return std::max(target, 0.0);
 }
+
+double PagedListMetrics::dotPitch(int itemCount, double available, double indicatorSize, double targetSize)
+{
+    if (itemCount <= 0 || itemCount * targetSize <= available)
+        return targetSize;
+    const double each = std::floor(available / itemCount);
+    return each >= indicatorSize ? each : 0.0;
+}

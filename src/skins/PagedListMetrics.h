@@ -38,4 +38,13 @@ public:
     // The scroll position that centres the view on the tapped fraction, capped at the content
     // length less the view length, then raised to at least 0.
     Q_INVOKABLE static double jumpTarget(double fraction, double contentLength, double viewLength);
+
+    // A finger's room, in layout units (48 points at the layout's density): each dot's target is
+    // this tall, and this wide while the row has room for it.
+    static constexpr double TARGET_SIZE = 72;
+    Q_INVOKABLE static double targetSize() { return TARGET_SIZE; }
+    // Room per dot along a row of `available` length: targetSize while all fit; else as much as
+    // each can have, down to indicatorSize; 0 when even that does not fit (the row then says
+    // "n / m" instead of drawing dots).
+    Q_INVOKABLE static double dotPitch(int itemCount, double available, double indicatorSize, double targetSize);
 };

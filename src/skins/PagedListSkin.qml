@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Skarnel
 
 // Dresses a paged list: a row of dots, one per item, with the dots of the items in view lit, over
-// the list's top strip; a press or release on the row scrolls the list to the tapped place. The
+// the list's top strip; a press or release on the row scrolls the list to the tapped place, and
+// each dot is a button of its own for the keyboard and screen readers ("Column 2 of 4"). The
 // dots are redrawn when a drag ends, when the list's content changes and after a jump, not while
 // the user drags; presses on the row are ignored while dragging.
 Item {
@@ -47,8 +49,8 @@ Item {
     function jump(along) {
         if (!list || _suspendPageIndicatorShortcut)
             return
-        const length = PagedListMetrics.rowLength(itemCount, indicatorSize)
-        const fraction = PagedListMetrics.jumpFraction(along, length, indicatorSize)
+        const length = PagedListMetrics.rowLength(itemCount, pitch)
+        const fraction = PagedListMetrics.jumpFraction(along, length, pitch)
         const target = PagedListMetrics.jumpTarget(fraction, contentLength, viewLength)
         if (snapToItems && itemLength > 0) {
             list.positionViewAtIndex(Math.min(itemCount - 1, PagedListMetrics.roundHalfUp(target / itemLength)),
@@ -83,41 +85,133 @@ Item {
         function onMovementEnded() { skin.redraw() }
     }
 
+    // Brings one item into view, as from its dot (keyboard, screen reader, the "n / m" buttons).
+    function showItem(index) {
+        if (!list || itemCount === 0)
+            return
+        list.positionViewAtIndex(Math.max(0, Math.min(itemCount - 1, index)), ListView.Beginning)
+        redraw()
+        jumped()
+    }
+
+    function focusDot(index) {
+        const dot = dotRepeater.itemAt(Math.max(0, Math.min(drawnCount - 1, index)))
+        if (dot)
+            dot.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // Each dot is a finger's room (48 points) across the row, and as wide while the row has room;
+    // with more items than fit even at the dot's own size, the row says "n / m" instead.
+    readonly property real targetSize: Units.dp(PagedListMetrics.targetSize())
+    readonly property real pitch: PagedListMetrics.dotPitch(drawnCount, _isHorizontal ? width : height,
+                                                            indicatorSize, targetSize)
+    readonly property bool compact: drawnCount > 0 && pitch === 0
+
     Item {
         id: pageIndicator
         objectName: "pageIndicator"
-        readonly property real rowLength: PagedListMetrics.rowLength(skin.drawnCount, skin.indicatorSize)
-        readonly property point position: PagedListMetrics.indicatorPosition(skin._isHorizontal, skin.width,
-                                                                            skin.height, rowLength, skin.indicatorSize)
-        x: position.x
-        y: position.y
-        width: skin._isHorizontal ? rowLength : skin.indicatorSize
-        height: skin._isHorizontal ? skin.indicatorSize : rowLength
-
-        Repeater {
-            model: skin.drawnCount
-            Rectangle {
-                required property int index
-                readonly property point centre: PagedListMetrics.dotCentre(index, skin.indicatorSize, skin._isHorizontal)
-                readonly property bool lit: PagedListMetrics.isLit(index, skin.drawnFirst, skin.drawnVisible)
-                readonly property real radius_: PagedListMetrics.dotRadius(skin.indicatorSize)
-                x: centre.x - radius_
-                y: centre.y - radius_
-                width: radius_ * 2
-                height: radius_ * 2
-                radius: radius_
-                // Lit: the selection colour, opaque; else black at a quarter (light) or its dark
-                // theme counterpart, which shows on the dark ground.
-                color: lit ? Theme.opaque(skin.selectionColor) : Theme.dotInactive
-            }
-        }
+        readonly property real rowLength: skin.compact ? 3 * skin.targetSize
+                                                       : PagedListMetrics.rowLength(skin.drawnCount, skin.pitch)
+        x: skin._isHorizontal ? Math.floor((skin.width - rowLength) / 2) : Math.floor(skin.width - skin.targetSize)
+        y: skin._isHorizontal ? 0 : Math.floor((skin.height - rowLength) / 2)
+        width: skin._isHorizontal ? rowLength : skin.targetSize
+        height: skin._isHorizontal ? skin.targetSize : rowLength
 
         MouseArea {
             anchors.fill: parent
-            // The row is small: let a finger hit it from a little around it.
-            anchors.margins: -Units.dp(6)
-            onPressed: (mouse) => skin.jump(skin._isHorizontal ? mouse.x - Units.dp(6) : mouse.y - Units.dp(6))
-            onReleased: (mouse) => skin.jump(skin._isHorizontal ? mouse.x - Units.dp(6) : mouse.y - Units.dp(6))
+            enabled: !skin.compact
+            onPressed: (mouse) => skin.jump(skin._isHorizontal ? mouse.x : mouse.y)
+            onReleased: (mouse) => skin.jump(skin._isHorizontal ? mouse.x : mouse.y)
+        }
+
+        Repeater {
+            id: dotRepeater
+            model: skin.compact ? 0 : skin.drawnCount
+            // The dot's target: reached by Tab (the first lit one), the others by the arrow keys.
+            Item {
+                required property int index
+                readonly property bool lit: PagedListMetrics.isLit(index, skin.drawnFirst, skin.drawnVisible)
+                readonly property alias dot: dot
+                readonly property bool showsFocusRing: true
+                x: skin._isHorizontal ? index * skin.pitch : 0
+                y: skin._isHorizontal ? 0 : index * skin.pitch
+                width: skin._isHorizontal ? skin.pitch : skin.targetSize
+                height: skin._isHorizontal ? skin.targetSize : skin.pitch
+                activeFocusOnTab: index === Math.min(skin.drawnFirst, skin.drawnCount - 1)
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTrId("PAGE_DOT").arg(index + 1).arg(skin.drawnCount)
+                Accessible.focusable: true
+                Accessible.selected: lit
+                Accessible.onPressAction: skin.showItem(index)
+                Keys.onReturnPressed: skin.showItem(index)
+                Keys.onEnterPressed: skin.showItem(index)
+                Keys.onSpacePressed: skin.showItem(index)
+                Keys.onLeftPressed: if (skin._isHorizontal) skin.focusDot(index - 1)
+                Keys.onRightPressed: if (skin._isHorizontal) skin.focusDot(index + 1)
+                Keys.onUpPressed: if (!skin._isHorizontal) skin.focusDot(index - 1)
+                Keys.onDownPressed: if (!skin._isHorizontal) skin.focusDot(index + 1)
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                        skin.focusDot(event.key === Qt.Key_Home ? 0 : skin.drawnCount - 1)
+                        event.accepted = true
+                    }
+                }
+
+                Rectangle {
+                    id: dot
+                    readonly property real radius_: PagedListMetrics.dotRadius(skin.indicatorSize)
+                    anchors.centerIn: parent
+                    width: radius_ * 2
+                    height: radius_ * 2
+                    radius: radius_
+                    // Lit: the selection colour, opaque; else black at a quarter (light) or its dark
+                    // theme counterpart, which shows on the dark ground.
+                    color: parent.lit ? Theme.opaque(skin.selectionColor) : Theme.dotInactive
+                }
+            }
+        }
+
+        // Too many items for dots: where the view is, out of how many, and a step either way.
+        Row {
+            id: compactRow
+            objectName: "pageCounter"
+            visible: skin.compact
+            anchors.centerIn: parent
+            component Step: ToolButton {
+                width: skin.targetSize
+                height: skin.targetSize
+                font.pixelSize: Units.dp(30) * Units.textScale
+                Material.foreground: Theme.text
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+            Step {
+                objectName: "previousColumn"
+                text: "\u2039"
+                Accessible.name: qsTrId("PAGE_PREVIOUS_COLUMN")
+                enabled: skin.drawnFirst > 0
+                onClicked: skin.showItem(skin.drawnFirst - 1)
+            }
+            Label {
+                objectName: "pageCounterText"
+                width: skin.targetSize
+                height: skin.targetSize
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: qsTrId("PAGE_DOTS_COUNT").arg(skin.drawnFirst + 1).arg(skin.drawnCount)
+                color: Theme.text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTrId("PAGE_DOT").arg(skin.drawnFirst + 1).arg(skin.drawnCount)
+            }
+            Step {
+                objectName: "nextColumn"
+                text: "\u203a"
+                Accessible.name: qsTrId("PAGE_NEXT_COLUMN")
+                enabled: skin.drawnFirst + skin.drawnVisible < skin.drawnCount
+                onClicked: skin.showItem(skin.drawnFirst + 1)
+            }
         }
     }
 

@@ -81,6 +81,26 @@ Page {
             controller.columnInView(Math.max(0, processList.indexAt(processList.contentX + 1, 1)))
     }
 
+    // The keyboard's moves inside the page: to a column's headline, or to a tile of the grid.
+    function focusColumn(index) {
+        if (index < 0 || index >= processList.count)
+            return
+        processList.positionViewAtIndex(index, ListView.Contain)
+        const column = processList.itemAtIndex(index)
+        if (column)
+            column.headline.forceActiveFocus(Qt.TabFocusReason)
+        rememberColumn()
+    }
+
+    function focusTile(index) {
+        if (index < 0 || index >= mainPageList.count)
+            return
+        mainPageList.positionViewAtIndex(index, GridView.Contain)
+        const cell = mainPageList.itemAtIndex(index)
+        if (cell && cell.children[0].takesFocus)
+            cell.children[0].forceActiveFocus(Qt.TabFocusReason)
+    }
+
     function shell() {
         return ApplicationWindow.window
     }
@@ -286,6 +306,8 @@ Page {
                 // The title's leading blank would indent only its first line when it wraps.
                 text: controller.processTitle.replace(/^ /, "")
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font.pixelSize: Units.dp(32) * Units.textScale
                 font.bold: true
                 color: Theme.text
@@ -367,7 +389,11 @@ Page {
                 Component.onCompleted: controller.resize(width)
                 delegate: ProcessItemRenderer {
                     required property var modelData
+                    required property int index
                     headlineHeights: controller
+                    // Left and Right go from column to column, wherever the focus is in it.
+                    Keys.onLeftPressed: view.focusColumn(index - 1)
+                    Keys.onRightPressed: view.focusColumn(index + 1)
                     width: controller.columnWidth
                     height: processList.height
                     Component.onCompleted: setData(modelData)
@@ -409,8 +435,14 @@ Page {
                 model: view.state === "mainPageView" ? controller.children : null
                 delegate: Item {
                     required property var modelData
+                    required property int index
                     width: mainPageList.cellWidth
                     height: mainPageList.cellHeight
+                    // The arrow keys go from tile to tile along the grid.
+                    Keys.onLeftPressed: view.focusTile(index - 1)
+                    Keys.onRightPressed: view.focusTile(index + 1)
+                    Keys.onUpPressed: view.focusTile(index - mainPageList.columns)
+                    Keys.onDownPressed: view.focusTile(index + mainPageList.columns)
                     HeadlineItemRenderer {
                         anchors.fill: parent
                         anchors.leftMargin: view.tileSpacing / 2

@@ -1,8 +1,11 @@
 """The page tab as a screen reader user meets it: the start page's tiles listed as buttons by their
-labels, a tile opened, and the breadcrumb entry above it pressed through its action to go back up.
-(Tiles are tapped on the screen here: their own bus action comes with the renderers' rework.)"""
+labels, a tile opened, and the breadcrumb entry above it pressed through its action to go back up;
+then a process page: its title a heading, its columns groups named after their headlines, and its
+page dots buttons named "Column n of m" whose action brings that column into view."""
 
-from screenreader import actions_of, check, do_action, run
+import re
+
+from screenreader import Atspi, actions_of, check, do_action, has_state, name_of, run, wait_until
 
 
 def test(app, args):
@@ -19,6 +22,22 @@ def test(app, args):
     do_action(crumb, "Press")
     app.find("label", "Nordhavn Components Process map")
     app.absent("label", "Production")
+
+    do_action(app.find("push button", "Production"), "Press")
+    app.find("label", "Production")
+    do_action(app.find("push button", "Machining"), "Press")
+    # The title is a heading in the app; Qt 6.4's bridge hands headings to the bus as labels.
+    app.find("label", "Machining")
+    dots = wait_until(lambda: [a for a in app.find_all("push button") if re.fullmatch(r"Column \d+ of \d+", name_of(a))],
+                      10, "the page dots")
+    count = int(name_of(dots[0]).split()[-1])
+    check(len(dots) == count, f"{len(dots)} dots for {count} columns")
+    groups = [name_of(a) for a in app.find_all("panel") if name_of(a)]
+    check(groups, "no column is a named group")
+    last = next(d for d in dots if name_of(d) == f"Column {count} of {count}")
+    check(not has_state(last, Atspi.StateType.SELECTED), "the last column is in view already: nothing to show")
+    do_action(last, "Press")
+    wait_until(lambda: has_state(last, Atspi.StateType.SELECTED), 10, "the last column brought into view")
 
 
 run(test)

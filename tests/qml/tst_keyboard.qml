@@ -5,8 +5,8 @@ import Skarnel
 import SkarnelTest
 
 // One real screen walked by keyboard alone, in the real shell against the demo server: log on with
-// Enter, Tab to a tile and open it with Enter, open a column's link line with Space, and go up by a
-// breadcrumb entry with Enter. The keyboard's place is shown by the focus ring.
+// Enter, Tab to a tile and open it with Enter, open a column's link line with Space, change column
+// by a page dot, and go up by a breadcrumb entry with Enter. The keyboard's place is shown by the focus ring.
 TestCase {
     id: testCase
     name: "Keyboard"
@@ -86,6 +86,21 @@ TestCase {
         keyClick(Qt.Key_Space)
         settle()
         tryVerify(function() { return browser.urls.length > before }, 10000, "the link did not open")
+
+        // Another column by its dot: Tab to the row of dots, End to the last, Enter.
+        const view = shell.processNavigator.currentItem
+        const skin = findChild(view, "pagedListSkin")
+        verify(skin.drawnCount > skin.drawnVisible, "all columns in view: no dot could change the column")
+        const firstDot = tabTo(function(item) { return item.dot !== undefined && item.Accessible.name.startsWith("Column ") },
+                               "a page dot")
+        compare(firstDot.Accessible.name, "Column " + (skin.drawnFirst + 1) + " of " + skin.drawnCount)
+        verify(ring.visible)
+        keyClick(Qt.Key_End)
+        compare(focused().Accessible.name, "Column " + skin.drawnCount + " of " + skin.drawnCount)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return skin.drawnFirst + skin.drawnVisible === skin.drawnCount }, 5000,
+                  "the last column did not come into view")
+        verify(view.processList.contentX > view.processList.originX)
 
         // Up by the breadcrumb: Enter on the "Production" entry.
         tabTo(function(item) { return item.styleName === "breadCrumbItemRenderer" && item.label === "Production" },

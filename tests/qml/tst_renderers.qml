@@ -190,6 +190,32 @@ Item {
             compare(bulletLine.label, plain.label)
         }
 
+        // A line that opens something is a finger's room tall (48 points); a plain one stays as
+        // tight as its text.
+        function test_linkLinesAreTouchTargets_data() {
+            return [
+                { tag: "web link", type: "http", target: true },
+                { tag: "document", type: "linkfile", target: true },
+                { tag: "plain text", type: "", target: false },
+            ]
+        }
+
+        function test_linkLinesAreTouchTargets(data) {
+            const bullet = data.type === "" ? columnNode(0).bullet.get(0) : bulletWithLink(data.type, "")
+            verify(bullet)
+            bulletLine.width = 360
+            bulletLine.item = bullet
+            verify(bulletLine.labelHeight > 0)
+            if (data.target) {
+                verify(bulletLine.shownHeight >= Units.dp(72), bulletLine.shownHeight)
+                // The text sits in the middle of its room.
+                compare(bulletLine.paddingTop, bulletLine.paddingBottom)
+            } else {
+                verify(bulletLine.shownHeight < Units.dp(72), bulletLine.shownHeight)
+                compare(bulletLine.paddingTop, Units.dp(6))
+            }
+        }
+
         function bulletWithLink(type, labelPart) {
             for (let c = 0; c < tree.node.node.count; ++c) {
                 const bullets = columnNode(c).bullet

@@ -89,23 +89,30 @@ Item {
             compare(dots().length, 5)
         }
 
+        // Five dots have room for a finger each (48 points); the dots keep their drawn size.
         function test_dotGeometry() {
             const size = Units.dp(24)
+            const pitch = Units.dp(72)
             compare(skin.indicatorSize, size)
-            compare(skin.pageIndicator.width, 5 * size)
-            compare(skin.pageIndicator.x, Math.floor((300 - 5 * size) / 2))
-            compare(skin.pageIndicator.y, Math.floor(size * 0.5))
+            compare(skin.pitch, pitch)
+            verify(!skin.compact)
+            compare(skin.pageIndicator.width, 5 * pitch)
+            compare(skin.pageIndicator.height, pitch)
+            compare(skin.pageIndicator.x, Math.floor((300 - 5 * pitch) / 2))
+            compare(skin.pageIndicator.y, 0)
             const third = dots()[2]
-            compare(third.x + third.width / 2, 2 * size + size / 2)
-            compare(third.width, size / 2)
+            compare(third.x + third.width / 2, 2 * pitch + pitch / 2)
+            compare(third.width, pitch)
+            compare(third.height, pitch)
+            compare(third.dot.width, size / 2)
         }
 
         function test_jump_data() {
-            const size = Units.dp(24)
+            const pitch = Units.dp(72)
             return [
                 { tag: "start of the row", along: 0, target: 0 },
-                { tag: "centre of the third dot", along: 2.5 * size, target: 150 },
-                { tag: "centre of the fifth dot", along: 4.5 * size, target: 450 },
+                { tag: "centre of the third dot", along: 2.5 * pitch, target: 150 },
+                { tag: "centre of the fifth dot", along: 4.5 * pitch, target: 450 },
             ]
         }
 
@@ -115,6 +122,62 @@ Item {
             compare(list.contentX - list.originX, data.target)
             mouseRelease(indicator, data.along, indicator.height / 2)
             compare(list.contentX - list.originX, data.target)
+        }
+
+        // Each dot is a button of its own: named by its place, reached by Tab, moved along with
+        // the arrow keys, and it brings its item into view with Enter, Space or its action.
+        function test_dotsAsButtons_data() {
+            return [
+                { tag: "Enter", key: Qt.Key_Return },
+                { tag: "Space", key: Qt.Key_Space },
+            ]
+        }
+
+        function test_dotsAsButtons(data) {
+            const all = dots()
+            compare(all[2].Accessible.name, "Column 3 of 5")
+            compare(all[2].Accessible.role, Accessible.Button)
+            verify(all[0].activeFocusOnTab)
+            verify(!all[1].activeFocusOnTab, "one Tab stop for the whole row")
+            root.Window.window.requestActivate()
+            all[0].forceActiveFocus()
+            tryVerify(() => all[0].activeFocus)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            verify(all[2].activeFocus)
+            keyClick(Qt.Key_Left)
+            verify(all[1].activeFocus)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            verify(all[3].activeFocus)
+            keyClick(data.key)
+            compare(list.contentX - list.originX, 450, "the fourth item in view, at the end")
+            compare(litIndexes(), [3, 4])
+            // The row's Tab stop follows the view.
+            verify(dots()[3].activeFocusOnTab)
+            keyClick(Qt.Key_Home)
+            verify(dots()[0].activeFocus)
+        }
+
+        // More items than fit as dots even at their own size: "n / m" with a step either way.
+        function test_manyItemsSayWhereTheViewIs() {
+            list.model = 40
+            skin.redraw()
+            verify(skin.compact)
+            compare(dots().length, 0)
+            const counter = findChild(skin, "pageCounterText")
+            compare(counter.text, "1 / 40")
+            const previous = findChild(skin, "previousColumn")
+            const next = findChild(skin, "nextColumn")
+            verify(!previous.enabled)
+            verify(next.width >= Units.dp(72) && next.height >= Units.dp(72))
+            mouseClick(next)
+            compare(counter.text, "2 / 40")
+            compare(list.contentX - list.originX, 150)
+            verify(previous.enabled)
+            mouseClick(previous)
+            compare(counter.text, "1 / 40")
+            verify(skin.pageIndicator.x >= 0 && skin.pageIndicator.width <= skin.width)
         }
 
         function test_noJumpWhileDragging() {
@@ -144,10 +207,10 @@ Item {
         function test_snapToItems() {
             skin.snapToItems = true
             // Centre of the second dot: target 0.2 * 750 - 150 = 0, the first column.
-            skin.jump(1.5 * skin.indicatorSize)
+            skin.jump(1.5 * skin.pitch)
             compare(list.contentX - list.originX, 0)
             // Three quarters along the fourth dot: target 300 + a little, snapped to column 2.
-            skin.jump(3.6 * skin.indicatorSize)
+            skin.jump(3.6 * skin.pitch)
             compare(list.contentX - list.originX, 300)
         }
 

@@ -19,6 +19,8 @@ private slots:
     void jump_data();
     void jump();
     void emptyList();
+    void dotPitch_data();
+    void dotPitch();
 };
 
 void TstPagedList::indicatorSize_data()
@@ -124,6 +126,32 @@ void TstPagedList::emptyList()
     QCOMPARE(PagedListMetrics::jumpFraction(10, 0, 24), 0.0);
     // Content shorter than the view: never a negative scroll position.
     QCOMPARE(PagedListMetrics::jumpTarget(0.5, 200, 300), 0.0);
+}
+
+void TstPagedList::dotPitch_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("available");
+    QTest::addColumn<double>("pitch");
+    // 360 points wide at the layout's density: 540 units.
+    QTest::newRow("few columns: a finger's room each") << 5 << 540.0 << 72.0;
+    QTest::newRow("exactly the row") << 7 << 504.0 << 72.0;
+    QTest::newRow("eight: shrunk to fit") << 8 << 540.0 << 67.0;
+    QTest::newRow("22 at the dot's own size") << 22 << 540.0 << 24.0;
+    QTest::newRow("23: no room for dots") << 23 << 540.0 << 0.0;
+    QTest::newRow("no columns") << 0 << 540.0 << 72.0;
+    QTest::newRow("no width") << 3 << 0.0 << 0.0;
+}
+
+void TstPagedList::dotPitch()
+{
+    QFETCH(int, count);
+    QFETCH(double, available);
+    QFETCH(double, pitch);
+    QCOMPARE(PagedListMetrics::dotPitch(count, available, 24, PagedListMetrics::TARGET_SIZE), pitch);
+    // Whatever the pitch, a row of dots fits its room.
+    if (pitch > 0 && count > 0)
+        QVERIFY(PagedListMetrics::rowLength(count, pitch) <= available);
 }
 
 QTEST_APPLESS_MAIN(TstPagedList)
