@@ -201,6 +201,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: qsTrId("PAGE_DOTS_COUNT").arg(skin.drawnFirst + 1).arg(skin.drawnCount)
+                textFormat: Text.PlainText
                 color: Theme.text
                 Accessible.role: Accessible.StaticText
                 Accessible.name: qsTrId("PAGE_DOT").arg(skin.drawnFirst + 1).arg(skin.drawnCount)

@@ -121,6 +121,9 @@ Item {
 
         function test_cachedPageWithoutRequestOrBlocker() {
             waitForPage(push(1100), 1100)
+            // The page goes into the cache once it has been drawn.
+            waitForRendering(window.contentItem)
+            wait(50)
             compare(server.requestCount("getTree"), 1)
             let maxBlockers = 0
             const watch = function() { maxBlockers = Math.max(maxBlockers, BlockerHandler.count) }
@@ -391,8 +394,9 @@ Item {
                 crumbs = [view.titleLabel.text]
             } else {
                 const list = view.breadCrumbList
-                tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).width > 0)
                 list.positionViewAtBeginning()
+                tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).width > 0
+                                && list.itemAtIndex(0).x === 0 && !list.moving)
                 waitForRendering(list)
                 target = list.itemAtIndex(0)
                 title = Preferences.path[0].label.trim()
@@ -401,8 +405,8 @@ Item {
             server.delayMs = 600
             if (data.faults > 0)
                 server.failNext("getTree", data.faults, "fault")
-            mouseClick(target, target.width / 2, target.height / 3)
-            tryVerify(() => window.processNavigator.currentItem !== view)
+            mouseClick(target, Math.min(target.width / 2, Units.dp(40)), target.height / 2)
+            tryVerify(() => window.processNavigator.currentItem !== view, 10000)
             const next = window.processNavigator.currentItem
             compare(next.tree, null)
             compare(next.titleLabel.text, title)
