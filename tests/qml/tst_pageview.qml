@@ -393,14 +393,14 @@ Item {
                 title = tile.item.label.replace(/\n/g, " ").trim()
                 crumbs = [view.titleLabel.text]
             } else {
+                // The parent's crumb, at the end, where the list scrolls by itself.
                 const list = view.breadCrumbList
-                list.positionViewAtBeginning()
-                tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).width > 0
-                                && list.itemAtIndex(0).x === 0 && !list.moving)
+                const last = list.count - 1
+                tryVerify(() => list.itemAtIndex(last) !== null && list.itemAtIndex(last).width > 0 && !list.moving)
                 waitForRendering(list)
-                target = list.itemAtIndex(0)
-                title = Preferences.path[0].label.trim()
-                crumbs = []
+                target = list.itemAtIndex(last)
+                title = Preferences.path[last].label.trim()
+                crumbs = Preferences.path.slice(0, last).map(e => e.label)
             }
             server.delayMs = 600
             if (data.faults > 0)
