@@ -321,8 +321,8 @@ public:
     }
     bool show(int node)
     {
-        QMetaObject::invokeMethod(
-            m_shell, "showNode", Q_ARG(QVariant, node), Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant()));
+        QMetaObject::invokeMethod(m_shell, "showNode", Q_ARG(QVariant, node), Q_ARG(QVariant, 0),
+            Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
         const bool ok = waitFor([&] { return shows(node); }, 30000);
         settle(m_log);
         return ok;
