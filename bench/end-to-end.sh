@@ -29,13 +29,8 @@ demo=$(grep -m1 -o '^http[^ ]*' "$work/demo.out")
 mkdir "$work/canned"
 curl -sf "${demo}sk.wsdl" -o "$work/canned/sk.wsdl"
 ns=$(grep -o 'targetNamespace="[^"]*"' "$work/canned/sk.wsdl" | head -1 | cut -d'"' -f2)
-soap() {
-  curl -sf -H 'Content-Type: text/xml; charset=utf-8' -H "SOAPAction: \"$ns#$1\"" --data-binary @- \
-    "${demo}classes/Soap/FrontEnd.php" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:ns1="$ns" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><SOAP-ENV:Body><ns1:$1>$2</ns1:$1></SOAP-ENV:Body></SOAP-ENV:Envelope>
-XML
-}
+. "$here/soap-call.sh"
+soap() { soap_call "$demo" "$ns" "$@"; }
 soap logon "<domain xsi:type=\"xsd:string\">DEMO</domain><username xsi:type=\"xsd:string\">bench</username><password xsi:type=\"xsd:string\">$password</password>" > "$work/canned/logon.xml"
 soap getTree '<nodeId xsi:type="xsd:int">1</nodeId><recursive xsi:type="xsd:boolean">true</recursive>' > "$work/canned/getTree.xml"
 session=$(grep -o '<sessionId[^>]*>[^<]*' "$work/canned/logon.xml" | sed 's/.*>//')

@@ -20,13 +20,8 @@ pid=$!
 for _ in $(seq 100); do grep -q '^http' "$work/demo.out" 2>/dev/null && break; sleep 0.1; done
 demo=$(grep -m1 -o '^http[^ ]*' "$work/demo.out")
 ns=$(curl -sf "${demo}sk.wsdl" | grep -o 'targetNamespace="[^"]*"' | head -1 | cut -d'"' -f2)
-soap() {
-  curl -sf -H 'Content-Type: text/xml; charset=utf-8' -H "SOAPAction: \"$ns#$1\"" --data-binary @- \
-    "${demo}classes/Soap/FrontEnd.php" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:ns1="$ns" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><SOAP-ENV:Body><ns1:$1>$2</ns1:$1></SOAP-ENV:Body></SOAP-ENV:Envelope>
-XML
-}
+. "$here/soap-call.sh"
+soap() { soap_call "$demo" "$ns" "$@"; }
 # The demo account of the content (DEMO / demo / demo); the server keeps the session.
 soap logon '<domain xsi:type="xsd:string">DEMO</domain><username xsi:type="xsd:string">demo</username><password xsi:type="xsd:string">demo</password>' > /dev/null
 soap getTree '<nodeId xsi:type="xsd:int">2</nodeId><recursive xsi:type="xsd:boolean">true</recursive>' > "$out"

@@ -106,16 +106,9 @@ const std::vector<std::string> &namesOf(const RecordType *type)
     return it->second;
 }
 
-// Names are short: compared without a library call.
 bool sameBytes(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
+    return SoapXmlReader::sameBytes(a, b);
 }
 
 int fieldIndex(const std::vector<std::string> &names, std::string_view name)

@@ -450,20 +450,6 @@ bool SoapXmlReader::bind(std::string_view prefix, std::string_view uri)
     return true;
 }
 
-namespace {
-// For the short names of XML: no library call.
-bool sameBytes(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 std::string_view SoapXmlReader::inScope(std::string_view prefix) const
 {
     // Nearly every element asks about the same prefix (xsi's) in the same bindings.

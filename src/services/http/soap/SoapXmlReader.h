@@ -45,6 +45,17 @@ public:
     // The root element as far as it was read, also after an error (only its name is of use).
     pugi::xml_node partialRoot() const { return m_document.document_element(); }
 
+    // For the short names of XML: compared without a library call.
+    static bool sameBytes(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
     static std::string_view localName(const char *qname);
     static std::string_view prefixOf(const char *qname);
     // The namespace of an element, or that of a prefix in scope at an element ("" for none).
