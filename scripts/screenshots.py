@@ -1,9 +1,13 @@
 #!/usr/bin/python3
-"""Walks the app's screens against the demo server and photographs each one. Run by
-scripts/screenshots inside tests/a11y/run-atspi (a real X window under Xvfb, the accessibility
-bus): controls are found by role and name as a screen reader finds them, tapped where they are."""
+"""Walks the app's screens against the demo server and photographs each one, and the notices the
+app shows on the way: a launch link that waits, a document that cannot be opened, the session's
+end, search and pages without a logon, a server that cannot be reached (a stored page's banner, a
+page not stored, a search that needs the server). Run by scripts/screenshots inside
+tests/a11y/run-atspi (a real X window under Xvfb, the accessibility bus): controls are found by
+role and name as a screen reader finds them, tapped where they are."""
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -28,6 +32,17 @@ def first(app, role, name=None, timeout=20):
     return wait_until(lambda: (app.find_all(role, name) or [None])[0], timeout, f"a showing {role} {name or ''}")
 
 
+def demo_server():
+    """The demo server run-atspi started beside the app: a child of the same shell."""
+    parent = os.getppid()
+    with open(f"/proc/{parent}/task/{parent}/children") as f:
+        for pid in f.read().split():
+            with open(f"/proc/{pid}/comm") as comm:
+                if comm.read().startswith("skarnel-demo-se"):
+                    return int(pid)
+    raise Failure("the demo server is not among run-atspi's children")
+
+
 def main():
     args = arguments()
     app = App(args.pid)
@@ -48,6 +63,12 @@ def main():
     app.find("label", "Machining")
     shot("4-process-page")
 
+    # A document the desktop has no viewer for.
+    app.click(first(app, "link"))
+    app.find("label", "The document could not be opened.", timeout=30)
+    shot("notice-1-document-failure")
+    do_action(app.find("push button", "Close"), "Press")
+
     do_action(app.find("page tab", "Search"), "Press")
     field = first(app, "text")
     app.type_into(field, "order")
@@ -67,6 +88,49 @@ def main():
     do_action(app.find("push button", "Log on"), "Press")
     app.find_starting("label", "Log-on failed")
     shot("8-login-refused")
+
+    # Nobody is logged on: the page tab keeps its page and says so; search and other pages too.
+    do_action(app.find("page tab", "Processes"), "Press")
+    app.find_starting("label", "Nobody is logged on. The pages shown stay")
+    shot("notice-3-session-ended")
+    do_action(app.find("page tab", "Search"), "Press")
+    do_action(app.find("push button", "Search"), "Press")
+    app.find("label", "Nobody is logged on. Log on to search.")
+    shot("notice-4-search-not-logged-on")
+    do_action(app.find("page tab", "Processes"), "Press")
+    do_action(app.find("push button", "Production"), "Press")
+    app.find("label", "Nobody is logged on. Log on to see this page.")
+    shot("notice-5-page-not-logged-on")
+
+    # Logged on again, then the server cannot be reached: a page read before shows as stored,
+    # one never read says it is not stored, search says it needs the server.
+    do_action(app.find("page tab", "Log on"), "Press")
+    password = app.find("password text", "Password")
+    app.type_into(password, "demo")
+    do_action(app.find("push button", "Log on"), "Press")
+    app.find("label", "Nordhavn Components Process map")
+    server = demo_server()
+    os.kill(server, signal.SIGUSR1)
+    try:
+        do_action(app.find("push button", "Production"), "Press")
+        app.find_starting("label", "Offline, as saved on", timeout=30)
+        shot("notice-6-offline-banner")
+        do_action(app.find("push button", "Production planning"), "Press")
+        app.find_starting("label", "This page is not stored for reading offline", timeout=30)
+        shot("notice-7-page-not-stored")
+        do_action(app.find("page tab", "Search"), "Press")
+        do_action(app.find("push button", "Search"), "Press")
+        app.find_starting("label", "Search needs the server", timeout=30)
+        shot("notice-8-search-failure")
+    finally:
+        os.kill(server, signal.SIGUSR2)
+
+    # A launch link for another server, from a second start: it waits for the session's end
+    # (the last step: the next logon would go there).
+    link = args.base.replace("127.0.0.1", "127.0.0.2") + "flex/Skarnel.php?domain=DEMO&login=demo&start=1100"
+    subprocess.run([os.readlink(f"/proc/{args.pid}/exe"), link], timeout=30, capture_output=True)
+    app.find_starting("label", "A link for demo on")
+    shot("notice-9-staged-link")
 
 
 try:

@@ -200,8 +200,15 @@ Page {
 
             SkarnelLogo {
                 id: logo
-                // A phone held sideways needs the room for the form.
-                visible: flick.height >= Units.dp(720)
+                // Shown only where the whole form fits below it (a small phone, or one held
+                // sideways, needs the room): counted without the tab bar, which is there or comes,
+                // and without the error box, so that neither moves the form.
+                readonly property real roomForForm: (view.Window.height > 0 ? view.Window.height : flick.height)
+                                                    - (view.header ? view.header.height : 0)
+                                                    - (view.shell && view.shell.tabBar ? view.shell.tabBar.implicitHeight : 0)
+                readonly property real formHeight: card.implicitHeight
+                                                   - (errorBox.visible ? errorBox.height + form.rowSpacing : 0)
+                visible: roomForForm >= column.y + side + column.spacing + formHeight + column.margin
                 Layout.alignment: Qt.AlignHCenter
                 readonly property real side: Units.dp(flick.height < Units.dp(1100) ? 120 : 180)
                 Layout.preferredWidth: side

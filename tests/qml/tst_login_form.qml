@@ -287,6 +287,37 @@ TestCase {
         settle()
         verify(TestPrefs.storeIsEmpty())
     }
+    // A phone-sized window while logged on, with the session note: the whole form shows above the
+    // tab bar without scrolling (the logo gives way); an error shown then does not move it.
+    function test_7_formFitsASmallWindowWhileLoggedOn_data() {
+        return [
+            { tag: "400 x 720", width: 400, height: 720 },
+            { tag: "400 x 680", width: 400, height: 680 },
+            { tag: "480 x 800", width: 480, height: 800 },
+        ]
+    }
+
+    function test_7_formFitsASmallWindowWhileLoggedOn(data) {
+        shell.width = data.width
+        shell.height = data.height
+        shell.tabBar.currentIndex = 3
+        tryCompare(view, "visible", true)
+        verify(Preferences.sessionLive)
+        verify(findChild(view, "sessionNote").visible)
+        waitForRendering(view)
+        const card = findChild(view, "loginCard")
+        const tabTop = shell.tabBar.mapToItem(shell.contentItem, 0, 0).y
+        const cardBottom = card.mapToItem(shell.contentItem, 0, card.height).y
+        verify(cardBottom <= tabTop + 0.5, "the form reaches under the tab bar: " + cardBottom + " > " + tabTop)
+        const buttonTop = view.logonButton.mapToItem(shell.contentItem, 0, 0).y
+        view.showError(qsTrId("LOGIN_ERROR"), FaultText.refusedCredentials())
+        waitForRendering(view)
+        compare(view.logonButton.mapToItem(shell.contentItem, 0, 0).y, buttonTop)
+        view.state = "Normal"
+        shell.width = 800
+        shell.height = 1000
+    }
+
     // A phone-sized window while logged on, with the session note and an error shown: scrolled to
     // its end, the form shows its buttons and its error whole, above the tab bar.
     function test_7_everythingFitsAPhoneWhileLoggedOn() {
