@@ -136,6 +136,7 @@ void PageViewController::setViewData(const QVariant &data)
         return;
     }
     // A new request starts its retries afresh.
+    m_behindStoredCopy = false;
     setErrorCount(0);
     setLastId(id);
     requestTree(id);
@@ -227,6 +228,11 @@ void PageViewController::showNotStored(int id)
 
 void PageViewController::retry()
 {
+    fetchAgain(false);
+}
+
+void PageViewController::fetchAgain(bool behindStoredCopy)
+{
     if (!m_active)
         return;
     const int id = m_lastId ? m_lastId : currentPage();
@@ -236,6 +242,7 @@ void PageViewController::retry()
         return;
     }
     m_client = sk;
+    m_behindStoredCopy = behindStoredCopy;
     setErrorCount(0);
     setLastId(id);
     requestTree(id);
@@ -253,7 +260,8 @@ void PageViewController::refreshStoredPage()
         showFetched(fresh);
         return;
     }
-    retry();
+    // A stored copy on the screen stays readable while its fresh copy comes, however slowly.
+    fetchAgain(m_savedAt.isValid());
 }
 
 QString PageViewController::offlineBanner() const
@@ -321,7 +329,7 @@ void PageViewController::requestTree(int id)
     // Retries go to the client the page was first asked of; a new logon's client is not this page's.
     dropRequest();
     if (auto *sk = qobject_cast<Sk *>(m_client.data()); sk && sk == Preferences::instance()->sk()) {
-        m_responder->setToken(sk->getTree(id, true));
+        m_responder->setToken(m_behindStoredCopy ? sk->getTreeInBackground(id) : sk->getTree(id, true));
         setLoading(true);
     } else {
         setLoading(false);

@@ -172,6 +172,8 @@ signals:
 
 private:
     void requestTree(int id);
+    // Asks the server for the page again; behind a stored copy on the screen, without the blocker.
+    void fetchAgain(bool behindStoredCopy);
     void stopWithMessage(const QString &message);
     void getTree_resultHandler(const QVariant &result);
     void getTree_faultHandler(const ServiceFault &fault);
@@ -223,6 +225,7 @@ private:
     QDateTime m_savedAt;
     bool m_notStored = false;
     bool m_failed = false;
+    bool m_behindStoredCopy = false;
     bool m_noSession = false;
     bool m_loading = false;
 };

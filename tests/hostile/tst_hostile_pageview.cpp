@@ -149,6 +149,43 @@ private slots:
         QCOMPARE(server.requests(QStringLiteral("getTree")), 1);
         OfflinePages::instance()->serverAnswered();
     }
+    // A stored copy on the screen is fetched afresh (back in front of its stack, the server back)
+    // behind itself: however slowly the page comes, the copy stays readable, never covered.
+    void aStoredCopyIsRefreshedBehindItself()
+    {
+        Hostile::Server server(QStringLiteral("trickle:100"), QStringLiteral("getTree"),
+            { QStringLiteral("--good-first"), QStringLiteral("1") });
+        QVERIFY(server.isRunning());
+        prefs->setUsername(QStringLiteral("rereader"));
+        logOnTo(server);
+        OfflinePages *offline = OfflinePages::instance();
+        const auto restore = qScopeGuard([this, offline] {
+            offline->serverAnswered();
+            prefs->setUsername(QString());
+        });
+        {
+            PageViewController first;
+            first.setViewData(100);
+            QTRY_COMPARE_WITH_TIMEOUT(first.currentPage(), 100, 10000);
+        }
+        prefs->sk()->resetCache();
+        PageViewController view;
+        view.setViewData(100);
+        QVERIFY(QTest::qWaitFor([&] { return offline->offline(); }, 10000));
+        QVERIFY(!view.offlineBanner().isEmpty());
+
+        offline->serverAnswered(); // as another page's answer says
+        int highestBlocker = 0;
+        connect(BlockerHandler::notifier(), &BlockerNotifier::countChanged, this,
+            [&] { highestBlocker = qMax(highestBlocker, BlockerHandler::count()); });
+        view.refreshStoredPage();
+        QVERIFY(QTest::qWaitFor([&] { return offline->offline(); }, 10000)); // it timed out
+        QCOMPARE(highestBlocker, 0);
+        QVERIFY(!view.offlineBanner().isEmpty());
+        QCOMPARE(view.currentPage(), 100);
+        QCOMPARE(server.requests(QStringLiteral("getTree")), 3);
+    }
+
     // Offline, the stored page stays in reach however slowly the server gives pages: the probes
     // that ask whether it is back run in the background (never the busy blocker), one at a time,
     // each waiting twice as long as the one before; the page a probe at last gets is shown
