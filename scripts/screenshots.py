@@ -92,15 +92,15 @@ def main():
     # Nobody is logged on: the page tab keeps its page and says so; search and other pages too.
     do_action(app.find("page tab", "Processes"), "Press")
     app.find_starting("label", "Nobody is logged on. The pages shown stay")
-    shot("notice-3-session-ended")
+    shot("notice-2-session-ended")
     do_action(app.find("page tab", "Search"), "Press")
     do_action(app.find("push button", "Search"), "Press")
     app.find("label", "Nobody is logged on. Log on to search.")
-    shot("notice-4-search-not-logged-on")
+    shot("notice-3-search-not-logged-on")
     do_action(app.find("page tab", "Processes"), "Press")
     do_action(app.find("push button", "Production"), "Press")
     app.find("label", "Nobody is logged on. Log on to see this page.")
-    shot("notice-5-page-not-logged-on")
+    shot("notice-4-page-not-logged-on")
 
     # Logged on again, then the server cannot be reached: a page read before shows as stored,
     # one never read says it is not stored, search says it needs the server.
@@ -114,14 +114,14 @@ def main():
     try:
         do_action(app.find("push button", "Production"), "Press")
         app.find_starting("label", "Offline, as saved on", timeout=30)
-        shot("notice-6-offline-banner")
+        shot("notice-5-offline-banner")
         do_action(app.find("push button", "Production planning"), "Press")
         app.find_starting("label", "This page is not stored for reading offline", timeout=30)
-        shot("notice-7-page-not-stored")
+        shot("notice-6-page-not-stored")
         do_action(app.find("page tab", "Search"), "Press")
         do_action(app.find("push button", "Search"), "Press")
         app.find_starting("label", "Search needs the server", timeout=30)
-        shot("notice-8-search-failure")
+        shot("notice-7-search-failure")
     finally:
         os.kill(server, signal.SIGUSR2)
 
@@ -130,7 +130,7 @@ def main():
     link = args.base.replace("127.0.0.1", "127.0.0.2") + "flex/Skarnel.php?domain=DEMO&login=demo&start=1100"
     subprocess.run([os.readlink(f"/proc/{args.pid}/exe"), link], timeout=30, capture_output=True)
     app.find_starting("label", "A link for demo on")
-    shot("notice-9-staged-link")
+    shot("notice-8-staged-link")
 
 
 try:
