@@ -63,6 +63,48 @@ Item {
         linkText = activeLink ? TileMetrics.linkText(activeLink.label ? activeLink.label : "") : ""
     }
 
+    // Up and Down go through the column's headline, its link line and the bullet lines that
+    // open something (places 0, 1 and 2 on), bringing each into view; bullet lines below the
+    // column's bottom are built as they are reached.
+    function lineAtPlace(place) {
+        if (place === 0)
+            return headline
+        if (place === 1)
+            return linkDisplay && linkDisplay.visible ? linkDisplay : null
+        details.positionViewAtIndex(place - 2, ListView.Contain)
+        return details.itemAtIndex(place - 2)
+    }
+    function placeOf(item) {
+        if (item === headline)
+            return 0
+        if (item === linkDisplay)
+            return 1
+        for (let i = 0; i < details.count; ++i) {
+            if (details.itemAtIndex(i) === item)
+                return i + 2
+        }
+        return -1
+    }
+    function moveFocus(step) {
+        const w = column.Window.window
+        const from = placeOf(w ? w.activeFocusItem : null)
+        if (from < 0)
+            return false
+        for (let place = from + step; place >= 0 && place < details.count + 2; place += step) {
+            const line = lineAtPlace(place)
+            if (line && (place === 0 || line.linkToOpen)) {
+                if (place <= 1)
+                    details.positionViewAtBeginning()
+                line.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+        }
+        return false
+    }
+    // At either end the focus stays where it is.
+    Keys.onUpPressed: moveFocus(-1)
+    Keys.onDownPressed: moveFocus(1)
+
     Connections {
         target: column.treeNode
         ignoreUnknownSignals: true
@@ -93,6 +135,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         reuseItems: true
+        // The column moves the focus itself, only to lines that open something.
+        keyNavigationEnabled: false
         // Bullet lines beyond the column's bottom are built when they scroll near.
         cacheBuffer: 0
         model: column.treeNode ? column.treeNode.bullet : null

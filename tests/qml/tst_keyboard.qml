@@ -87,6 +87,21 @@ TestCase {
         settle()
         tryVerify(function() { return browser.urls.length > before }, 10000, "the link did not open")
 
+        // Inside a column: Down from its headline to the lines that open something, Up back.
+        const headline = tabTo(function(item) { return item.showsFocusRing && item.takesFocus === true && item.label === "Set up" },
+                               "the first column's headline")
+        keyClick(Qt.Key_Down)
+        verify(focused().linkToOpen, "Down did not reach a line that opens something")
+        const line = focused()
+        // The column's last such line: the focus stays on it.
+        keyClick(Qt.Key_Down)
+        verify(focused() === line, "the focus left the column's last line")
+        keyClick(Qt.Key_Up)
+        verify(focused() === headline, "Up did not go back to the headline")
+        // Right goes to the next column's headline.
+        keyClick(Qt.Key_Right)
+        compare(focused().label, "Produce")
+
         // Another column by its dot: Tab to the row of dots, End to the last, Enter.
         const view = shell.processNavigator.currentItem
         const skin = findChild(view, "pagedListSkin")
