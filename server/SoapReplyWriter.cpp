@@ -1,13 +1,19 @@
 #include "SoapReplyWriter.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr int MAX_DEPTH = 64;
 
-const char *xsdName(WsdlSchema::Kind kind)
+QByteArrayView xsdName(WsdlSchema::Kind kind)
 {
     switch (kind) {
     case WsdlSchema::Kind::Int:
@@ -23,33 +29,96 @@ const char *xsdName(WsdlSchema::Kind kind)
     }
 }
 
+// Appends units that are single bytes in UTF-8 (ASCII text, or UTF-8 itself), escaping &, < and >.
+template<typename Unit> void appendEscaped(QByteArray &out, const Unit *units, qsizetype count)
+{
+    qsizetype at = out.size();
+    out.resize(at + 5 * count); // the worst case, every unit an "&amp;"
+    char *p = out.data() + at;
+    char *const start = p;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char c = char(units[i]);
+        switch (c) {
+        case '&':
+            std::memcpy(p, "&amp;", 5);
+            p += 5;
+            break;
+        case '<':
+            std::memcpy(p, "&lt;", 4);
+            p += 4;
+            break;
+        case '>':
+            std::memcpy(p, "&gt;", 4);
+            p += 4;
+            break;
+        default:
+            *p++ = c;
+        }
+    }
+    out.resize(at + (p - start));
+}
+
+void appendEscaped(QByteArray &out, QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const bool ascii = std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x80; });
+    if (ascii) {
+        appendEscaped(out, units, text.size());
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        appendEscaped(out, utf8.constData(), utf8.size());
+    }
+}
+
+void appendNumber(QByteArray &out, qlonglong n)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    out.append(buf, end - buf);
+}
+
 } // namespace
 
-SoapReplyWriter::SoapReplyWriter(const WsdlSchema &schema, const QString &targetNamespace)
-    : m_schema(schema), m_targetNamespace(targetNamespace)
+struct SoapReplyWriter::Record
 {
+    const WsdlSchema::ComplexType *type = nullptr;
+    QByteArray typeAttribute; // ` xsi:type="ns1:Name">`
+    QList<Element> elements; // one per field, in the schema's order
+    QList<qsizetype> byName; // field indexes in the order of their names, as a QVariantMap keeps keys
+};
+
+SoapReplyWriter::SoapReplyWriter(const WsdlSchema &schema, const QString &targetNamespace)
+    : m_schema(schema)
+    , m_targetNamespace(targetNamespace)
+{ }
+
+SoapReplyWriter::~SoapReplyWriter() = default;
+
+const SoapReplyWriter::Record *SoapReplyWriter::record(const QString &typeName) const
+{
+    const auto found = m_records.constFind(typeName);
+    if (found != m_records.cend())
+        return found->get();
+    const auto *type = m_schema.type(typeName);
+    if (!type)
+        return nullptr;
+    auto made = std::make_shared<Record>();
+    made->type = type;
+    made->typeAttribute = " xsi:type=\"ns1:" + typeName.toUtf8() + "\">";
+    for (qsizetype i = 0; i < type->fields.size(); ++i) {
+        made->elements.append(Element { type->fields.at(i).name, type->fields.at(i).name.toUtf8() });
+        made->byName.append(i);
+    }
+    std::stable_sort(made->byName.begin(), made->byName.end(),
+        [type](qsizetype a, qsizetype b) { return type->fields.at(a).name < type->fields.at(b).name; });
+    m_records.insert(typeName, made);
+    return made.get();
 }
 
 QByteArray SoapReplyWriter::escape(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
     QByteArray out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 
@@ -78,7 +147,7 @@ QByteArray SoapReplyWriter::formatDouble(double value)
     QByteArray result;
     if (exponent < -4 || exponent >= 14) {
         result = digits.left(1) + '.' + (digits.size() > 1 ? digits.mid(1) : QByteArray("0")) + 'E'
-                 + (exponent < 0 ? '-' : '+') + QByteArray::number(std::abs(exponent));
+            + (exponent < 0 ? '-' : '+') + QByteArray::number(std::abs(exponent));
     } else if (exponent < 0) {
         result = "0." + QByteArray(-exponent - 1, '0') + digits;
     } else if (digits.size() <= exponent + 1) {
@@ -94,8 +163,8 @@ QByteArray SoapReplyWriter::fault(const QString &faultcode, const QString &fault
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
            "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>"
-           + escape(faultcode) + "</faultcode><faultstring>" + escape(faultstring)
-           + "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+        + escape(faultcode) + "</faultcode><faultstring>" + escape(faultstring)
+        + "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
 }
 
 QByteArray SoapReplyWriter::response(const QString &operation, const QVariant &result, QString *error) const
@@ -106,24 +175,32 @@ QByteArray SoapReplyWriter::response(const QString &operation, const QVariant &r
             *error = QStringLiteral("operation %1 is not in the WSDL").arg(operation);
         return {};
     }
-    QByteArray body;
+    // PHP declares xsi and SOAP-ENC in the order the reply first uses them.
+    const QByteArrayView xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    const QByteArrayView enc = " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"";
+    const bool xsiFirst = xsiBeforeEncoding(op->output.type, result, 0);
+    const QByteArray opName = escape(operation);
+    QByteArray out;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"";
+    out += escape(m_targetNamespace).replace('"', "&quot;");
+    out += "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
+    out += xsiFirst ? xsi : enc;
+    out += xsiFirst ? enc : xsi;
+    out += " SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:";
+    out += opName;
+    out += "Response>";
     QString failure;
-    if (!writeValue(body, QStringLiteral("return"), op->output.type, result, &failure, 0)) {
+    static const Element returnElement { QStringLiteral("return"), QByteArrayLiteral("return") };
+    if (!writeValue(out, returnElement, op->output.type, result, &failure, 0)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(operation, failure);
         return {};
     }
-    // PHP declares xsi and SOAP-ENC in the order the reply first uses them.
-    const QByteArray xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
-    const QByteArray enc = " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"";
-    const bool xsiFirst = xsiBeforeEncoding(op->output.type, result, 0);
-    const QByteArray opName = escape(operation);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\""
-           + escape(m_targetNamespace).replace('"', "&quot;")
-           + "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"" + (xsiFirst ? xsi + enc : enc + xsi)
-           + " SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:" + opName
-           + "Response>" + body + "</ns1:" + opName + "Response></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+    out += "</ns1:";
+    out += opName;
+    out += "Response></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+    return out;
 }
 
 // A record's own xsi:type is set after its children, an array's SOAP-ENC:arrayType before them.
@@ -146,113 +223,149 @@ bool SoapReplyWriter::xsiBeforeEncoding(const WsdlSchema::TypeRef &type, const Q
     return xsiBeforeEncoding(first.type, it.value(), depth + 1);
 }
 
-bool SoapReplyWriter::writeScalar(QByteArray &out, const QString &element, WsdlSchema::Kind kind,
-                                  const QVariant &value, QString *error) const
+bool SoapReplyWriter::writeScalar(
+    QByteArray &out, const Element &element, WsdlSchema::Kind kind, const QVariant &value, QString *error) const
 {
-    QByteArray text;
+    const qsizetype start = out.size();
+    out += '<';
+    out += element.utf8;
+    out += " xsi:type=\"";
+    out += xsdName(kind);
+    out += "\">";
     switch (kind) {
     case WsdlSchema::Kind::Int: {
-        bool ok = false;
-        const qlonglong n = value.isValid() ? value.toLongLong(&ok) : 0;
-        if ((value.isValid() && !ok) || n < INT_MIN || n > INT_MAX) {
-            *error = QStringLiteral("%1: %2 is not a 32-bit integer").arg(element, value.toString());
-            return false;
+        qlonglong n = 0;
+        if (value.typeId() == QMetaType::Int) {
+            n = *static_cast<const int *>(value.constData());
+        } else {
+            bool ok = false;
+            n = value.isValid() ? value.toLongLong(&ok) : 0;
+            if ((value.isValid() && !ok) || n < INT_MIN || n > INT_MAX) {
+                out.truncate(start);
+                *error = QStringLiteral("%1: %2 is not a 32-bit integer").arg(element.name, value.toString());
+                return false;
+            }
         }
-        text = QByteArray::number(n);
+        appendNumber(out, n);
         break;
     }
     case WsdlSchema::Kind::Double: {
         bool ok = false;
         const double d = value.isValid() ? value.toDouble(&ok) : 0.0;
         if (value.isValid() && !ok) {
-            *error = QStringLiteral("%1: %2 is not a number").arg(element, value.toString());
+            out.truncate(start);
+            *error = QStringLiteral("%1: %2 is not a number").arg(element.name, value.toString());
             return false;
         }
-        text = formatDouble(d);
+        out += formatDouble(d);
         break;
     }
     case WsdlSchema::Kind::Boolean:
         if (value.isValid() && value.typeId() != QMetaType::Bool) {
-            *error = QStringLiteral("%1: not a boolean").arg(element);
+            out.truncate(start);
+            *error = QStringLiteral("%1: not a boolean").arg(element.name);
             return false;
         }
-        text = value.toBool() ? "true" : "false";
+        out += value.toBool() ? QByteArrayView("true") : QByteArrayView("false");
         break;
     default:
-        if (value.isValid() && (value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList)) {
-            *error = QStringLiteral("%1: a record or list where text belongs").arg(element);
+        if (value.typeId() == QMetaType::QString) {
+            appendEscaped(out, *static_cast<const QString *>(value.constData()));
+            break;
+        }
+        if (value.isValid()
+            && (value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList)) {
+            out.truncate(start);
+            *error = QStringLiteral("%1: a record or list where text belongs").arg(element.name);
             return false;
         }
-        text = escape(value.toString());
+        appendEscaped(out, value.toString());
     }
-    out += '<' + element.toUtf8() + " xsi:type=\"" + xsdName(kind) + "\">" + text + "</" + element.toUtf8() + '>';
+    out += "</";
+    out += element.utf8;
+    out += '>';
     return true;
 }
 
-bool SoapReplyWriter::writeRecord(QByteArray &out, const QString &element, const QString &typeName,
-                                  const QVariant &value, QString *error, int depth) const
+bool SoapReplyWriter::writeRecord(QByteArray &out, const Element &element, const QString &typeName,
+    const QVariant &value, QString *error, int depth) const
 {
     if (!value.isValid()) {
-        out += '<' + element.toUtf8() + " xsi:nil=\"true\"/>";
+        out += '<';
+        out += element.utf8;
+        out += " xsi:nil=\"true\"/>";
         return true;
     }
-    const auto *record = m_schema.type(typeName);
+    const Record *record = this->record(typeName);
     if (!record) {
         *error = QStringLiteral("type %1 is not in the WSDL").arg(typeName);
         return false;
     }
     if (value.typeId() != QMetaType::QVariantMap) {
-        *error = QStringLiteral("%1: a %2 must be a record").arg(element, typeName);
+        *error = QStringLiteral("%1: a %2 must be a record").arg(element.name, typeName);
         return false;
     }
-    const QVariantMap map = value.toMap();
+    const auto &map = *static_cast<const QVariantMap *>(value.constData());
+    const auto &fields = record->type->fields;
+    // Both the map's keys and byName are in name order: one walk finds every field's value.
+    QVarLengthArray<const QVariant *, 32> values(fields.size(), nullptr);
+    qsizetype next = 0;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const bool known = std::any_of(record->fields.cbegin(), record->fields.cend(),
-                                       [&](const WsdlSchema::Field &f) { return f.name == it.key(); });
-        if (!known) {
+        while (next < record->byName.size() && fields.at(record->byName.at(next)).name < it.key())
+            ++next;
+        if (next == record->byName.size() || fields.at(record->byName.at(next)).name != it.key()) {
             *error = QStringLiteral("field %1 is not in type %2").arg(it.key(), typeName);
             return false;
         }
+        for (qsizetype same = next; same < record->byName.size() && fields.at(record->byName.at(same)).name == it.key();
+             ++same)
+            values[record->byName.at(same)] = &it.value();
     }
-    out += '<' + element.toUtf8() + " xsi:type=\"ns1:" + typeName.toUtf8() + "\">";
-    for (const auto &field : record->fields) {
-        const auto it = map.constFind(field.name);
-        QVariant fieldValue;
-        if (it != map.cend())
-            fieldValue = it.value();
-        else if (field.type.kind == WsdlSchema::Kind::List)
-            fieldValue = QVariantList();
-        if (!writeValue(out, field.name, field.type, fieldValue, error, depth + 1))
+    out += '<';
+    out += element.utf8;
+    out += record->typeAttribute;
+    static const QVariant missing;
+    static const QVariant emptyList = QVariantList();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const auto &field = fields.at(i);
+        const QVariant *fieldValue = values[i];
+        if (!fieldValue)
+            fieldValue = field.type.kind == WsdlSchema::Kind::List ? &emptyList : &missing;
+        if (!writeValue(out, record->elements.at(i), field.type, *fieldValue, error, depth + 1))
             return false;
     }
-    out += "</" + element.toUtf8() + '>';
+    out += "</";
+    out += element.utf8;
+    out += '>';
     return true;
 }
 
-bool SoapReplyWriter::writeValue(QByteArray &out, const QString &element, const WsdlSchema::TypeRef &type,
-                                 const QVariant &value, QString *error, int depth) const
+bool SoapReplyWriter::writeList(QByteArray &out, const Element &element, const WsdlSchema::TypeRef &type,
+    const QVariant &value, QString *error, int depth) const
 {
-    if (depth > MAX_DEPTH) {
-        *error = QStringLiteral("nested too deeply");
-        return false;
-    }
-    if (type.kind == WsdlSchema::Kind::Record)
-        return writeRecord(out, element, type.record, value, error, depth);
-    if (type.kind != WsdlSchema::Kind::List)
-        return writeScalar(out, element, type.kind, value, error);
-
     if (!value.isValid()) {
-        out += '<' + element.toUtf8() + " xsi:nil=\"true\"/>";
+        out += '<';
+        out += element.utf8;
+        out += " xsi:nil=\"true\"/>";
         return true;
     }
-    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList) {
-        *error = QStringLiteral("%1: a list must be a QVariantList").arg(element);
+    QVariantList converted;
+    const QVariantList *items = nullptr;
+    if (value.typeId() == QMetaType::QVariantList) {
+        items = static_cast<const QVariantList *>(value.constData());
+    } else if (value.typeId() == QMetaType::QStringList) {
+        converted = value.toList();
+        items = &converted;
+    } else {
+        *error = QStringLiteral("%1: a list must be a QVariantList").arg(element.name);
         return false;
     }
-    const QVariantList items = value.toList();
-    out += '<' + element.toUtf8() + " SOAP-ENC:arrayType=\"xsd:ur-type[" + QByteArray::number(items.size())
-           + "]\" xsi:type=\"ns1:resargs\"";
-    if (items.isEmpty()) {
+    out += '<';
+    out += element.utf8;
+    out += " SOAP-ENC:arrayType=\"xsd:ur-type[";
+    appendNumber(out, items->size());
+    out += "]\" xsi:type=\"ns1:resargs\"";
+    if (items->isEmpty()) {
         out += "/>";
         return true;
     }
@@ -260,10 +373,27 @@ bool SoapReplyWriter::writeValue(QByteArray &out, const QString &element, const 
     WsdlSchema::TypeRef itemType;
     itemType.kind = type.itemKind;
     itemType.record = type.itemRecord;
-    for (const auto &item : items) {
-        if (!writeValue(out, QStringLiteral("item"), itemType, item, error, depth + 1))
+    static const Element item { QStringLiteral("item"), QByteArrayLiteral("item") };
+    for (const auto &value : *items) {
+        if (!writeValue(out, item, itemType, value, error, depth + 1))
             return false;
     }
-    out += "</" + element.toUtf8() + '>';
+    out += "</";
+    out += element.utf8;
+    out += '>';
     return true;
+}
+
+bool SoapReplyWriter::writeValue(QByteArray &out, const Element &element, const WsdlSchema::TypeRef &type,
+    const QVariant &value, QString *error, int depth) const
+{
+    if (depth > MAX_DEPTH) {
+        *error = QStringLiteral("nested too deeply");
+        return false;
+    }
+    if (type.kind == WsdlSchema::Kind::Record)
+        return writeRecord(out, element, type.record, value, error, depth);
+    if (type.kind == WsdlSchema::Kind::List)
+        return writeList(out, element, type, value, error, depth);
+    return writeScalar(out, element, type.kind, value, error);
 }

@@ -22,6 +22,22 @@
 
 namespace {
 
+// The published contract, as the server reads it.
+bool readContract(WsdlSchema &schema)
+{
+    QFile contract(QStringLiteral(SKARNEL_SOURCE_DIR "/contract/sk.wsdl"));
+    if (!contract.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray wsdl = contract.readAll();
+    wsdl.replace("@TARGET_NAMESPACE@", "urn:test").replace("@ENDPOINT@", "http://127.0.0.1/");
+    QString failure;
+    if (!schema.parse(wsdl, &failure)) {
+        qWarning("contract: %s", qPrintable(failure));
+        return false;
+    }
+    return schema.operationNames().size() == 19;
+}
+
 struct Response
 {
     int status = 0;
@@ -671,6 +687,22 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("field not in the type") << "getUser" << QVariant(QVariantMap{{QStringLiteral("nickname"), 1}})
                                                << "field nickname is not in type User";
+        // Keys are matched against the fields in name order: unknown names before, between and after them.
+        QTest::newRow("unknown field sorting first")
+            << "getUser" << QVariant(QVariantMap { { QStringLiteral("AAA"), 1 }, { QStringLiteral("ID"), 1 } })
+            << "field AAA is not in type User";
+        QTest::newRow("unknown field among known ones")
+            << "getUser"
+            << QVariant(QVariantMap { { QStringLiteral("ID"), 1 }, { QStringLiteral("admin"), true },
+                   { QStringLiteral("adminx"), true }, { QStringLiteral("email"), QString() } })
+            << "field adminx is not in type User";
+        QTest::newRow("unknown field sorting last")
+            << "getUser" << QVariant(QVariantMap { { QStringLiteral("username"), 1 }, { QStringLiteral("zzz"), 1 } })
+            << "field zzz is not in type User";
+        QTest::newRow("field of another type")
+            << "getTree"
+            << QVariant(QVariantMap { { QStringLiteral("node"), QVariantMap { { QStringLiteral("shape"), 1 } } } })
+            << "field shape is not in type Treenode";
         QTest::newRow("text for an integer") << "getUser" << QVariant(QVariantMap{{QStringLiteral("ID"), QStringLiteral("x")}})
                                              << "ID: x is not a 32-bit integer";
         QTest::newRow("integer out of range") << "getUser" << QVariant(QVariantMap{{QStringLiteral("ID"), qlonglong(1) << 40}})
@@ -686,18 +718,96 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(QVariant, value);
         QFETCH(QString, error);
-        QFile contract(QStringLiteral(SKARNEL_SOURCE_DIR "/contract/sk.wsdl"));
-        QVERIFY(contract.open(QIODevice::ReadOnly));
-        QByteArray wsdl = contract.readAll();
-        wsdl.replace("@TARGET_NAMESPACE@", "urn:test").replace("@ENDPOINT@", "http://127.0.0.1/");
         WsdlSchema schema;
-        QString failure;
-        QVERIFY2(schema.parse(wsdl, &failure), qPrintable(failure));
-        QCOMPARE(schema.operationNames().size(), 19);
+        QVERIFY(readContract(schema));
         const SoapReplyWriter writer(schema, QStringLiteral("urn:test"));
         QString message;
         QCOMPARE(writer.response(operation, value, &message), QByteArray());
         QVERIFY2(message.contains(error), qPrintable(message));
+    }
+
+    // What each kind of value becomes on the wire, as PHP writes it.
+    void writerWritesValues_data()
+    {
+        QTest::addColumn<QVariantMap>("user");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("element");
+        const QString text = QStringLiteral("text");
+        QTest::newRow("plain text") << QVariantMap { { "username", text } } << "username"
+                                    << QByteArray("<username xsi:type=\"xsd:string\">text</username>");
+        QTest::newRow("markup escaped, quotes not")
+            << QVariantMap { { "username", QStringLiteral("<p>a & \"b\" 'c'</p>") } } << "username"
+            << QByteArray("<username xsi:type=\"xsd:string\">&lt;p&gt;a &amp; \"b\" 'c'&lt;/p&gt;</username>");
+        QTest::newRow("non-ASCII as UTF-8, escaped too")
+            << QVariantMap { { "username", QString::fromUtf8("J\xc3\xbcrgen & \xe2\x82\xac \xf0\x9f\x98\x80<") } }
+            << "username"
+            << QByteArray("<username xsi:type=\"xsd:string\">J\xc3\xbcrgen &amp; \xe2\x82\xac "
+                          "\xf0\x9f\x98\x80&lt;</username>");
+        QTest::newRow("only escapes") << QVariantMap { { "username", QStringLiteral("&&<>") } } << "username"
+                                      << QByteArray("<username xsi:type=\"xsd:string\">&amp;&amp;&lt;&gt;</username>");
+        QTest::newRow("empty text") << QVariantMap { { "username", QString("") } } << "username"
+                                    << QByteArray("<username xsi:type=\"xsd:string\"></username>");
+        QTest::newRow("null text") << QVariantMap { { "username", QString() } } << "username"
+                                   << QByteArray("<username xsi:type=\"xsd:string\"></username>");
+        QTest::newRow("missing text") << QVariantMap {} << "username"
+                                      << QByteArray("<username xsi:type=\"xsd:string\"></username>");
+        QTest::newRow("number as text") << QVariantMap { { "username", 42 } } << "username"
+                                        << QByteArray("<username xsi:type=\"xsd:string\">42</username>");
+        QTest::newRow("flag as text") << QVariantMap { { "username", true } } << "username"
+                                      << QByteArray("<username xsi:type=\"xsd:string\">true</username>");
+        QTest::newRow("integer") << QVariantMap { { "ID", 7 } } << "ID"
+                                 << QByteArray("<ID xsi:type=\"xsd:int\">7</ID>");
+        QTest::newRow("negative integer")
+            << QVariantMap { { "ID", INT_MIN } } << "ID" << QByteArray("<ID xsi:type=\"xsd:int\">-2147483648</ID>");
+        QTest::newRow("64-bit integer in range") << QVariantMap { { "ID", qlonglong(INT_MAX) } } << "ID"
+                                                 << QByteArray("<ID xsi:type=\"xsd:int\">2147483647</ID>");
+        QTest::newRow("integer from text")
+            << QVariantMap { { "ID", QStringLiteral("12") } } << "ID" << QByteArray("<ID xsi:type=\"xsd:int\">12</ID>");
+        QTest::newRow("missing integer") << QVariantMap {} << "ID" << QByteArray("<ID xsi:type=\"xsd:int\">0</ID>");
+        QTest::newRow("flag") << QVariantMap { { "admin", true } } << "admin"
+                              << QByteArray("<admin xsi:type=\"xsd:boolean\">true</admin>");
+        QTest::newRow("missing flag") << QVariantMap {} << "admin"
+                                      << QByteArray("<admin xsi:type=\"xsd:boolean\">false</admin>");
+        QTest::newRow("list of integers")
+            << QVariantMap { { "group", QVariantList { 3, 1 } } } << "group"
+            << QByteArray("<group SOAP-ENC:arrayType=\"xsd:ur-type[2]\" xsi:type=\"ns1:resargs\">"
+                          "<item xsi:type=\"xsd:int\">3</item><item xsi:type=\"xsd:int\">1</item></group>");
+        QTest::newRow("list from texts") << QVariantMap { { "group", QStringList { "5" } } } << "group"
+                                         << QByteArray(
+                                                "<group SOAP-ENC:arrayType=\"xsd:ur-type[1]\" xsi:type=\"ns1:resargs\">"
+                                                "<item xsi:type=\"xsd:int\">5</item></group>");
+        QTest::newRow("empty list") << QVariantMap { { "group", QVariantList() } } << "group"
+                                    << QByteArray(
+                                           "<group SOAP-ENC:arrayType=\"xsd:ur-type[0]\" xsi:type=\"ns1:resargs\"/>");
+        QTest::newRow("missing list") << QVariantMap {} << "group"
+                                      << QByteArray(
+                                             "<group SOAP-ENC:arrayType=\"xsd:ur-type[0]\" xsi:type=\"ns1:resargs\"/>");
+        QTest::newRow("nil list") << QVariantMap { { "group", QVariant() } } << "group"
+                                  << QByteArray("<group xsi:nil=\"true\"/>");
+    }
+
+    void writerWritesValues()
+    {
+        QFETCH(QVariantMap, user);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, element);
+        WsdlSchema schema;
+        QVERIFY(readContract(schema));
+        const SoapReplyWriter writer(schema, QStringLiteral("urn:test"));
+        QString error;
+        const QByteArray reply = writer.response(QStringLiteral("getUser"), user, &error);
+        QVERIFY2(!reply.isEmpty(), qPrintable(error));
+        const QByteArray name = field.toUtf8();
+        const qsizetype start = reply.indexOf("<" + name + ' ');
+        QVERIFY2(start >= 0, reply.constData());
+        const qsizetype tagEnd = reply.indexOf('>', start);
+        const qsizetype end
+            = reply.at(tagEnd - 1) == '/' ? tagEnd + 1 : reply.indexOf("</" + name + '>', start) + name.size() + 3;
+        QCOMPARE(reply.mid(start, end - start), element);
+        // Every field of the type, in the contract's order, whatever the value holds.
+        QVERIFY(reply.contains("<return xsi:type=\"ns1:User\"><username xsi:type=\"xsd:string\">"));
+        QVERIFY(reply.contains("<language xsi:type=\"xsd:string\">")
+            && reply.endsWith("</language></return></ns1:getUserResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>\n"));
     }
 
     void doubles_data()
