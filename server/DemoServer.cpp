@@ -259,7 +259,9 @@ void DemoServer::send(QTcpSocket *socket, const Reply &reply)
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     head += "\r\n";
-    socket->write(head + reply.body);
+    // Apart: joining them would copy a body of megabytes once more.
+    socket->write(head);
+    socket->write(reply.body);
     socket->disconnectFromHost();
 }
 

@@ -72,7 +72,9 @@ void DemoService::recordFault(const QString &operation, const SoapFault &fault)
 
 QVariantMap DemoService::owner(int id) const
 {
-    return {{QStringLiteral("owner"), id}, {QStringLiteral("email"), m_content.users.value(id).email}};
+    const auto it = m_content.users.constFind(id);
+    return {{QStringLiteral("owner"), id},
+            {QStringLiteral("email"), it == m_content.users.cend() ? QString() : it->email}};
 }
 
 QVariantMap DemoService::link(const DemoContent::Link &l, const QString &baseUrl) const

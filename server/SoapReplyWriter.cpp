@@ -9,32 +9,47 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-constexpr int MAX_DEPTH = 64;
-
-QByteArrayView xsdName(WsdlSchema::Kind kind)
+// The reply as it is written: appends are a copy into room already there, the room grown
+// geometrically; a reply of many small elements costs no call into QByteArray per element.
+class SoapReplyWriter::Buffer
 {
-    switch (kind) {
-    case WsdlSchema::Kind::Int:
-        return "xsd:int";
-    case WsdlSchema::Kind::Double:
-        return "xsd:double";
-    case WsdlSchema::Kind::Boolean:
-        return "xsd:boolean";
-    case WsdlSchema::Kind::String:
-    case WsdlSchema::Kind::Any: // an untyped value goes out as a string, as PHP sends it
-    default:
-        return "xsd:string";
+public:
+    qsizetype size() const { return m_size; }
+    void truncate(qsizetype size) { m_size = size; }
+    // Room for at least n more bytes at the end; commit() counts what was written there.
+    char *room(qsizetype n)
+    {
+        if (m_size + n > m_bytes.size())
+            m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n + 4096));
+        return m_bytes.data() + m_size;
     }
-}
+    void commit(qsizetype n) { m_size += n; }
+    Buffer &operator+=(QByteArrayView text)
+    {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        m_size += text.size();
+        return *this;
+    }
+    // Text, escaped for &, < and > and written as UTF-8.
+    void appendEscaped(QStringView text);
+    void appendNumber(qlonglong n);
+    QByteArray take()
+    {
+        m_bytes.resize(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    template<typename Unit> void appendEscaped(const Unit *units, qsizetype count);
+
+    QByteArray m_bytes;
+    qsizetype m_size = 0;
+};
 
 // Appends units that are single bytes in UTF-8 (ASCII text, or UTF-8 itself), escaping &, < and >.
-template<typename Unit> void appendEscaped(QByteArray &out, const Unit *units, qsizetype count)
+template<typename Unit> void SoapReplyWriter::Buffer::appendEscaped(const Unit *units, qsizetype count)
 {
-    qsizetype at = out.size();
-    out.resize(at + 5 * count); // the worst case, every unit an "&amp;"
-    char *p = out.data() + at;
+    char *p = room(5 * count); // the worst case, every unit an "&amp;"
     char *const start = p;
     for (qsizetype i = 0; i < count; ++i) {
         const char c = char(units[i]);
@@ -55,26 +70,46 @@ template<typename Unit> void appendEscaped(QByteArray &out, const Unit *units, q
             *p++ = c;
         }
     }
-    out.resize(at + (p - start));
+    commit(p - start);
 }
 
-void appendEscaped(QByteArray &out, QStringView text)
+void SoapReplyWriter::Buffer::appendEscaped(QStringView text)
 {
     const char16_t *units = text.utf16();
     const bool ascii = std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x80; });
     if (ascii) {
-        appendEscaped(out, units, text.size());
+        appendEscaped(units, text.size());
     } else {
         const QByteArray utf8 = text.toUtf8();
-        appendEscaped(out, utf8.constData(), utf8.size());
+        appendEscaped(utf8.constData(), utf8.size());
     }
 }
 
-void appendNumber(QByteArray &out, qlonglong n)
+void SoapReplyWriter::Buffer::appendNumber(qlonglong n)
 {
     char buf[24];
     const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-    out.append(buf, end - buf);
+    *this += QByteArrayView(buf, end - buf);
+}
+
+namespace {
+
+constexpr int MAX_DEPTH = 64;
+
+QByteArrayView xsdName(WsdlSchema::Kind kind)
+{
+    switch (kind) {
+    case WsdlSchema::Kind::Int:
+        return "xsd:int";
+    case WsdlSchema::Kind::Double:
+        return "xsd:double";
+    case WsdlSchema::Kind::Boolean:
+        return "xsd:boolean";
+    case WsdlSchema::Kind::String:
+    case WsdlSchema::Kind::Any: // an untyped value goes out as a string, as PHP sends it
+    default:
+        return "xsd:string";
+    }
 }
 
 } // namespace
@@ -117,9 +152,9 @@ const SoapReplyWriter::Record *SoapReplyWriter::record(const QString &typeName) 
 
 QByteArray SoapReplyWriter::escape(const QString &text)
 {
-    QByteArray out;
-    appendEscaped(out, text);
-    return out;
+    Buffer out;
+    out.appendEscaped(text);
+    return out.take();
 }
 
 // PHP's 14-significant-digit form: 1, 0.5, 0.33333333333333, 1.0E-5, 1.0E+25.
@@ -180,7 +215,7 @@ QByteArray SoapReplyWriter::response(const QString &operation, const QVariant &r
     const QByteArrayView enc = " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"";
     const bool xsiFirst = xsiBeforeEncoding(op->output.type, result, 0);
     const QByteArray opName = escape(operation);
-    QByteArray out;
+    Buffer out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"";
     out += escape(m_targetNamespace).replace('"', "&quot;");
@@ -200,7 +235,7 @@ QByteArray SoapReplyWriter::response(const QString &operation, const QVariant &r
     out += "</ns1:";
     out += opName;
     out += "Response></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
-    return out;
+    return out.take();
 }
 
 // A record's own xsi:type is set after its children, an array's SOAP-ENC:arrayType before them.
@@ -224,10 +259,10 @@ bool SoapReplyWriter::xsiBeforeEncoding(const WsdlSchema::TypeRef &type, const Q
 }
 
 bool SoapReplyWriter::writeScalar(
-    QByteArray &out, const Element &element, WsdlSchema::Kind kind, const QVariant &value, QString *error) const
+    Buffer &out, const Element &element, WsdlSchema::Kind kind, const QVariant &value, QString *error) const
 {
     const qsizetype start = out.size();
-    out += '<';
+    out += "<";
     out += element.utf8;
     out += " xsi:type=\"";
     out += xsdName(kind);
@@ -246,7 +281,7 @@ bool SoapReplyWriter::writeScalar(
                 return false;
             }
         }
-        appendNumber(out, n);
+        out.appendNumber(n);
         break;
     }
     case WsdlSchema::Kind::Double: {
@@ -270,7 +305,7 @@ bool SoapReplyWriter::writeScalar(
         break;
     default:
         if (value.typeId() == QMetaType::QString) {
-            appendEscaped(out, *static_cast<const QString *>(value.constData()));
+            out.appendEscaped(*static_cast<const QString *>(value.constData()));
             break;
         }
         if (value.isValid()
@@ -279,19 +314,19 @@ bool SoapReplyWriter::writeScalar(
             *error = QStringLiteral("%1: a record or list where text belongs").arg(element.name);
             return false;
         }
-        appendEscaped(out, value.toString());
+        out.appendEscaped(value.toString());
     }
     out += "</";
     out += element.utf8;
-    out += '>';
+    out += ">";
     return true;
 }
 
-bool SoapReplyWriter::writeRecord(QByteArray &out, const Element &element, const QString &typeName,
-    const QVariant &value, QString *error, int depth) const
+bool SoapReplyWriter::writeRecord(Buffer &out, const Element &element, const QString &typeName, const QVariant &value,
+    QString *error, int depth) const
 {
     if (!value.isValid()) {
-        out += '<';
+        out += "<";
         out += element.utf8;
         out += " xsi:nil=\"true\"/>";
         return true;
@@ -311,7 +346,9 @@ bool SoapReplyWriter::writeRecord(QByteArray &out, const Element &element, const
     QVarLengthArray<const QVariant *, 32> values(fields.size(), nullptr);
     qsizetype next = 0;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        while (next < record->byName.size() && fields.at(record->byName.at(next)).name < it.key())
+        // Mostly the key is the next field by name; equality is the cheaper test.
+        while (next < record->byName.size() && fields.at(record->byName.at(next)).name != it.key()
+            && fields.at(record->byName.at(next)).name < it.key())
             ++next;
         if (next == record->byName.size() || fields.at(record->byName.at(next)).name != it.key()) {
             *error = QStringLiteral("field %1 is not in type %2").arg(it.key(), typeName);
@@ -321,7 +358,7 @@ bool SoapReplyWriter::writeRecord(QByteArray &out, const Element &element, const
              ++same)
             values[record->byName.at(same)] = &it.value();
     }
-    out += '<';
+    out += "<";
     out += element.utf8;
     out += record->typeAttribute;
     static const QVariant missing;
@@ -336,15 +373,15 @@ bool SoapReplyWriter::writeRecord(QByteArray &out, const Element &element, const
     }
     out += "</";
     out += element.utf8;
-    out += '>';
+    out += ">";
     return true;
 }
 
-bool SoapReplyWriter::writeList(QByteArray &out, const Element &element, const WsdlSchema::TypeRef &type,
+bool SoapReplyWriter::writeList(Buffer &out, const Element &element, const WsdlSchema::TypeRef &type,
     const QVariant &value, QString *error, int depth) const
 {
     if (!value.isValid()) {
-        out += '<';
+        out += "<";
         out += element.utf8;
         out += " xsi:nil=\"true\"/>";
         return true;
@@ -360,16 +397,16 @@ bool SoapReplyWriter::writeList(QByteArray &out, const Element &element, const W
         *error = QStringLiteral("%1: a list must be a QVariantList").arg(element.name);
         return false;
     }
-    out += '<';
+    out += "<";
     out += element.utf8;
     out += " SOAP-ENC:arrayType=\"xsd:ur-type[";
-    appendNumber(out, items->size());
+    out.appendNumber(items->size());
     out += "]\" xsi:type=\"ns1:resargs\"";
     if (items->isEmpty()) {
         out += "/>";
         return true;
     }
-    out += '>';
+    out += ">";
     WsdlSchema::TypeRef itemType;
     itemType.kind = type.itemKind;
     itemType.record = type.itemRecord;
@@ -380,11 +417,11 @@ bool SoapReplyWriter::writeList(QByteArray &out, const Element &element, const W
     }
     out += "</";
     out += element.utf8;
-    out += '>';
+    out += ">";
     return true;
 }
 
-bool SoapReplyWriter::writeValue(QByteArray &out, const Element &element, const WsdlSchema::TypeRef &type,
+bool SoapReplyWriter::writeValue(Buffer &out, const Element &element, const WsdlSchema::TypeRef &type,
     const QVariant &value, QString *error, int depth) const
 {
     if (depth > MAX_DEPTH) {

@@ -38,14 +38,15 @@ private:
         QByteArray utf8;
     };
     struct Record;
+    class Buffer;
 
-    bool writeValue(QByteArray &out, const Element &element, const WsdlSchema::TypeRef &type, const QVariant &value,
+    bool writeValue(Buffer &out, const Element &element, const WsdlSchema::TypeRef &type, const QVariant &value,
         QString *error, int depth) const;
     bool writeScalar(
-        QByteArray &out, const Element &element, WsdlSchema::Kind kind, const QVariant &value, QString *error) const;
-    bool writeRecord(QByteArray &out, const Element &element, const QString &typeName, const QVariant &value,
+        Buffer &out, const Element &element, WsdlSchema::Kind kind, const QVariant &value, QString *error) const;
+    bool writeRecord(Buffer &out, const Element &element, const QString &typeName, const QVariant &value,
         QString *error, int depth) const;
-    bool writeList(QByteArray &out, const Element &element, const WsdlSchema::TypeRef &type, const QVariant &value,
+    bool writeList(Buffer &out, const Element &element, const WsdlSchema::TypeRef &type, const QVariant &value,
         QString *error, int depth) const;
     bool xsiBeforeEncoding(const WsdlSchema::TypeRef &type, const QVariant &value, int depth) const;
     const Record *record(const QString &typeName) const;
