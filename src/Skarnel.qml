@@ -52,16 +52,29 @@ ApplicationWindow {
     property alias settingsNavigator: settingsNavigator
     property alias refreshButton: refreshButton
 
-    readonly property Component pageViewComponent: Component { PageView {} }
-    readonly property Component favoriteViewComponent: Component { FavoriteView {} }
-    readonly property Component searchViewComponent: Component { SearchView {} }
+    // The page, search and favourites screens are loaded when first shown, not with the shell:
+    // loading a screen loads every type it uses, and at start-up the login form comes first.
+    property var screenComponents: ({})
+    function screenComponent(file) {
+        let component = screenComponents[file]
+        if (!component) {
+            component = Qt.createComponent(file)
+            if (component.status === Component.Error)
+                console.warn(component.errorString())
+            screenComponents[file] = component
+        }
+        return component
+    }
+    function pageViewComponent() { return screenComponent("views/PageView.qml") }
+    function favoriteViewComponent() { return screenComponent("views/FavoriteView.qml") }
+    function searchViewComponent() { return screenComponent("views/SearchView.qml") }
 
     // Empties the page tab, shows one page view for the node and brings the page tab to the front.
     // placeholder (optional): the title and breadcrumb the view shows until its page arrives.
     function showNode(id, index, transition, placeholder) {
         const context = index === undefined ? 0 : index
         const operation = transition ? transition.operation : pushTransition.operation
-        processNavigator.replace(null, pageViewComponent,
+        processNavigator.replace(null, pageViewComponent(),
                                  { viewData: id, navigationContext: context, placeholder: placeholder }, operation)
         tabBar.currentIndex = processTab
         // A page that hid the tab bar (menu key) is gone: the new one starts with the tabs.
@@ -70,7 +83,7 @@ ApplicationWindow {
 
     // The start-node watch: a new start node resets the page tab without changing the selected tab.
     function loadPage() {
-        processNavigator.replace(null, pageViewComponent, { viewData: Preferences.startNode }, pushTransition.operation)
+        processNavigator.replace(null, pageViewComponent(), { viewData: Preferences.startNode }, pushTransition.operation)
     }
 
     // Back one page on the page tab; false when there is nothing to go back to.
@@ -156,10 +169,10 @@ ApplicationWindow {
             // The search screen is made when its tab is first shown (not at start-up, where the
             // login form comes first), and then kept for the whole run.
             if (currentIndex === app.searchTab && searchNavigator.depth === 0)
-                searchNavigator.push(searchViewComponent, {}, StackView.Immediate)
+                searchNavigator.push(searchViewComponent(), {}, StackView.Immediate)
             if (currentIndex === app.favoritesTab) {
                 favoritesNavigator.clear(StackView.Immediate)
-                favoritesNavigator.push(favoriteViewComponent, {}, StackView.Immediate)
+                favoritesNavigator.push(favoriteViewComponent(), {}, StackView.Immediate)
             }
             else if (favoritesNavigator.depth > 0)
                 favoritesNavigator.clear(StackView.Immediate)

@@ -55,6 +55,7 @@ const Theme::Colours &Theme::lightColours()
         QColor(255, 255, 255, 0xe6), // blockerSurface
         QColor(0, 0, 0, 64), // dotInactive: black at a quarter opacity
         QColor(0xffffff), // markerFill
+        QColor(0, 0, 0, 0x14), // shadow
     };
     return c;
 }
@@ -85,6 +86,7 @@ const Theme::Colours &Theme::darkColours()
         QColor(0x1e, 0x23, 0x2a, 0xe6), // blockerSurface
         QColor(255, 255, 255, 80), // dotInactive
         QColor(0xffffff), // markerFill
+        QColor(0, 0, 0, 0x50), // shadow
     };
     return c;
 }

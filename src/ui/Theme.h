@@ -56,13 +56,15 @@ class Theme : public QObject
     Q_PROPERTY(QColor dotInactive READ dotInactive NOTIFY darkChanged)
     // The "has children" marker drawn on a tile: part of the tile's look, the same in both themes.
     Q_PROPERTY(QColor markerFill READ markerFill NOTIFY darkChanged)
+    // The shadow under a raised surface (the login card, the bar over it).
+    Q_PROPERTY(QColor shadow READ shadow NOTIFY darkChanged)
 
 public:
     struct Colours
     {
         QColor primary, onPrimary, onPrimaryMuted, accent, buttonFill, background, surface, text, mutedText, separator,
-            link, errorSurface, errorOutline, errorText, warningText, warningSurface, banner, onBanner, focusRing, scrim,
-            blockerSurface, dotInactive, markerFill;
+            link, errorSurface, errorOutline, errorText, warningText, warningSurface, banner, onBanner, focusRing,
+            scrim, blockerSurface, dotInactive, markerFill, shadow;
     };
     static const Colours &lightColours();
     static const Colours &darkColours();
@@ -106,6 +108,7 @@ public:
     QColor blockerSurface() const { return colours().blockerSurface; }
     QColor dotInactive() const { return colours().dotInactive; }
     QColor markerFill() const { return colours().markerFill; }
+    QColor shadow() const { return colours().shadow; }
 
     // Light or dark from the environment's value (Dark, Light or System, any case; anything else
     // counts as unset), then the user's choice, then the system's.

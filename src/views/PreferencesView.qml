@@ -155,8 +155,11 @@ Page {
         function onLinkApplied() { view.loadingState = true }
     }
 
+    // The raised surfaces of this screen draw their shadows without Material's elevation layers:
+    // the login form is the first screen, and those layers were most of its first frame.
     header: ToolBar {
         Material.foreground: Theme.onPrimary
+        Material.elevation: 0
         // The bar grows with its title, so that large text is never cut off.
         implicitHeight: Math.max(Units.dp(84), loginTitle.implicitHeight + Units.dp(24))
         Label {
@@ -173,6 +176,15 @@ Page {
             font.pixelSize: Units.dp(30) * Units.textScale
             font.bold: true
             color: Theme.onPrimary
+        }
+        Rectangle {
+            anchors.top: parent.bottom
+            width: parent.width
+            height: Units.dp(6)
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.shadow }
+                GradientStop { position: 1; color: "transparent" }
+            }
         }
     }
 
@@ -221,9 +233,13 @@ Page {
                 id: card
                 objectName: "loginCard"
                 Layout.fillWidth: true
-                Material.elevation: 2
                 Material.background: Theme.surface
                 padding: Units.dp(view.width < Units.dp(900) ? 24 : 36)
+                background: Rectangle {
+                    color: Theme.surface
+                    radius: Units.dp(3)
+                    SoftShadow { radius: parent.radius }
+                }
 
                 GridLayout {
                     id: form
@@ -325,6 +341,7 @@ Page {
                         Accessible.onToggleAction: { toggle(); toggled() }
                         Accessible.onPressAction: { toggle(); toggled() }
                         onToggled: Preferences.rememberMe = checked
+                        Component.onCompleted: indicator.Material.elevation = 0
                     }
 
                     // Light, dark, or as the system: kept on this device, whoever logs on.
@@ -418,6 +435,8 @@ Page {
                             Keys.onReturnPressed: clicked()
                             Keys.onEnterPressed: clicked()
                             onClicked: view.logon()
+                            // A filled button, flat: the style's own fill keeps its ripple and states.
+                            Component.onCompleted: background.layer.enabled = false
                         }
                     }
 

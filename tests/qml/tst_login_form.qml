@@ -64,6 +64,24 @@ TestCase {
         compare(input.text, text)
     }
 
+    // The first screen is drawn in one render pass: an item rendered into a layer of its own
+    // (Material's elevation does that for every raised control) costs the first frame a pass
+    // and shader compilations.
+    function test_0_firstScreenHasNoLayers() {
+        const layered = []
+        function walk(item) {
+            if (!item.visible)
+                return
+            if (item.layer && item.layer.enabled)
+                layered.push(String(item) + " in " + String(item.parent))
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        walk(shell.contentItem.parent ? shell.contentItem.parent : shell.contentItem)
+        verify(view.logonButton.visible)
+        compare(layered, [])
+    }
+
     function test_1_shippedFileDoesNotLogOn() {
         compare(view.loadingState, false)
         // No logon was started: a logon begins by making a client.

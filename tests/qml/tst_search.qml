@@ -353,7 +353,7 @@ TestCase {
         ensureLoggedOn()
         tapSearch("supplier")
         compare(view.results.count, 2)
-        shell.processNavigator.push(shell.pageViewComponent, { viewData: 999 })
+        shell.processNavigator.push(shell.pageViewComponent(), { viewData: 999 })
         tryCompare(shell.processNavigator, "busy", false)
 
         const row = view.results.itemAtIndex(data.row)

@@ -83,8 +83,8 @@ TestCase {
     }
 
     function test_3_showNodeFromADeepStack() {
-        shell.processNavigator.push(shell.pageViewComponent, { viewData: 43 })
-        shell.processNavigator.push(shell.pageViewComponent, { viewData: 44 })
+        shell.processNavigator.push(shell.pageViewComponent(), { viewData: 43 })
+        shell.processNavigator.push(shell.pageViewComponent(), { viewData: 44 })
         settle()
         compare(shell.processNavigator.depth, 3)
         shell.tabBar.currentIndex = 1
@@ -99,7 +99,7 @@ TestCase {
     function test_3b_backGoesUpOnePage() {
         shell.showNode(7)
         settle()
-        shell.processNavigator.push(shell.pageViewComponent, { viewData: 43 })
+        shell.processNavigator.push(shell.pageViewComponent(), { viewData: 43 })
         settle()
         compare(shell.processNavigator.depth, 2)
         shell.tabBar.currentIndex = 1
