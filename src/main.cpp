@@ -1,6 +1,7 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -11,6 +12,7 @@
 #include "core/SingleInstance.h"
 #include "services/http/NetworkSettings.h"
 #include "ui/AppSetup.h"
+#include "ui/GraphicsPreload.h"
 #include "ui/LaunchLinks.h"
 #include "ui/StartupProbe.h"
 
@@ -36,6 +38,7 @@ int main(int argc, char *argv[])
     // from the event loop, so that nothing waits for the other program.
     SingleInstance forwarder(LaunchLinks::instanceName());
     std::unique_ptr<QQmlApplicationEngine> engine;
+    GraphicsPreload graphics;
     forwarder.forwardToRunning(link, [&](bool forwarded) {
         if (forwarded) {
             app.exit(0);
@@ -53,12 +56,32 @@ int main(int argc, char *argv[])
             Preferences::instance()->loadFromUrl(link);
         engine = std::make_unique<QQmlApplicationEngine>();
         AppSetup::prepareEngine(engine.get());
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml")));
-        if (engine->rootObjects().isEmpty()) {
-            app.exit(1);
-            return;
-        }
-        StartupProbe::watch(qobject_cast<QQuickWindow *>(engine->rootObjects().first()));
+        const QUrl shell(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml"));
+        // The shell's types are read on the engine's loader thread while the graphics driver
+        // loads on another; the shell is then made from the types already read.
+        auto *types = new QQmlComponent(engine.get(), shell, QQmlComponent::Asynchronous, engine.get());
+        graphics.start();
+        // A link forwarded by a later start meanwhile goes where the start link went.
+        const auto early
+            = QObject::connect(LaunchLinks::instance(), &LaunchLinks::linkArrived, &app, [](const QString &later) {
+                  if (!later.isEmpty())
+                      Preferences::instance()->loadFromUrl(later);
+              });
+        const auto load = [&app, &engine, &graphics, types, shell, early] {
+            QObject::disconnect(early);
+            graphics.wait();
+            types->deleteLater();
+            engine->load(shell);
+            if (engine->rootObjects().isEmpty()) {
+                app.exit(1);
+                return;
+            }
+            StartupProbe::watch(qobject_cast<QQuickWindow *>(engine->rootObjects().first()));
+        };
+        if (types->isLoading())
+            QObject::connect(types, &QQmlComponent::statusChanged, &app, load, Qt::SingleShotConnection);
+        else
+            load();
     });
     return app.exec();
 }
