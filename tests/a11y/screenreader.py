@@ -174,11 +174,11 @@ class App:
         subprocess.run(["xdotool", "windowsize", "--sync", window, str(width), str(height)], check=True, timeout=10)
 
     def _window(self):
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
-                             capture_output=True, text=True, timeout=10).stdout.split()
-        if not out:
-            raise Failure("the app has no visible window")
-        return out[-1]
+        # The app is on the bus from its start, a little before its window is on the screen.
+        def visible():
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
+                                  capture_output=True, text=True, timeout=10).stdout.split()
+        return wait_until(visible, DEFAULT_TIMEOUT, "a visible window of the app")[-1]
 
 
 def do_action(acc, action_name):
