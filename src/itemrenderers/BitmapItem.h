@@ -14,7 +14,20 @@ class BitmapItem : public QQuickItem
 public:
     explicit BitmapItem(QQuickItem *parent = nullptr);
 
+signals:
+    void drawingChanged();
+
 protected:
+    // Sets one thing the drawing depends on; a change is told and drawn at the next frame.
+    template<class T> void changeDrawing(T &slot, const T &value)
+    {
+        if (slot == value)
+            return;
+        slot = value;
+        emit drawingChanged();
+        update();
+    }
+
     // What the bitmap shows, at a device pixel ratio; items of equal keys share one bitmap. An
     // empty key: nothing to draw.
     virtual QByteArray bitmapKey(qreal devicePixelRatio) const = 0;

@@ -6,43 +6,34 @@ TileBackground::TileBackground(QQuickItem *parent)
     : BitmapItem(parent)
 { }
 
-template<class T> void TileBackground::change(T &slot, const T &value)
-{
-    if (slot == value)
-        return;
-    slot = value;
-    emit drawingChanged();
-    update();
-}
-
 void TileBackground::setLineColor(const QColor &color)
 {
-    change(m_drawing.line, color);
+    changeDrawing(m_drawing.line, color);
 }
 
 void TileBackground::setFillStart(const QColor &color)
 {
-    change(m_drawing.fillStart, color);
+    changeDrawing(m_drawing.fillStart, color);
 }
 
 void TileBackground::setFillEnd(const QColor &color)
 {
-    change(m_drawing.fillEnd, color);
+    changeDrawing(m_drawing.fillEnd, color);
 }
 
 void TileBackground::setRadius(qreal radius)
 {
-    change(m_drawing.radius, radius);
+    changeDrawing(m_drawing.radius, radius);
 }
 
 void TileBackground::setUnit(qreal unit)
 {
-    change(m_drawing.unit, unit);
+    changeDrawing(m_drawing.unit, unit);
 }
 
 void TileBackground::setOutlineWidth(qreal width)
 {
-    change(m_drawing.outlineWidth, width);
+    changeDrawing(m_drawing.outlineWidth, width);
 }
 
 TileDrawing TileBackground::drawing() const

@@ -41,15 +41,10 @@ public:
     // What the next frame draws (the size is the item's).
     TileDrawing drawing() const;
 
-signals:
-    void drawingChanged();
-
 protected:
     QByteArray bitmapKey(qreal devicePixelRatio) const override;
     QImage paintBitmap(qreal devicePixelRatio) const override;
 
 private:
-    template<class T> void change(T &slot, const T &value);
-
     TileDrawing m_drawing;
 };

@@ -12,29 +12,17 @@ VectorDrawing::VectorDrawing(QQuickItem *parent)
 
 void VectorDrawing::setSvg(const QString &svg)
 {
-    if (m_svg == svg)
-        return;
-    m_svg = svg;
-    emit drawingChanged();
-    update();
+    changeDrawing(m_svg, svg);
 }
 
 void VectorDrawing::setViewBoxWidth(qreal width)
 {
-    if (m_viewBoxWidth == width)
-        return;
-    m_viewBoxWidth = width;
-    emit drawingChanged();
-    update();
+    changeDrawing(m_viewBoxWidth, width);
 }
 
 void VectorDrawing::setViewBoxHeight(qreal height)
 {
-    if (m_viewBoxHeight == height)
-        return;
-    m_viewBoxHeight = height;
-    emit drawingChanged();
-    update();
+    changeDrawing(m_viewBoxHeight, height);
 }
 
 QString VectorDrawing::fill(const QColor &color)

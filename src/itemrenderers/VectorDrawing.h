@@ -38,9 +38,6 @@ public:
     // The drawing at a size in logical pixels, in an image of whole device pixels.
     QImage render(QSizeF size, qreal devicePixelRatio) const;
 
-signals:
-    void drawingChanged();
-
 protected:
     QByteArray bitmapKey(qreal devicePixelRatio) const override;
     QImage paintBitmap(qreal devicePixelRatio) const override;
