@@ -262,7 +262,8 @@ Page {
             readonly property bool notLoggedOn: view.failure === qsTrId("SEARCH_NOT_LOGGED_ON")
             tone: notLoggedOn ? "notice" : "error"
             text: view.failure
-            detail: view.failureCause
+            // Offline, the hint below would say the same as the cause: the box says it instead.
+            detail: OfflinePages.offline && !notLoggedOn ? qsTrId("OFFLINE_SEARCH") : view.failureCause
             actionText: notLoggedOn ? qsTrId("LOGIN_LOGON") : qsTrId("ACTION_RETRY")
             onActionTriggered: {
                 if (notLoggedOn) {
@@ -280,7 +281,7 @@ Page {
             objectName: "offlineHint"
             Layout.fillWidth: true
             Layout.margins: Units.dp(24)
-            visible: OfflinePages.offline
+            visible: OfflinePages.offline && !failureBox.visible
             text: qsTrId("OFFLINE_SEARCH")
             wrapMode: Text.Wrap
             color: Theme.warningText

@@ -116,7 +116,18 @@ TestCase {
         verify(banner(page()) !== "")
         // Search says it needs the server.
         shell.tabBar.currentIndex = 1
-        tryVerify(function() { return findChild(shell.searchNavigator.currentItem, "offlineHint").visible })
+        const search = shell.searchNavigator.currentItem
+        tryVerify(function() { return findChild(search, "offlineHint").visible })
+        // A search tried anyway fails; one message says why, not the hint beside it as well.
+        search.searchText.text = "Nordhavn"
+        search.search()
+        const failure = findChild(search, "searchFailure")
+        tryVerify(function() { return failure.visible }, 15000)
+        compare(failure.text, qsTrId("SEARCH_FAILED"))
+        compare(failure.detail, qsTrId("OFFLINE_SEARCH"))
+        verify(!findChild(search, "offlineHint").visible)
+        search.failure = ""
+        verify(findChild(search, "offlineHint").visible)
         shell.tabBar.currentIndex = 0
         compare(server.requestCount(), 0)
     }
