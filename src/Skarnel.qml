@@ -50,7 +50,6 @@ ApplicationWindow {
     property alias searchNavigator: searchNavigator
     property alias favoritesNavigator: favoritesNavigator
     property alias settingsNavigator: settingsNavigator
-    property alias refreshButton: refreshButton
 
     // The page, search and favourites screens are loaded when first shown, not with the shell:
     // loading a screen loads every type it uses, and at start-up the login form comes first.
@@ -196,76 +195,39 @@ ApplicationWindow {
         }
     }
 
-    RoundButton {
-        id: refreshButton
-        objectName: "refreshButton"
-        parent: tabNavigator
-        visible: tabBar.currentIndex === app.processTab && processNavigator.depth > 0
-        anchors.top: parent.top
-        anchors.right: parent.right
-        // In the room the page's action bar keeps free for it (48 points at its right end).
-        anchors.topMargin: Units.dp(6)
-        // A touch target of at least 48 points.
-        width: Units.dp(72)
-        height: Units.dp(72)
-        z: 10
-        flat: true
-        Accessible.name: qsTrId("ACTION_REFRESH")
-        Accessible.onPressAction: clicked()
-        contentItem: Item {
-            Refresh {
-                anchors.centerIn: parent
-                width: Units.dp(40)
-                height: Units.dp(40)
-                color: Theme.onPrimary
-            }
-        }
-        onClicked: app.reloadActivePage()
-    }
-
     // Made with the first wait, not at start-up: the login form comes first.
     Loader {
+        id: blockerLoader
         parent: tabNavigator
         anchors.fill: parent
         active: BlockerHandler.visible || item !== null
-        sourceComponent: Component { BusyBlocker { parent: tabNavigator } }
+        // A file, not an inline component: the blocker's types are read when it is first needed.
+        Component.onCompleted: setSource("ui/BusyBlocker.qml", { parent: tabNavigator })
     }
 
-    InlineMessage {
-        id: sessionNotice
-        objectName: "sessionEndedNotice"
-        parent: tabNavigator
-        z: 19
-        visible: app.sessionEnded && app.showsKeptPage && tabBar.currentIndex === app.processTab
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: Units.dp(12)
-        tone: "notice"
-        text: qsTrId("SESSION_ENDED")
-        actionText: qsTrId("LOGIN_LOGON")
-        onActionTriggered: tabBar.currentIndex = app.settingsTab
+    // What the login form does not show (the refresh button, the page tab's notices, the
+    // spinner) is made once the first screen is drawn: its types are read then, not before.
+    property bool firstScreenDrawn: false
+    Connections {
+        target: app
+        enabled: !app.firstScreenDrawn
+        function onFrameSwapped() { app.firstScreenDrawn = true }
     }
-
-    // A document that could not be opened: what went wrong, why, and Retry; on the page tab,
-    // whose columns and bullet lines open documents.
-    InlineMessage {
-        id: documentNotice
-        objectName: "documentFailureNotice"
-        parent: tabNavigator
-        z: 19
-        visible: DocumentFailure.active && tabBar.currentIndex === app.processTab
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: sessionNotice.visible ? sessionNotice.top : parent.bottom
-        anchors.margins: Units.dp(12)
-        text: DocumentFailure.message
-        detail: DocumentFailure.detail
-        actionText: qsTrId("ACTION_RETRY")
-        secondActionText: qsTrId("ACTION_CLOSE")
-        onActionTriggered: DocumentFailure.retry()
-        onSecondActionTriggered: DocumentFailure.dismiss()
+    // A window that is never drawn (hidden at start) gets them all the same.
+    Timer {
+        interval: 1000
+        running: !app.firstScreenDrawn
+        onTriggered: app.firstScreenDrawn = true
     }
+    Loader {
+        id: overlays
+        parent: tabNavigator
+        anchors.fill: parent
+        z: 10
+        active: app.firstScreenDrawn
+        source: "ui/ShellOverlays.qml"
+    }
+    readonly property Item refreshButton: overlays.item ? overlays.item.refreshButton : null
 
     // A launch link that arrived during a session says so for a moment, wherever the user is;
     // the login screen keeps saying it in its form until the link is used, so over the login
@@ -312,14 +274,6 @@ ApplicationWindow {
                     noticeTimer.restart()
             }
         }
-    }
-
-    // The spinner the preferences hold; screens show and hide it as a modal pop-up.
-    Throbber {
-        id: spinner
-        visible: false
-        popupOwner: tabNavigator
-        Component.onCompleted: Preferences.popup = spinner
     }
 
     // One focus ring for the items that ask for it (tiles, bullet lines): drawn over the window

@@ -34,11 +34,20 @@ int main(int argc, char *argv[])
     const QStringList args = parser.positionalArguments();
     const QString link = args.isEmpty() ? QString() : args.first();
 
+    // The shell's types are read on the engine's loader thread, and the graphics driver loads on
+    // a thread of its own, from the start: meanwhile the event loop asks a running program whether
+    // it takes the link. A start that hands its link over drops both unused.
+    AppSetup::prepareApplication();
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    AppSetup::prepareEngine(engine.get());
+    const QUrl shell(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml"));
+    auto *types = new QQmlComponent(engine.get(), shell, QQmlComponent::Asynchronous, engine.get());
+    GraphicsPreload graphics;
+    graphics.start();
+
     // A program already running with these settings takes the link, and this start ends. Asked
     // from the event loop, so that nothing waits for the other program.
     SingleInstance forwarder(LaunchLinks::instanceName());
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    GraphicsPreload graphics;
     forwarder.forwardToRunning(link, [&](bool forwarded) {
         if (forwarded) {
             app.exit(0);
@@ -46,7 +55,6 @@ int main(int argc, char *argv[])
         }
         if (!LaunchLinks::instance()->listenForLaterStarts())
             qWarning("links from later starts will not reach this program");
-        AppSetup::prepareApplication();
         // Before the first connection is made: each takes the limits in force when it is made.
         for (const QString &problem : NetworkSettings::apply(*NetworkSettings::open()))
             qWarning("network settings: %s", qUtf8Printable(problem));
@@ -54,19 +62,13 @@ int main(int argc, char *argv[])
         // The start link reaches the preferences before the login screen exists, so its first question finds it.
         if (!link.isEmpty())
             Preferences::instance()->loadFromUrl(link);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        AppSetup::prepareEngine(engine.get());
-        const QUrl shell(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml"));
-        // The shell's types are read on the engine's loader thread while the graphics driver
-        // loads on another; the shell is then made from the types already read.
-        auto *types = new QQmlComponent(engine.get(), shell, QQmlComponent::Asynchronous, engine.get());
-        graphics.start();
         // A link forwarded by a later start meanwhile goes where the start link went.
         const auto early
             = QObject::connect(LaunchLinks::instance(), &LaunchLinks::linkArrived, &app, [](const QString &later) {
                   if (!later.isEmpty())
                       Preferences::instance()->loadFromUrl(later);
               });
+        // The shell is made from the types already read, once the driver is loaded too.
         const auto load = [&app, &engine, &graphics, types, shell, early] {
             QObject::disconnect(early);
             graphics.wait();

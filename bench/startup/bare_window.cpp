@@ -21,13 +21,20 @@ Window {
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    // The time is taken where the frame is presented (the render thread), as the app's probe does.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
         [] {
-            std::printf("first screen drawn at %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            std::fflush(stdout);
-            QCoreApplication::quit();
+            const long long at = QDateTime::currentMSecsSinceEpoch();
+            QMetaObject::invokeMethod(
+                qApp,
+                [at] {
+                    std::printf("first screen drawn at %lld\n", at);
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     return app.exec();
 }

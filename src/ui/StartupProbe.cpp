@@ -16,15 +16,24 @@ StartupProbe::StartupProbe(QQuickWindow *window)
     : QObject(window)
     , m_window(window)
 {
-    // Queued: frameSwapped comes from the render thread with the threaded render loop.
-    connect(window, &QQuickWindow::frameSwapped, this, &StartupProbe::frameSwapped, Qt::QueuedConnection);
+    // The time is taken where the frame is presented (the render thread with the threaded render
+    // loop), not when the GUI thread next gets to it: whatever the GUI thread does after the
+    // frame does not hold up what the display shows.
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            const qint64 at = QDateTime::currentMSecsSinceEpoch();
+            QMetaObject::invokeMethod(
+                this, [this, at] { frameSwapped(at); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
 }
 
-void StartupProbe::frameSwapped()
+void StartupProbe::frameSwapped(qint64 at)
 {
     if (m_window->property("starting").toBool())
         return;
-    qCInfo(lcStartup, "first screen drawn at %lld", QDateTime::currentMSecsSinceEpoch());
+    qCInfo(lcStartup, "first screen drawn at %lld", at);
     deleteLater();
     disconnect(m_window, nullptr, this, nullptr);
 }

@@ -4,9 +4,9 @@
 
 class QQuickWindow;
 
-// Tells when the first screen is on the display: on the first frame the window presents once its
-// root object's "starting" property is false (the splash is gone), it logs the wall-clock time in
-// milliseconds since the epoch, under skarnel.startup at info level (off unless
+// Tells when the first screen is on the display: for the first frame the window presents once its
+// root object's "starting" property is false (the splash is gone), it logs the wall-clock time of
+// the presentation in milliseconds since the epoch, under skarnel.startup at info level (off unless
 // QT_LOGGING_RULES asks for it). The start-up benchmark reads that line.
 class StartupProbe : public QObject
 {
@@ -16,7 +16,7 @@ public:
 
 private:
     explicit StartupProbe(QQuickWindow *window);
-    void frameSwapped();
+    void frameSwapped(qint64 at);
 
     QQuickWindow *m_window;
 };
