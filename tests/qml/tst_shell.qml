@@ -15,7 +15,16 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString())
         shell = component.createObject(null)
         verify(shell)
+        // The page tab's button and notices and the spinner are not made before the first frame
+        // (their types would be read before it), but right after it.
+        compare(shell.refreshButton, null)
+        compare(findChild(shell.tabNavigator, "sessionEndedNotice"), null)
         waitForRendering(shell.contentItem)
+        tryVerify(function() { return shell.refreshButton !== null }, 2000)
+        verify(findChild(shell.tabNavigator, "sessionEndedNotice"))
+        verify(findChild(shell.tabNavigator, "documentFailureNotice"))
+        verify(Preferences.popup)
+        compare(Preferences.popup.objectName, "throbber")
     }
 
     function cleanupTestCase() {
