@@ -147,24 +147,26 @@ void BM_RecordMemory(benchmark::State &state)
 QVariant copied(const QVariant &v);
 RecordRef copied(const Record *r);
 
+// Through the fields' typed setters, as the decoder assigns.
 class Copier : public FieldVisitor
 {
 public:
     explicit Copier(Record *target)
         : m_target(target)
+        , m_fields(target->recordType().fields())
     { }
     void string(int i, const QString &v) override
     {
-        m_target->setFieldValue(i, v.isNull() ? QString() : QString(v.constData(), v.size()));
+        m_fields[i].set.string(m_target, v.isNull() ? QString() : QString(v.constData(), v.size()));
     }
-    void integer(int i, int v) override { m_target->setFieldValue(i, v); }
-    void boolean(int i, bool v) override { m_target->setFieldValue(i, v); }
-    void number(int i, double v) override { m_target->setFieldValue(i, v); }
-    void untyped(int i, const QVariant &v) override { m_target->setFieldValue(i, copied(v)); }
+    void integer(int i, int v) override { m_fields[i].set.integer(m_target, v); }
+    void boolean(int i, bool v) override { m_fields[i].set.boolean(m_target, v); }
+    void number(int i, double v) override { m_fields[i].set.number(m_target, v); }
+    void untyped(int i, const QVariant &v) override { m_fields[i].set.untyped(m_target, copied(v)); }
     void record(int i, const Record *v) override
     {
         if (v)
-            m_target->setFieldValue(i, QVariant::fromValue(copied(v)));
+            m_fields[i].set.record(m_target, copied(v));
     }
     void list(int i, const RecordList *v) override
     {
@@ -174,11 +176,12 @@ public:
         array->reserve(v->size());
         for (int k = 0; k < v->size(); ++k)
             array->append(copied(v->at(k)));
-        m_target->setFieldValue(i, QVariant::fromValue(array));
+        m_fields[i].set.list(m_target, RecordList::wrap(array));
     }
 
 private:
     Record *m_target;
+    const QVector<FieldInfo> &m_fields;
 };
 
 RecordRef copied(const Record *r)

@@ -68,11 +68,20 @@ void TestRecordGenerator::writesEveryClass()
     QVERIFY(!QFile::exists(dir + QStringLiteral("Item.h")));
 
     const QString table = read(dir + QStringLiteral("RecordTypeTable.cpp"));
+    QVERIFY(table.contains(QStringLiteral("{QStringLiteral(\"items\"), FieldKind::List, nullptr, FieldKind::Record, "
+                                          "&_ItemEntityMetadata::ENTITY_TYPE,")));
+    QVERIFY(table.contains(QStringLiteral("{QStringLiteral(\"first\"), FieldKind::Record, "
+                                          "&_ItemEntityMetadata::ENTITY_TYPE, FieldKind::Untyped, nullptr,")));
+    QVERIFY(table.contains(
+        QStringLiteral("{QStringLiteral(\"tags\"), FieldKind::List, nullptr, FieldKind::String, nullptr,")));
+    // Each field's typed setter calls the record's own setter; a record field's checks the type.
+    QVERIFY(table.contains(QStringLiteral("FieldSetter::of(+[](Record *r, const QSharedPointer<RecordList> &v) { "
+                                          "static_cast<_Super_Box *>(r)->setItems(v); })},")));
     QVERIFY(table.contains(QStringLiteral(
-        "{QStringLiteral(\"items\"), FieldKind::List, nullptr, FieldKind::Record, &_ItemEntityMetadata::ENTITY_TYPE}")));
-    QVERIFY(table.contains(QStringLiteral(
-        "{QStringLiteral(\"first\"), FieldKind::Record, &_ItemEntityMetadata::ENTITY_TYPE, FieldKind::Untyped, nullptr}")));
-    QVERIFY(table.contains(QStringLiteral("{QStringLiteral(\"tags\"), FieldKind::List, nullptr, FieldKind::String, nullptr}")));
+        "FieldSetter::of(+[](Record *r, const RecordRef &v) { static_cast<_Super_Box *>(r)->setFirst("
+        "Record::recordFor<Item>(v, _BoxEntityMetadata::ENTITY_TYPE.fields()[_Super_Box::Field_first])); })},")));
+    QVERIFY(table.contains(
+        QStringLiteral("FieldSetter::of(+[](Record *r, double v) { static_cast<_Super_Box *>(r)->setWeight(v); })},")));
     QVERIFY(table.indexOf(QStringLiteral("\"items\"")) < table.indexOf(QStringLiteral("\"first\"")));
     QVERIFY(table.indexOf(QStringLiteral("\"first\"")) < table.indexOf(QStringLiteral("\"weight\"")));
 

@@ -35,6 +35,7 @@ private slots:
     void notACollection_data();
     void notACollection();
     void wrongRecordType();
+    void typedSetterOfEveryField();
     void listModelForQml();
     void changedObjects();
     void changedObjectsKeepNoReference();
@@ -351,6 +352,84 @@ void TestRecords::wrongRecordType()
     QVERIFY_THROWS_EXCEPTION(RecordError, tree->setFieldValue(_Super_Tree::Field_node, QVariant(3)));
     QVERIFY(!tree->nodeRef());
     QCOMPARE(changes.size(), 0);
+}
+
+// Every field's FieldSetter goes to that field's own setter: the value lands in that field as
+// through setFieldValue and nowhere else, and it is announced as a change of that field.
+void TestRecords::typedSetterOfEveryField()
+{
+    int fields = 0;
+    for (const RecordType *type : RecordType::all()) {
+        for (int i = 0; i < type->fields().size(); ++i) {
+            const FieldInfo &f = type->fields().at(i);
+            const RecordRef record = type->create();
+            QList<QVariant> before;
+            for (int k = 0; k < type->fields().size(); ++k)
+                before.append(record->fieldValue(k));
+            QSignalSpy changes(record.data(), &Record::propertyChange);
+            const QString where = type->name() + QLatin1Char('.') + f.name;
+            QVariant expected;
+            switch (f.kind) {
+            case FieldKind::String:
+                QVERIFY2(f.set.string, qPrintable(where));
+                f.set.string(record.data(), QStringLiteral("text"));
+                expected = QStringLiteral("text");
+                break;
+            case FieldKind::Int:
+                QVERIFY2(f.set.integer, qPrintable(where));
+                f.set.integer(record.data(), 42);
+                expected = 42;
+                break;
+            case FieldKind::Bool:
+                QVERIFY2(f.set.boolean, qPrintable(where));
+                f.set.boolean(record.data(), true);
+                expected = true;
+                break;
+            case FieldKind::Double:
+                QVERIFY2(f.set.number, qPrintable(where));
+                f.set.number(record.data(), 2.5);
+                expected = 2.5;
+                break;
+            case FieldKind::Untyped:
+                QVERIFY2(f.set.untyped, qPrintable(where));
+                f.set.untyped(record.data(), QStringLiteral("any"));
+                expected = QStringLiteral("any");
+                break;
+            case FieldKind::Record: {
+                QVERIFY2(f.set.record && f.recordType, qPrintable(where));
+                const RecordRef value = f.recordType->create();
+                f.set.record(record.data(), value);
+                expected = QVariant::fromValue(value);
+                // Another type is refused as setFieldValue refuses it, and nothing changes.
+                const RecordType *other = f.recordType == RecordType::byName(u"Owner") ? RecordType::byName(u"Link")
+                                                                                       : RecordType::byName(u"Owner");
+                QVERIFY_THROWS_EXCEPTION(RecordError, f.set.record(record.data(), other->create()));
+                break;
+            }
+            case FieldKind::List: {
+                QVERIFY2(f.set.list, qPrintable(where));
+                const auto value = RecordList::wrap(PlainArray::create(QVariantList { 1, 2 }));
+                f.set.list(record.data(), value);
+                expected = QVariant::fromValue(value);
+                break;
+            }
+            }
+            ++fields;
+            // The same value through setFieldValue, on a record of its own, reads the same.
+            const RecordRef reference = type->create();
+            reference->setFieldValue(i, expected);
+            for (int k = 0; k < type->fields().size(); ++k) {
+                if (k == i)
+                    QVERIFY2(sameValue(record->fieldValue(k), reference->fieldValue(k)), qPrintable(where));
+                else
+                    QVERIFY2(sameValue(record->fieldValue(k), before.at(k)),
+                        qPrintable(where + QStringLiteral(" changed another field")));
+            }
+            QCOMPARE(changes.size(), 1);
+            QCOMPARE(changes.at(0).at(1).toString(), f.name);
+        }
+    }
+    QVERIFY(fields > 100);
 }
 
 void TestRecords::listModelForQml()

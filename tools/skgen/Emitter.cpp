@@ -98,6 +98,31 @@ QString cppName(const QString &name)
     return keywords.contains(name) ? name + QLatin1Char('_') : name;
 }
 
+// The field's entry in FieldSetter: a function that calls the record's own (virtual) setter.
+QString typedSetter(const RecordDef &r, const Field &f)
+{
+    const QString self = QStringLiteral("static_cast<") + superName(r) + QStringLiteral(" *>(r)");
+    QString param, call;
+    switch (f.type.kind) {
+    case Kind::Record:
+        param = QStringLiteral("const RecordRef &v");
+        call = self + QStringLiteral("->") + setter(f) + QStringLiteral("(Record::recordFor<") + f.type.record
+            + QStringLiteral(">(v, ") + metadataName(r.name) + QStringLiteral("::ENTITY_TYPE.fields()[") + superName(r)
+            + QStringLiteral("::") + fieldEnum(f) + QStringLiteral("]))");
+        break;
+    case Kind::List:
+        param = QStringLiteral("const QSharedPointer<RecordList> &v");
+        call = self + QStringLiteral("->") + setter(f) + QStringLiteral("(v)");
+        break;
+    default:
+        param = paramType(f.type.kind) + QStringLiteral("v");
+        call = self + QStringLiteral("->") + setter(f) + QStringLiteral("(v)");
+        break;
+    }
+    return QStringLiteral("FieldSetter::of(+[](Record *r, ") + param + QStringLiteral(") { ") + call
+        + QStringLiteral("; })");
+}
+
 QString header(const RecordDef &r) { return QStringLiteral("services/valueObjects/") + r.name + QStringLiteral(".h"); }
 
 } // namespace
@@ -364,7 +389,7 @@ QString Emitter::typeTable() const
             o << "        {QStringLiteral(\"" << f.name << "\"), " << kindName(f.type.kind) << ", "
               << typeRef(f.type.record) << ", "
               << (f.type.kind == Kind::List ? kindName(f.type.elementKind) : QStringLiteral("FieldKind::Untyped"))
-              << ", " << typeRef(f.type.elementRecord) << "},\n";
+              << ", " << typeRef(f.type.elementRecord) << ",\n         " << typedSetter(r, f) << "},\n";
         }
         o << "    },\n    [] { return RecordRef(" << r.name << "::create()); });\n";
     }

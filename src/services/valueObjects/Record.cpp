@@ -139,12 +139,15 @@ RecordRef Record::recordRefValue(const QVariant &value, int index) const
         return {};
     }
     const FieldInfo &f = recordType().fields()[index];
-    if (!r || (f.recordType && &r->recordType() != f.recordType)) {
-        throw RecordError(QStringLiteral("value of ") + f.name
-                          + QStringLiteral(" must be a record of type ")
-                          + (f.recordType ? f.recordType->name() : QString()));
-    }
+    if (!r || (f.recordType && &r->recordType() != f.recordType))
+        throwNotOfType(f);
     return r;
+}
+
+void Record::throwNotOfType(const FieldInfo &field)
+{
+    throw RecordError(QStringLiteral("value of ") + field.name + QStringLiteral(" must be a record of type ")
+        + (field.recordType ? field.recordType->name() : QString()));
 }
 
 double Record::doubleValue(const QVariant &value)

@@ -98,6 +98,15 @@ public:
     // Registers the metatypes that records carry in QVariants (and their QObject* conversions).
     static void registerMetaTypes();
 
+    // The value of a typed record setter (FieldSetter) for `field`: null stays null, a record of
+    // another type than the field's throws RecordError, as setFieldValue() does.
+    template<class T> static QSharedPointer<T> recordFor(const RecordRef &record, const FieldInfo &field)
+    {
+        if (record && field.recordType && &record->recordType() != field.recordType)
+            throwNotOfType(field);
+        return qSharedPointerCast<T>(record);
+    }
+
 signals:
     void propertyChange(QObject *source, const QString &property, const QVariant &oldValue,
                         const QVariant &newValue);
@@ -171,6 +180,7 @@ private:
     };
 
     RecordRef recordRefValue(const QVariant &value, int index) const;
+    [[noreturn]] static void throwNotOfType(const FieldInfo &field);
     static RecordRef sharedRecord(Record *record);
     Extras &extras();
 

@@ -150,10 +150,10 @@ public:
 
     bool enterRoot()
     {
-        const pugi::xml_node root = m_r.root();
+        const XmlNode root = m_r.root();
         if (!root)
             return false;
-        m_stack.push_back({ root, root.first_child() });
+        m_stack.push_back({ root, root.firstChild() });
         return true;
     }
     // Into the next child element; with `text`, the element's own text passed over is collected.
@@ -162,10 +162,10 @@ public:
         if (m_stack.empty())
             return false;
         Frame &f = m_stack.back();
-        for (pugi::xml_node n = f.next; n; n = n.next_sibling()) {
+        for (XmlNode n = f.next; n; n = n.nextSibling()) {
             if (n.type() == pugi::node_element) {
-                f.next = n.next_sibling();
-                m_stack.push_back({ n, n.first_child() });
+                f.next = n.nextSibling();
+                m_stack.push_back({ n, n.firstChild() });
                 return true;
             }
             if (!text)
@@ -183,8 +183,8 @@ public:
     ElementInfo info() const
     {
         ElementInfo i;
-        const pugi::xml_node n = node();
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const XmlNode n = node();
+        for (XmlAttribute a = n.firstAttribute(); a; a = a.nextAttribute()) {
             const Split name = split(a.name());
             if (is(name.local, "type")) {
                 if (isXsi(n, name.prefix))
@@ -219,13 +219,13 @@ public:
     // text needs no decoding (one run, no references): the usual number, flag or short word.
     bool plainText(std::string_view *out) const
     {
-        pugi::xml_node n = node().first_child();
+        XmlNode n = node().firstChild();
         if (!n) {
             *out = {};
             return true;
         }
         const pugi::xml_node_type t = n.type();
-        if (n.next_sibling() || (t != pugi::node_pcdata && t != pugi::node_cdata))
+        if (n.nextSibling() || (t != pugi::node_pcdata && t != pugi::node_cdata))
             return false;
         const std::string_view v = n.value();
         if (t == pugi::node_pcdata && v.find('&') != std::string_view::npos)
@@ -242,7 +242,7 @@ public:
     // Whether the element has a child element that names a field of `type`.
     bool holdsFieldOf(const RecordType *type) const
     {
-        for (pugi::xml_node n = node().first_child(); n; n = n.next_sibling()) {
+        for (XmlNode n = node().firstChild(); n; n = n.nextSibling()) {
             if (n.type() == pugi::node_element && fieldIndex(type, SoapXmlReader::localName(n.name())) >= 0)
                 return true;
         }
@@ -257,7 +257,7 @@ public:
         const auto it = m_ids.constFind(QByteArray::fromRawData(id.data(), qsizetype(id.size())));
         if (it == m_ids.cend())
             return false;
-        m_stack.back() = { *it, it->first_child() };
+        m_stack.back() = { *it, it->firstChild() };
         return true;
     }
     // Texts that repeat (types, states, addresses of owners) share one string within a reply: a
@@ -277,7 +277,7 @@ public:
         }
         return slot.text;
     }
-    quintptr nodeKey() const { return m_stack.empty() ? 0 : quintptr(node().internal_object()); }
+    quintptr nodeKey() const { return m_stack.empty() ? 0 : quintptr(node().key()); }
     bool hasId() const { return m_r.hasIds() && SoapXmlReader::attribute(node(), "id") != nullptr; }
     bool failed() const { return m_r.hasError(); }
     ServiceFault error() const { return m_r.error(); }
@@ -286,14 +286,14 @@ public:
 private:
     struct Frame
     {
-        pugi::xml_node node;
-        pugi::xml_node next; // the next child to look at
+        XmlNode node;
+        XmlNode next; // the next child to look at
     };
 
-    pugi::xml_node node() const { return m_stack.back().node; }
+    XmlNode node() const { return m_stack.back().node; }
     // Whether a prefix at an element stands for the XML Schema instance namespace; the answer for
     // the last prefix asked about is kept (replies use one, on nearly every element).
-    bool isXsi(pugi::xml_node element, std::string_view prefix) const
+    bool isXsi(XmlNode element, std::string_view prefix) const
     {
         if (prefix.empty())
             return false;
@@ -310,21 +310,21 @@ private:
     void indexIds()
     {
         m_idsIndexed = true;
-        pugi::xml_node root = m_r.root();
-        for (pugi::xml_node n = root; n;) {
+        XmlNode root = m_r.root();
+        for (XmlNode n = root; n;) {
             if (n.type() == pugi::node_element) {
                 if (const char *id = SoapXmlReader::attribute(n, "id"))
                     m_ids.insert(QByteArray::fromRawData(id, qsizetype(std::strlen(id))), n);
-                if (pugi::xml_node child = n.first_child()) {
+                if (XmlNode child = n.firstChild()) {
                     n = child;
                     continue;
                 }
             }
-            while (n && n != root && !n.next_sibling())
+            while (n && n != root && !n.nextSibling())
                 n = n.parent();
             if (!n || n == root)
                 break;
-            n = n.next_sibling();
+            n = n.nextSibling();
         }
     }
 
@@ -339,7 +339,7 @@ private:
     SoapXmlReader m_r;
     std::vector<Frame> m_stack;
     std::vector<SharedText> m_texts = std::vector<SharedText>(SHARED_TEXT_SLOTS);
-    QHash<QByteArray, pugi::xml_node> m_ids;
+    QHash<QByteArray, XmlNode> m_ids;
     bool m_idsIndexed = false;
     mutable std::string_view m_xsiPrefix;
     mutable bool m_xsiAnswer = false;
@@ -487,10 +487,14 @@ public:
         }
         std::string_view plain;
         if ((type.kind == FieldKind::Int || type.kind == FieldKind::Bool) && c.plainText(&plain)) {
-            std::optional<QVariant> v = type.kind == FieldKind::Int ? plainInt(plain) : plainBool(plain);
-            if (v) {
+            if (type.kind == FieldKind::Int) {
+                if (const std::optional<int> n = plainInt(plain)) {
+                    c.skip();
+                    return *n;
+                }
+            } else if (const std::optional<bool> flag = plainBool(plain)) {
                 c.skip();
-                return *std::move(v);
+                return *flag;
             }
         }
         QVarLengthArray<char16_t, 64> buffer;
@@ -510,7 +514,7 @@ public:
             v.remove_suffix(1);
         return v;
     }
-    static std::optional<QVariant> plainInt(std::string_view v)
+    static std::optional<int> plainInt(std::string_view v)
     {
         v = trimmedBytes(v);
         const bool negative = !v.empty() && v.front() == '-';
@@ -527,15 +531,15 @@ public:
         n = negative ? -n : n;
         if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             return std::nullopt;
-        return QVariant(int(n));
+        return int(n);
     }
-    static std::optional<QVariant> plainBool(std::string_view v)
+    static std::optional<bool> plainBool(std::string_view v)
     {
         v = trimmedBytes(v);
         if (is(v, "true") || is(v, "1"))
-            return QVariant(true);
+            return true;
         if (is(v, "false") || is(v, "0"))
-            return QVariant(false);
+            return false;
         return std::nullopt;
     }
 
@@ -707,16 +711,17 @@ public:
     {
         for (const auto &entry : b.collected) {
             const bool nilList = entry.onlyNil && entry.items->size() == 1;
-            if (!assign(b, entry.field, nilList ? QVariant() : QVariant::fromValue(entry.items)))
+            if (!assignList(b, entry.field, nilList ? PlainArray() : entry.items))
                 return false;
         }
         return !c.failed();
     }
 
-    bool assign(Building &b, int index, const QVariant &v)
+    // Calls `set` on the record being built; a setter's refusal becomes the reply's fault.
+    template<class Set> bool guarded(Building &b, int index, Set &&set)
     {
         try {
-            b.record->setFieldValue(index, v);
+            set();
         } catch (const RecordError &e) {
             c.fail(Kind::Decode,
                 QStringLiteral("Reply value of %1.%2 was refused: %3")
@@ -724,6 +729,95 @@ public:
             return false;
         }
         return true;
+    }
+
+    bool assign(Building &b, int index, const QVariant &v)
+    {
+        return guarded(b, index, [&] { b.record->setFieldValue(index, v); });
+    }
+
+    // A list, or none (null): through the field's typed setter where it has one.
+    bool assignList(Building &b, int index, const PlainArray &items)
+    {
+        if (const FieldSetter::List set = b.type->fields().at(index).set.list) {
+            return guarded(b, index,
+                [&] { set(b.record.data(), items ? RecordList::wrap(items) : QSharedPointer<RecordList>()); });
+        }
+        return assign(b, index, items ? QVariant::fromValue(items) : QVariant());
+    }
+
+    // At a field's element that is the usual kind: no reference, no id, not nil. Reads its value
+    // and hands it to the field's typed setter, without a QVariant. False with *handled false
+    // where the general way (value(), assign()) must take the element.
+    bool direct(Building &b, int index, const FieldInfo &f, const Where &where, bool *handled)
+    {
+        *handled = false;
+        if (m_depth >= MAX_VALUE_DEPTH || c.hasId())
+            return false;
+        switch (f.kind) {
+        case FieldKind::String:
+        case FieldKind::Int:
+        case FieldKind::Bool:
+        case FieldKind::Double:
+        case FieldKind::Record:
+            break;
+        default:
+            return false;
+        }
+        const ElementInfo info = c.info();
+        if (info.nil || !info.href.empty())
+            return false;
+        *handled = true;
+        int children = 0;
+        switch (f.kind) {
+        case FieldKind::String:
+            if (const FieldSetter::String set = f.set.string) {
+                const QString text = c.readText(&children);
+                if (children > 0) {
+                    wrongShape(where);
+                    return false;
+                }
+                return guarded(b, index, [&] { set(b.record.data(), text); });
+            }
+            break;
+        case FieldKind::Int:
+        case FieldKind::Bool: {
+            const bool isInt = f.kind == FieldKind::Int;
+            std::string_view plain;
+            if ((isInt ? f.set.integer != nullptr : f.set.boolean != nullptr) && c.plainText(&plain)) {
+                if (isInt) {
+                    if (const std::optional<int> n = plainInt(plain)) {
+                        c.skip();
+                        return guarded(b, index, [&] { f.set.integer(b.record.data(), *n); });
+                    }
+                } else if (const std::optional<bool> flag = plainBool(plain)) {
+                    c.skip();
+                    return guarded(b, index, [&] { f.set.boolean(b.record.data(), *flag); });
+                }
+            }
+            break;
+        }
+        case FieldKind::Record:
+            if (const FieldSetter::RecordValue set = f.set.record) {
+                ++m_depth;
+                const RecordRef r = record(f.recordType, where);
+                --m_depth;
+                if (c.failed())
+                    return false;
+                return guarded(b, index, [&] { set(b.record.data(), r); });
+            }
+            break;
+        default:
+            break;
+        }
+        // The rest (a double, a number in another form, an error): as the general way reads it.
+        bool present = true;
+        ++m_depth;
+        const QVariant v = plainValue({ f.kind, f.recordType, f.elementKind, f.elementType }, info, where, &present);
+        --m_depth;
+        if (c.failed())
+            return false;
+        return !present || assign(b, index, v);
     }
 
     // At a child element of the record being built.
@@ -779,9 +873,13 @@ public:
                     entry.onlyNil = false;
                     return true;
                 }
-                return assign(b, index, QVariant::fromValue(array));
+                return assignList(b, index, array);
             }
         }
+        bool handled = false;
+        const bool done = direct(b, index, f, where, &handled);
+        if (handled)
+            return done;
         bool present = true;
         const QVariant v = value({ f.kind, f.recordType, f.elementKind, f.elementType }, where, &present);
         if (c.failed())

@@ -195,7 +195,7 @@ void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
     if (!result) {
         // Cut short: the construct where parsing stopped runs to the end, inside the one root.
         int roots = 0;
-        for (pugi::xml_node n = m_document.first_child(); n; n = n.next_sibling())
+        for (XmlNode n = XmlNode(m_document).firstChild(); n; n = n.nextSibling())
             roots += n.type() == pugi::node_element;
         if (roots <= 1 && data.indexOf('>', qsizetype(result.offset)) < 0) {
             fail(Kind::Malformed, QStringLiteral("Document ends before it is complete (truncated)"));
@@ -331,7 +331,7 @@ bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
 bool SoapXmlReader::check(int maxDepth)
 {
     int roots = 0;
-    for (pugi::xml_node n = m_document.first_child(); n; n = n.next_sibling()) {
+    for (XmlNode n = XmlNode(m_document).firstChild(); n; n = n.nextSibling()) {
         switch (n.type()) {
         case pugi::node_element:
             ++roots;
@@ -363,14 +363,14 @@ bool SoapXmlReader::check(int maxDepth)
     // Depth first without recursion: the tree may be as deep as the limit allows.
     struct Open
     {
-        pugi::xml_node node;
+        XmlNode node;
         size_t scope;
     };
     std::vector<Open> open;
     m_scope = { { "xml", XML_NAMESPACE } };
     ++m_scopeGeneration;
-    const pugi::xml_node root = m_document.document_element();
-    pugi::xml_node n = root;
+    const XmlNode root = XmlNode(m_document.document_element());
+    XmlNode n = root;
     for (;;) {
         if (n.type() == pugi::node_element) {
             if (int(open.size()) >= maxDepth) {
@@ -381,7 +381,7 @@ bool SoapXmlReader::check(int maxDepth)
             open.push_back({ n, m_scope.size() });
             if (!checkElement(n))
                 return false;
-            if (pugi::xml_node child = n.first_child()) {
+            if (XmlNode child = n.firstChild()) {
                 n = child;
                 continue;
             }
@@ -404,7 +404,7 @@ bool SoapXmlReader::check(int maxDepth)
             }
             if (n == root)
                 return true;
-            if (pugi::xml_node next = n.next_sibling()) {
+            if (XmlNode next = n.nextSibling()) {
                 n = next;
                 break;
             }
@@ -466,11 +466,11 @@ std::string_view SoapXmlReader::inScope(std::string_view prefix) const
     return uri;
 }
 
-bool SoapXmlReader::checkElement(pugi::xml_node element)
+bool SoapXmlReader::checkElement(XmlNode element)
 {
     // Declarations first: they hold for the element's own name and attributes.
     size_t count = 0;
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    for (XmlAttribute a = element.firstAttribute(); a; a = a.nextAttribute()) {
         ++count;
         const char *name = a.name();
         const char *value = a.value();
@@ -511,7 +511,7 @@ bool SoapXmlReader::checkElement(pugi::xml_node element)
     if (!prefix.empty() && inScope(prefix).empty())
         return unbound(element.name());
     if (count == 1) {
-        const char *name = element.first_attribute().name();
+        const char *name = element.firstAttribute().name();
         const std::string_view p = prefixOf(name);
         return p.empty() || p == "xmlns" || !inScope(p).empty() || unbound(name);
     }
@@ -520,7 +520,7 @@ bool SoapXmlReader::checkElement(pugi::xml_node element)
 
     // No attribute twice: by name, and by namespace and local name.
     QVarLengthArray<std::pair<std::string_view, std::string_view>, 16> expanded;
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    for (XmlAttribute a = element.firstAttribute(); a; a = a.nextAttribute()) {
         const std::string_view p = prefixOf(a.name());
         std::string_view ns;
         if (!p.empty() && p != "xmlns") {
@@ -565,7 +565,7 @@ std::string_view SoapXmlReader::prefixOf(const char *qname)
     return *p ? std::string_view(qname, size_t(p - qname)) : std::string_view();
 }
 
-std::string_view SoapXmlReader::resolvePrefix(pugi::xml_node element, std::string_view prefix) const
+std::string_view SoapXmlReader::resolvePrefix(XmlNode element, std::string_view prefix) const
 {
     if (prefix == "xml")
         return XML_NAMESPACE;
@@ -576,8 +576,8 @@ std::string_view SoapXmlReader::resolvePrefix(pugi::xml_node element, std::strin
         }
         return {};
     }
-    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    for (XmlNode n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+        for (XmlAttribute a = n.firstAttribute(); a; a = a.nextAttribute()) {
             const char *name = a.name();
             if (std::strncmp(name, "xmlns", 5) != 0)
                 continue;
@@ -598,12 +598,12 @@ std::string_view SoapXmlReader::resolvePrefix(pugi::xml_node element, std::strin
     return {};
 }
 
-std::string_view SoapXmlReader::namespaceOf(pugi::xml_node element) const
+std::string_view SoapXmlReader::namespaceOf(XmlNode element) const
 {
     return resolvePrefix(element, prefixOf(element.name()));
 }
 
-SoapXmlReader::QName SoapXmlReader::resolveQName(pugi::xml_node element, const char *value) const
+SoapXmlReader::QName SoapXmlReader::resolveQName(XmlNode element, const char *value) const
 {
     const QString v = decoded(value).trimmed();
     const qsizetype colon = v.indexOf(u':');
@@ -612,18 +612,18 @@ SoapXmlReader::QName SoapXmlReader::resolveQName(pugi::xml_node element, const c
     return { QString::fromUtf8(ns.data(), qsizetype(ns.size())), colon < 0 ? v : v.mid(colon + 1) };
 }
 
-const char *SoapXmlReader::attribute(pugi::xml_node element, std::string_view name)
+const char *SoapXmlReader::attribute(XmlNode element, std::string_view name)
 {
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    for (XmlAttribute a = element.firstAttribute(); a; a = a.nextAttribute()) {
         if (name == a.name())
             return a.value();
     }
     return nullptr;
 }
 
-const char *SoapXmlReader::attribute(pugi::xml_node element, std::string_view ns, std::string_view name) const
+const char *SoapXmlReader::attribute(XmlNode element, std::string_view ns, std::string_view name) const
 {
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    for (XmlAttribute a = element.firstAttribute(); a; a = a.nextAttribute()) {
         const std::string_view p = prefixOf(a.name());
         if (!p.empty() && localName(a.name()) == name && resolvePrefix(element, p) == ns)
             return a.value();
@@ -642,12 +642,12 @@ QString SoapXmlReader::decoded(const char *value)
     return QString::fromUtf8(out);
 }
 
-QString SoapXmlReader::text(pugi::xml_node element, int *childElements)
+QString SoapXmlReader::text(XmlNode element, int *childElements)
 {
     int children = 0;
     QString text;
     int runs = 0;
-    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+    for (XmlNode n = element.firstChild(); n; n = n.nextSibling()) {
         const pugi::xml_node_type t = n.type();
         if (t == pugi::node_element) {
             ++children;
@@ -666,12 +666,12 @@ QString SoapXmlReader::text(pugi::xml_node element, int *childElements)
     return text;
 }
 
-QStringView SoapXmlReader::shortText(pugi::xml_node element, QVarLengthArray<char16_t, 64> &buffer, int *childElements)
+QStringView SoapXmlReader::shortText(XmlNode element, QVarLengthArray<char16_t, 64> &buffer, int *childElements)
 {
     buffer.clear();
     int children = 0;
     bool plain = true;
-    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+    for (XmlNode n = element.firstChild(); n; n = n.nextSibling()) {
         const pugi::xml_node_type t = n.type();
         if (t == pugi::node_element) {
             ++children;

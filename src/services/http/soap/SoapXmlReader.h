@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
-#include <pugixml.hpp>
+#include "services/http/soap/XmlNode.h"
 
 #include <deque>
 #include <string>
@@ -40,10 +40,10 @@ public:
     void fail(ServiceFault::Kind kind, const QString &message);
 
     // The document element; null after an error.
-    pugi::xml_node root() const { return m_failed ? pugi::xml_node() : m_document.document_element(); }
+    XmlNode root() const { return m_failed ? XmlNode() : XmlNode(m_document.document_element()); }
 
     // The root element as far as it was read, also after an error (only its name is of use).
-    pugi::xml_node partialRoot() const { return m_document.document_element(); }
+    XmlNode partialRoot() const { return XmlNode(m_document.document_element()); }
 
     // For the short names of XML: compared without a library call.
     static bool sameBytes(std::string_view a, std::string_view b)
@@ -59,30 +59,30 @@ public:
     static std::string_view localName(const char *qname);
     static std::string_view prefixOf(const char *qname);
     // The namespace of an element, or that of a prefix in scope at an element ("" for none).
-    std::string_view namespaceOf(pugi::xml_node element) const;
+    std::string_view namespaceOf(XmlNode element) const;
     // No prefix is bound to two namespaces anywhere: a prefix means the same on every element.
     bool flatNamespaces() const { return m_flat; }
     // Some element carries an attribute "id" (without prefix): a reply that uses references.
     bool hasIds() const { return m_hasIds; }
-    std::string_view resolvePrefix(pugi::xml_node element, std::string_view prefix) const;
+    std::string_view resolvePrefix(XmlNode element, std::string_view prefix) const;
     // A QName value such as "xsd:int", resolved at an element.
     struct QName
     {
         QString ns;
         QString name;
     };
-    QName resolveQName(pugi::xml_node element, const char *value) const;
+    QName resolveQName(XmlNode element, const char *value) const;
 
     // A no-namespace attribute's value, or null.
-    static const char *attribute(pugi::xml_node element, std::string_view name);
+    static const char *attribute(XmlNode element, std::string_view name);
     // An attribute in namespace `ns` (by its prefix), or null.
-    const char *attribute(pugi::xml_node element, std::string_view ns, std::string_view name) const;
+    const char *attribute(XmlNode element, std::string_view ns, std::string_view name) const;
 
     // An element's own text (its text and CDATA children, not its child elements'), with
     // references resolved; present but empty is "", not null. *childElements counts its children.
-    static QString text(pugi::xml_node element, int *childElements = nullptr);
+    static QString text(XmlNode element, int *childElements = nullptr);
     // Same into a small buffer, for numbers and flags.
-    static QStringView shortText(pugi::xml_node element, QVarLengthArray<char16_t, 64> &buffer, int *childElements);
+    static QStringView shortText(XmlNode element, QVarLengthArray<char16_t, 64> &buffer, int *childElements);
     // A text or attribute value as it reads.
     static QString decoded(const char *value);
 
@@ -90,7 +90,7 @@ private:
     void parse(QByteArray data, int maxDepth, int maxElements);
     bool scan(const QByteArray &data, int maxElements);
     bool check(int maxDepth);
-    bool checkElement(pugi::xml_node element);
+    bool checkElement(XmlNode element);
     bool bind(std::string_view prefix, std::string_view uri);
     std::string_view inScope(std::string_view prefix) const;
 

@@ -1,0 +1,93 @@
+// XmlNode reads pugixml's node records in place: every accessor must answer as the library's
+// own does, on every kind of node, or the readers walk garbage.
+
+#include <QtTest>
+
+#include <pugixml.hpp>
+
+#include "services/http/soap/XmlNode.h"
+
+class TestXmlNode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void agreesWithPugixmlOnEveryNode();
+    void nullNodeAndAttribute();
+};
+
+namespace {
+
+constexpr unsigned FLAGS = pugi::parse_cdata | pugi::parse_doctype | pugi::parse_eol | pugi::parse_wconv_attribute
+    | pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_comments | pugi::parse_pi
+    | pugi::parse_declaration;
+
+void compare(pugi::xml_node expected, XmlNode actual, int *seen)
+{
+    ++*seen;
+    QCOMPARE(actual.key(), static_cast<const void *>(expected.internal_object()));
+    QCOMPARE(int(actual.type()), int(expected.type()));
+    QCOMPARE(QByteArray(actual.name()), QByteArray(expected.name()));
+    QCOMPARE(QByteArray(actual.value()), QByteArray(expected.value()));
+    QCOMPARE(actual.parent().key(), static_cast<const void *>(expected.parent().internal_object()));
+    QCOMPARE(actual.nextSibling().key(), static_cast<const void *>(expected.next_sibling().internal_object()));
+    QCOMPARE(pugi::xml_node(actual), expected);
+
+    pugi::xml_attribute e = expected.first_attribute();
+    XmlAttribute a = actual.firstAttribute();
+    for (; e; e = e.next_attribute(), a = a.nextAttribute()) {
+        QVERIFY(a);
+        QCOMPARE(QByteArray(a.name()), QByteArray(e.name()));
+        QCOMPARE(QByteArray(a.value()), QByteArray(e.value()));
+    }
+    QVERIFY(!a);
+
+    pugi::xml_node child = expected.first_child();
+    XmlNode c = actual.firstChild();
+    for (; child; child = child.next_sibling(), c = c.nextSibling()) {
+        QVERIFY(c);
+        compare(child, c, seen);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(!c);
+}
+
+} // namespace
+
+void TestXmlNode::agreesWithPugixmlOnEveryNode()
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<!-- before -->"
+                     "<r xmlns:p=\"urn:p\" a=\"1\" p:b=\"two  words\" c=\"\">"
+                     "text<e/><![CDATA[raw <cdata>]]><?pi data?><!-- inside -->"
+                     "<p:e x=\"y\">inner<deep><deeper z=\"&amp;\">last</deeper></deep></p:e>tail</r>"
+                     "<second/>";
+    pugi::xml_document doc;
+    QVERIFY(doc.load_buffer_inplace(xml.data(), size_t(xml.size()), FLAGS, pugi::encoding_utf8));
+    int seen = 0;
+    compare(doc, XmlNode(doc), &seen);
+    // the document, the declaration, the doctype, the comment; r and its seven children, the three
+    // below p:e and the two below those; the second root
+    QCOMPARE(seen, 17);
+}
+
+void TestXmlNode::nullNodeAndAttribute()
+{
+    const XmlNode none;
+    QVERIFY(!none);
+    QCOMPARE(int(none.type()), int(pugi::node_null));
+    QCOMPARE(QByteArray(none.name()), QByteArray());
+    QCOMPARE(QByteArray(none.value()), QByteArray());
+    QVERIFY(!none.firstChild());
+    QVERIFY(!none.nextSibling());
+    QVERIFY(!none.parent());
+    QVERIFY(!none.firstAttribute());
+    QVERIFY(!pugi::xml_node(none));
+    const XmlAttribute noAttribute;
+    QVERIFY(!noAttribute);
+    QCOMPARE(QByteArray(noAttribute.name()), QByteArray());
+    QVERIFY(!noAttribute.nextAttribute());
+}
+
+QTEST_GUILESS_MAIN(TestXmlNode)
+#include "tst_xmlnode.moc"
