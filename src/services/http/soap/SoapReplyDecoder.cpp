@@ -188,7 +188,7 @@ public:
             const Split name = split(a.name());
             if (is(name.local, "type")) {
                 if (isXsi(n, name.prefix))
-                    i.type = trimmed(SoapXmlReader::localName(a.value()));
+                    i.type = trimmed(split(a.value()).local);
             } else if (is(name.local, "nil")) {
                 if (isXsi(n, name.prefix)) {
                     const std::string_view v = trimmed(a.value());
@@ -206,10 +206,10 @@ public:
     QString readText(int *children)
     {
         std::string_view plain;
-        if (plainText(&plain) && plain.size() <= MAX_SHARED_TEXT) {
+        if (plainText(&plain)) {
             *children = 0;
             m_stack.pop_back();
-            return sharedText(plain);
+            return plain.size() <= MAX_SHARED_TEXT ? sharedText(plain) : toQString(plain);
         }
         const QString text = SoapXmlReader::text(node(), children);
         m_stack.pop_back();
@@ -227,10 +227,18 @@ public:
         const pugi::xml_node_type t = n.type();
         if (n.nextSibling() || (t != pugi::node_pcdata && t != pugi::node_cdata))
             return false;
-        const std::string_view v = n.value();
-        if (t == pugi::node_pcdata && v.find('&') != std::string_view::npos)
-            return false;
-        *out = v;
+        // Texts are short: one loop finds the end and any reference, without two library calls.
+        const char *v = n.value();
+        const char *end = v;
+        if (t == pugi::node_pcdata) {
+            while (*end && *end != '&')
+                ++end;
+            if (*end)
+                return false;
+        } else {
+            end += std::strlen(v);
+        }
+        *out = std::string_view(v, size_t(end - v));
         return true;
     }
     QStringView readShortText(QVarLengthArray<char16_t, 64> &buffer, int *children)

@@ -513,7 +513,7 @@ bool SoapXmlReader::checkElement(XmlNode element)
     if (count == 1) {
         const char *name = element.firstAttribute().name();
         const std::string_view p = prefixOf(name);
-        return p.empty() || p == "xmlns" || !inScope(p).empty() || unbound(name);
+        return p.empty() || sameBytes(p, "xmlns") || !inScope(p).empty() || unbound(name);
     }
     if (count == 0)
         return true;
@@ -527,7 +527,7 @@ bool SoapXmlReader::checkElement(XmlNode element)
             ns = inScope(p);
             if (ns.empty())
                 return unbound(a.name());
-        } else if (p == "xmlns" || std::string_view(a.name()) == "xmlns") {
+        } else if (sameBytes(p, "xmlns") || sameBytes(a.name(), "xmlns")) {
             ns = XMLNS_NAMESPACE;
         }
         expanded.append({ ns, localName(a.name()) });
@@ -567,11 +567,11 @@ std::string_view SoapXmlReader::prefixOf(const char *qname)
 
 std::string_view SoapXmlReader::resolvePrefix(XmlNode element, std::string_view prefix) const
 {
-    if (prefix == "xml")
+    if (sameBytes(prefix, "xml"))
         return XML_NAMESPACE;
     if (m_flat) {
         for (const auto &b : m_bindings) {
-            if (b.first == prefix)
+            if (sameBytes(b.first, prefix))
                 return b.second;
         }
         return {};
