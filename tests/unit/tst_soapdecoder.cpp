@@ -630,6 +630,42 @@ private slots:
         QVERIFY2(fault.message().contains(QLatin1String("invalid UTF-8")), qPrintable(fault.message()));
     }
 
+    // A document whose every '&' starts a good reference skips the look for references in the
+    // tree: a bad one is found wherever it falls among the bytes looked at many at a time, in a
+    // text or an attribute, while a '&' in a comment or CDATA section is no reference at all.
+    void referencesCheckedAtEveryOffset()
+    {
+        const QByteArray head = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><r><return>";
+        const QByteArray tail = "</return></r></e:Body></e:Envelope>";
+        const auto type = resultOf(QStringLiteral("getFileList"));
+        auto decode = [&](const QByteArray &items, ServiceFault *fault) {
+            const QVariant v = SoapReplyDecoder::decode(head + items + tail, type, fault);
+            const auto list = v.value<QSharedPointer<RecordList>>();
+            return list && list->size() > 0 ? list->at(list->size() - 1).toString() : QString();
+        };
+        for (int pad = 0; pad < 40; ++pad) {
+            const QByteArray a(pad, 'a');
+            const QString where = QStringLiteral("pad %1").arg(pad);
+            ServiceFault fault;
+            QCOMPARE(decode("<item>" + a + "&amp;&#x41;</item>", &fault), QString::fromLatin1(a + "&A"));
+            QVERIFY2(!fault.isFault(), qPrintable(where + fault.message()));
+            for (const QByteArray &bad : { "<item>&amp;" + a + "&x;</item>", "<item a=\"" + a + "&x;\">1</item>",
+                     "<item>&lt;</item><item>" + a + "&#0;</item>", "<item>" + a + "&amp</item>" }) {
+                decode(bad, &fault);
+                QCOMPARE(fault.kind(), ServiceFault::Kind::Refused);
+                QVERIFY2(fault.message().contains(QLatin1String("reference")), qPrintable(where + fault.message()));
+            }
+        }
+        ServiceFault fault;
+        QCOMPARE(decode("<!-- &x; --><item>&amp;</item><item><![CDATA[&y;]]></item>", &fault), QStringLiteral("&y;"));
+        QVERIFY2(!fault.isFault(), qPrintable(fault.message()));
+        decode("<item><![CDATA[&y;]]></item><item>&z;</item>", &fault);
+        QCOMPARE(fault.kind(), ServiceFault::Kind::Refused);
+        // The last byte, looked at on its own.
+        SoapReplyDecoder::decode(head + "<item>&amp;</item>" + tail + "&", type, &fault);
+        QCOMPARE(fault.kind(), ServiceFault::Kind::Malformed);
+    }
+
     void documentLevel_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -640,6 +676,11 @@ private slots:
         QTest::newRow("two roots") << envelope + envelope << ServiceFault::Kind::Malformed << "more than one root";
         QTest::newRow("text after the root")
             << envelope + "trailing" << ServiceFault::Kind::Malformed << "text outside";
+        // The parser takes the last byte for its own end mark: one character alone is seen too.
+        QTest::newRow("one character after the root")
+            << envelope + "x" << ServiceFault::Kind::Malformed << "text outside";
+        QTest::newRow("one character and a line end after the root") << envelope + "x\r\n"
+                                                                     << ServiceFault::Kind::Malformed << "text outside";
         QTest::newRow("text before the root")
             << "leading" + envelope << ServiceFault::Kind::Malformed << "text outside";
         QTest::newRow("doctype without a subset")

@@ -109,6 +109,14 @@ bool referencesOk(const char *s)
     return !std::strchr(s, '&') || resolveReferences(s, std::strlen(s), [](const char *, size_t) {});
 }
 
+// Whether the '&' at `amp` starts a reference that resolves.
+bool referenceAt(const unsigned char *amp, const unsigned char *end)
+{
+    const auto *s = reinterpret_cast<const char *>(amp);
+    const char *semi = static_cast<const char *>(std::memchr(s, ';', size_t(std::min<ptrdiff_t>(end - amp, 12))));
+    return semi && resolveReferences(s, size_t(semi - s + 1), [](const char *, size_t) {});
+}
+
 // The declared encoding of the XML declaration, if any.
 QByteArray declaredEncoding(const QByteArray &data)
 {
@@ -206,6 +214,15 @@ void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
         }
         return;
     }
+    // pugixml takes the buffer's last byte for its end mark, so one character after the root goes
+    // unseen; a well-formed document ends with a '>' and perhaps white space.
+    qsizetype last = data.size() - 1;
+    while (last >= 0 && isSpace(data.at(last)))
+        --last;
+    if (last >= 0 && data.at(last) != '>') {
+        fail(Kind::Malformed, QStringLiteral("Document is not well-formed XML: text outside the root element"));
+        return;
+    }
     check(maxDepth);
 }
 
@@ -213,7 +230,9 @@ void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
 // elements and attributes, so that the tree is never built for a document beyond the limits.
 // Every element starts with '<' and no '/', every attribute has its '=': with comments, text and
 // the like these are upper bounds. Attributes may be twice as many as elements (real replies have
-// fewer). One pass does both, sixteen bytes at a time where the processor allows.
+// fewer). One pass does both, sixteen bytes at a time where the processor allows. It also notes
+// whether every '&' in the document starts a reference that resolves: then the texts and
+// attribute values of the tree, which are cut from these bytes, need no look for references.
 bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(data.constData());
@@ -273,6 +292,10 @@ bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i eq = _mm_set1_epi8('=');
     const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i amp = _mm_set1_epi8('&');
     const __m128i zero = _mm_setzero_si128();
     // Per byte lane, counts of up to 255 blocks; then added up into the totals.
     auto total = [&zero](__m128i counts) {
@@ -288,8 +311,19 @@ bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
             // A match is -1 in its lane: subtracting counts it.
             opens = _mm_sub_epi8(opens, _mm_andnot_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(v, lt)));
             assigns = _mm_sub_epi8(assigns, _mm_cmpeq_epi8(v, eq));
-            // Bytes below 0x20, and as signed bytes every byte from 0x80: the block needs a closer look.
-            if (invalid || checked >= p + 16 || !_mm_movemask_epi8(_mm_cmplt_epi8(v, space)))
+            // Bytes below 0x20 but for tab and line ends, and as signed bytes every byte from
+            // 0x80: the block needs a closer look; so does a '&'.
+            const __m128i breaks
+                = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr));
+            const __m128i closer = _mm_andnot_si128(breaks, _mm_cmplt_epi8(v, space));
+            const __m128i amps = _mm_cmpeq_epi8(v, amp);
+            if (!_mm_movemask_epi8(_mm_or_si128(closer, amps)))
+                continue;
+            for (int at = _mm_movemask_epi8(amps); at; at &= at - 1) {
+                if (!referenceAt(p + __builtin_ctz(unsigned(at)), end))
+                    m_referencesResolve = false;
+            }
+            if (invalid || checked >= p + 16 || !_mm_movemask_epi8(closer))
                 continue;
             if (const unsigned char *q = validate(std::max(checked, p), p + 16))
                 checked = q;
@@ -298,9 +332,13 @@ bool SoapXmlReader::scan(const QByteArray &data, int maxElements)
         equals += total(assigns);
     }
 #endif
-    for (const unsigned char *q = p; q + 1 < end; ++q) {
-        elements += (q[0] == '<') & (q[1] != '/');
-        equals += q[0] == '=';
+    for (const unsigned char *q = p; q < end; ++q) {
+        if (q + 1 < end) {
+            elements += (q[0] == '<') & (q[1] != '/');
+            equals += q[0] == '=';
+        }
+        if (q[0] == '&' && !referenceAt(q, end))
+            m_referencesResolve = false;
     }
     if (elements > maxElements) {
         fail(Kind::Refused, QStringLiteral("Document has more than %1 elements; refused").arg(maxElements));
@@ -386,7 +424,7 @@ bool SoapXmlReader::check(int maxDepth)
                 continue;
             }
         } else if (n.type() == pugi::node_pcdata) {
-            if (!referencesOk(n.value())) {
+            if (!m_referencesResolve && !referencesOk(n.value())) {
                 fail(Kind::Refused,
                     QStringLiteral("Document uses an undeclared entity or an invalid character "
                                    "reference; refused"));
@@ -487,7 +525,7 @@ bool SoapXmlReader::checkElement(XmlNode element)
                     .arg(QString::fromUtf8(name)));
             return false;
         }
-        if (special && !referencesOk(special)) {
+        if (special && !m_referencesResolve && !referencesOk(special)) {
             fail(Kind::Refused,
                 QStringLiteral("Document uses an undeclared entity or an invalid character "
                                "reference; refused"));
@@ -546,23 +584,6 @@ bool SoapXmlReader::checkElement(XmlNode element)
         }
     }
     return true;
-}
-
-std::string_view SoapXmlReader::localName(const char *qname)
-{
-    // names are short: a plain loop beats a library call
-    const char *p = qname;
-    while (*p && *p != ':')
-        ++p;
-    return *p ? std::string_view(p + 1) : std::string_view(qname, size_t(p - qname));
-}
-
-std::string_view SoapXmlReader::prefixOf(const char *qname)
-{
-    const char *p = qname;
-    while (*p && *p != ':')
-        ++p;
-    return *p ? std::string_view(qname, size_t(p - qname)) : std::string_view();
 }
 
 std::string_view SoapXmlReader::resolvePrefix(XmlNode element, std::string_view prefix) const

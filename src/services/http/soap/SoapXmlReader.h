@@ -56,8 +56,21 @@ public:
         }
         return true;
     }
-    static std::string_view localName(const char *qname);
-    static std::string_view prefixOf(const char *qname);
+    // Names are short: a plain loop, inline, beats a library call.
+    static std::string_view localName(const char *qname)
+    {
+        const char *p = qname;
+        while (*p && *p != ':')
+            ++p;
+        return *p ? std::string_view(p + 1) : std::string_view(qname, size_t(p - qname));
+    }
+    static std::string_view prefixOf(const char *qname)
+    {
+        const char *p = qname;
+        while (*p && *p != ':')
+            ++p;
+        return *p ? std::string_view(qname, size_t(p - qname)) : std::string_view();
+    }
     // The namespace of an element, or that of a prefix in scope at an element ("" for none).
     std::string_view namespaceOf(XmlNode element) const;
     // No prefix is bound to two namespaces anywhere: a prefix means the same on every element.
@@ -113,5 +126,6 @@ private:
     // When no prefix is bound to two namespaces anywhere, one table answers for every element.
     bool m_flat = true;
     bool m_hasIds = false;
+    bool m_referencesResolve = true; // every '&' of the document starts a reference that resolves
     std::vector<std::pair<std::string_view, std::string_view>> m_bindings;
 };
