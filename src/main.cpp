@@ -34,16 +34,16 @@ int main(int argc, char *argv[])
     const QStringList args = parser.positionalArguments();
     const QString link = args.isEmpty() ? QString() : args.first();
 
-    // The shell's types are read on the engine's loader thread, and the graphics driver loads on
-    // a thread of its own, from the start: meanwhile the event loop asks a running program whether
-    // it takes the link. A start that hands its link over drops both unused.
+    // The graphics driver loads on a thread of its own, and the shell's types are read on the
+    // engine's loader thread, from the start: meanwhile the event loop asks a running program
+    // whether it takes the link. A start that hands its link over drops both unused.
+    GraphicsPreload graphics;
+    graphics.start();
     AppSetup::prepareApplication();
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppSetup::prepareEngine(engine.get());
     const QUrl shell(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml"));
     auto *types = new QQmlComponent(engine.get(), shell, QQmlComponent::Asynchronous, engine.get());
-    GraphicsPreload graphics;
-    graphics.start();
 
     // A program already running with these settings takes the link, and this start ends. Asked
     // from the event loop, so that nothing waits for the other program.
@@ -53,7 +53,9 @@ int main(int argc, char *argv[])
             app.exit(0);
             return;
         }
-        if (!LaunchLinks::instance()->listenForLaterStarts())
+        if (LaunchLinks::instance()->listenForLaterStarts())
+            qCDebug(lcStartup, "links from later starts are taken from now on; the shell is not made yet");
+        else
             qWarning("links from later starts will not reach this program");
         // Before the first connection is made: each takes the limits in force when it is made.
         for (const QString &problem : NetworkSettings::apply(*NetworkSettings::open()))
@@ -62,9 +64,13 @@ int main(int argc, char *argv[])
         // The start link reaches the preferences before the login screen exists, so its first question finds it.
         if (!link.isEmpty())
             Preferences::instance()->loadFromUrl(link);
+        // The GUI thread waits for the types from here on: the fonts the login screen needs are
+        // opened meanwhile.
+        AppSetup::openFonts();
         // A link forwarded by a later start meanwhile goes where the start link went.
         const auto early
             = QObject::connect(LaunchLinks::instance(), &LaunchLinks::linkArrived, &app, [](const QString &later) {
+                  qCDebug(lcStartup, "a later start's link arrived before the shell was made");
                   if (!later.isEmpty())
                       Preferences::instance()->loadFromUrl(later);
               });

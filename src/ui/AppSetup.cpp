@@ -1,6 +1,8 @@
 #include "AppSetup.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -29,6 +31,11 @@ void prepareEngine(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QmlNetworkPolicy::install(engine);
+}
+
+void openFonts()
+{
+    QFontInfo(QGuiApplication::font()).pixelSize();
 }
 
 } // namespace AppSetup

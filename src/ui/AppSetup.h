@@ -6,4 +6,7 @@ class QQmlEngine;
 namespace AppSetup {
 void prepareApplication();
 void prepareEngine(QQmlEngine *engine);
-}
+// Opens the platform's font database and the application font, which the first screen's texts
+// and Units need; at start-up, while the GUI thread would otherwise wait for the shell's types.
+void openFonts();
+} // namespace AppSetup

@@ -15,6 +15,11 @@ void GraphicsPreload::start()
     m_thread = std::thread([] {
         QOpenGLContext context;
         context.create();
+        // The window, when made, asks whether it may render on a thread of its own, and the
+        // platform answers from a context it makes on the GUI thread: asked here, as soon as the
+        // driver is in, the answer is ready by then. Never waited for.
+        QMetaObject::invokeMethod(
+            qApp, [] { QOpenGLContext::supportsThreadedOpenGL(); }, Qt::QueuedConnection);
     });
 }
 

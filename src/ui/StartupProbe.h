@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QObject>
 
 class QQuickWindow;
+
+// Start-up: the first screen's time (info), the steps before it (debug).
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 // Tells when the first screen is on the display: for the first frame the window presents once its
 // root object's "starting" property is false (the splash is gone), it logs the wall-clock time of
