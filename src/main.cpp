@@ -1,4 +1,5 @@
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -20,6 +21,9 @@ Q_IMPORT_QML_PLUGIN(SkarnelPlugin)
 
 int main(int argc, char *argv[])
 {
+    // The steps of the start, for skarnel.startup at debug level.
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Skarnel"));
     QCoreApplication::setApplicationName(QStringLiteral("Skarnel mobile"));
@@ -44,6 +48,7 @@ int main(int argc, char *argv[])
     AppSetup::prepareEngine(engine.get());
     const QUrl shell(QStringLiteral("qrc:/qt/qml/Skarnel/Skarnel.qml"));
     auto *types = new QQmlComponent(engine.get(), shell, QQmlComponent::Asynchronous, engine.get());
+    qCDebug(lcStartup, "%lld ms after main(): the shell's types and the driver are loading", sinceMain.elapsed());
 
     // A program already running with these settings takes the link, and this start ends. Asked
     // from the event loop, so that nothing waits for the other program.
@@ -54,7 +59,9 @@ int main(int argc, char *argv[])
             return;
         }
         if (LaunchLinks::instance()->listenForLaterStarts())
-            qCDebug(lcStartup, "links from later starts are taken from now on; the shell is not made yet");
+            qCDebug(lcStartup,
+                "%lld ms after main(): links from later starts are taken from now on; the shell is not made yet",
+                sinceMain.elapsed());
         else
             qWarning("links from later starts will not reach this program");
         // Before the first connection is made: each takes the limits in force when it is made.
@@ -67,6 +74,7 @@ int main(int argc, char *argv[])
         // The GUI thread waits for the types from here on: the fonts the login screen needs are
         // opened meanwhile.
         AppSetup::openFonts();
+        qCDebug(lcStartup, "%lld ms after main(): fonts open", sinceMain.elapsed());
         // A link forwarded by a later start meanwhile goes where the start link went.
         const auto early
             = QObject::connect(LaunchLinks::instance(), &LaunchLinks::linkArrived, &app, [](const QString &later) {
@@ -75,15 +83,17 @@ int main(int argc, char *argv[])
                       Preferences::instance()->loadFromUrl(later);
               });
         // The shell is made from the types already read, once the driver is loaded too.
-        const auto load = [&app, &engine, &graphics, types, shell, early] {
+        const auto load = [&app, &engine, &graphics, &sinceMain, types, shell, early] {
             QObject::disconnect(early);
             graphics.wait();
+            qCDebug(lcStartup, "%lld ms after main(): types read, driver loaded", sinceMain.elapsed());
             types->deleteLater();
             engine->load(shell);
             if (engine->rootObjects().isEmpty()) {
                 app.exit(1);
                 return;
             }
+            qCDebug(lcStartup, "%lld ms after main(): shell made", sinceMain.elapsed());
             StartupProbe::watch(qobject_cast<QQuickWindow *>(engine->rootObjects().first()));
         };
         if (types->isLoading())

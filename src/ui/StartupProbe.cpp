@@ -31,8 +31,10 @@ StartupProbe::StartupProbe(QQuickWindow *window)
 
 void StartupProbe::frameSwapped(qint64 at)
 {
-    if (m_window->property("starting").toBool())
+    // Frames presented before this one's turn came (the GUI thread was busy) are not first.
+    if (m_logged || m_window->property("starting").toBool())
         return;
+    m_logged = true;
     qCInfo(lcStartup, "first screen drawn at %lld", at);
     deleteLater();
     disconnect(m_window, nullptr, this, nullptr);

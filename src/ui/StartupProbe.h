@@ -23,4 +23,5 @@ private:
     void frameSwapped(qint64 at);
 
     QQuickWindow *m_window;
+    bool m_logged = false;
 };
