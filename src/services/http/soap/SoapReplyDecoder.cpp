@@ -305,7 +305,7 @@ private:
     {
         if (prefix.empty())
             return false;
-        if (m_r.flatNamespaces() && prefix == m_xsiPrefix)
+        if (m_r.flatNamespaces() && sameBytes(prefix, m_xsiPrefix))
             return m_xsiAnswer;
         const bool answer = isXsiNamespace(m_r.resolvePrefix(element, prefix));
         if (m_r.flatNamespaces()) {
