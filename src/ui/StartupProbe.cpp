@@ -36,6 +36,7 @@ void StartupProbe::frameSwapped(qint64 at)
         return;
     m_logged = true;
     qCInfo(lcStartup, "first screen drawn at %lld", at);
-    deleteLater();
+    // Kept until the window goes (after its render thread): a frame's call may still be on its
+    // way from the render thread.
     disconnect(m_window, nullptr, this, nullptr);
 }
