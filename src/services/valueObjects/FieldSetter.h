@@ -2,6 +2,8 @@
 
 #include <QSharedPointer>
 
+#include <type_traits>
+
 class QString;
 class QVariant;
 class Record;
@@ -28,46 +30,26 @@ struct FieldSetter
     RecordValue record = nullptr;
     List list = nullptr;
 
-    static FieldSetter of(String f)
+    // The entry with `f` set, by the setter's type (a generated lambda with a unary +).
+    template<class F> static FieldSetter of(F f)
     {
         FieldSetter s;
-        s.string = f;
-        return s;
-    }
-    static FieldSetter of(Int f)
-    {
-        FieldSetter s;
-        s.integer = f;
-        return s;
-    }
-    static FieldSetter of(Bool f)
-    {
-        FieldSetter s;
-        s.boolean = f;
-        return s;
-    }
-    static FieldSetter of(Double f)
-    {
-        FieldSetter s;
-        s.number = f;
-        return s;
-    }
-    static FieldSetter of(Untyped f)
-    {
-        FieldSetter s;
-        s.untyped = f;
-        return s;
-    }
-    static FieldSetter of(RecordValue f)
-    {
-        FieldSetter s;
-        s.record = f;
-        return s;
-    }
-    static FieldSetter of(List f)
-    {
-        FieldSetter s;
-        s.list = f;
+        if constexpr (std::is_same_v<F, String>)
+            s.string = f;
+        else if constexpr (std::is_same_v<F, Int>)
+            s.integer = f;
+        else if constexpr (std::is_same_v<F, Bool>)
+            s.boolean = f;
+        else if constexpr (std::is_same_v<F, Double>)
+            s.number = f;
+        else if constexpr (std::is_same_v<F, Untyped>)
+            s.untyped = f;
+        else if constexpr (std::is_same_v<F, RecordValue>)
+            s.record = f;
+        else if constexpr (std::is_same_v<F, List>)
+            s.list = f;
+        else
+            static_assert(sizeof(F) == 0, "not the type of a field's setter");
         return s;
     }
 };
