@@ -561,7 +561,11 @@ void Preferences::setPopup(QObject *popup)
 {
     if (m_popup == popup)
         return;
+    if (m_popup)
+        disconnect(m_popup, &QObject::destroyed, this, nullptr);
     m_popup = popup;
+    if (popup)
+        connect(popup, &QObject::destroyed, this, [this] { emit popupChanged(); });
     emit popupChanged();
 }
 

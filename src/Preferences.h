@@ -269,7 +269,8 @@ private:
     std::optional<LaunchLink> m_stagedLink;
     // What the user typed into the password field while the link waited.
     std::optional<QString> m_passwordForLink;
-    QObject *m_popup = nullptr;
+    // The shell's spinner; it may go before the preferences do.
+    QPointer<QObject> m_popup;
 
     std::unique_ptr<SecretStore> m_secrets;
     // Counts every change of whose record the form holds, so that a password read for one

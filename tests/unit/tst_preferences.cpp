@@ -646,6 +646,18 @@ private slots:
         prefs->setPassword(QString());
     }
 
+    // The spinner belongs to a shell, which may be destroyed while the preferences live on.
+    void popupGoesWithItsShell()
+    {
+        QSignalSpy changed(prefs, &Preferences::popupChanged);
+        auto *spinner = new QObject;
+        prefs->setPopup(spinner);
+        QCOMPARE(prefs->popup(), spinner);
+        delete spinner;
+        QCOMPARE(prefs->popup(), nullptr);
+        QCOMPARE(changed.count(), 2);
+    }
+
     void pathElementSerialisesUnderItsAlias()
     {
         PathElement::registerSerialization();
