@@ -402,16 +402,16 @@ private slots:
         QPointer<AsyncToken> user = sk.getUser(102);
         QPointer<AsyncToken> tree;
         if (sent) {
-            // Only the page call goes to the server that never answers.
+            // Only the page call goes to the server that never answers; the other one is answered
+            // first, so that its blocker cannot go down while the page call is being dropped.
             QTRY_COMPARE(server.calls().size(), 1);
+            QTRY_VERIFY(!user);
             sk.connection()->setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/x.php").arg(silent.serverPort())));
         }
         tree = sk.getTree(1000, true);
-        // Held for the WSDL, the other call is still out too; sent, it may be answered already.
+        // Held for the WSDL, the other call is still out too.
         const int blockers = BlockerHandler::count();
-        QVERIFY(blockers >= 1);
-        if (!sent)
-            QCOMPARE(blockers, 2);
+        QCOMPARE(blockers, sent ? 1 : 2);
         QSignalSpy treeResult(tree, &AsyncToken::result);
         QSignalSpy treeFault(tree, &AsyncToken::fault);
         QTcpSocket *socket = nullptr;
