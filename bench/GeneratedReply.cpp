@@ -59,7 +59,7 @@ void ratios(QByteArray &out)
 QByteArray arrayStart(const char *name, int n)
 {
     return QByteArray("<") + name + " SOAP-ENC:arrayType=\"xsd:ur-type[" + QByteArray::number(n)
-         + "]\" xsi:type=\"ns1:resargs\">";
+        + "]\" xsi:type=\"ns1:resargs\">";
 }
 
 } // namespace
@@ -70,7 +70,8 @@ QByteArray generatedTreeReply(int columns, int bullets)
     out.reserve(columns * (bullets + 2) * 1000);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
            "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
-           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
            "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:getTreeResponse>"
            "<return xsi:type=\"ns1:Tree\">";

@@ -18,7 +18,10 @@ constexpr qint64 MAX_FILE_BYTES = 16 * 1024 * 1024;
 class Parser
 {
 public:
-    Parser(const QByteArray &data, const QString &baseDir) : m_xml(data), m_baseDir(baseDir) {}
+    Parser(const QByteArray &data, const QString &baseDir)
+        : m_xml(data)
+        , m_baseDir(baseDir)
+    { }
 
     bool run(DemoContent &content, QString *error);
 
@@ -141,7 +144,7 @@ bool Parser::parseSettings(DemoContent &c)
                 return false;
             s.allowedtype.append(t.trimmed());
         } else if (m_xml.name() == QLatin1String("browsermap")) {
-            s.browsermap.append({attr("folder"), attr("replace")});
+            s.browsermap.append({ attr("folder"), attr("replace") });
             m_xml.skipCurrentElement();
         } else {
             return unexpected();
@@ -388,7 +391,7 @@ bool Parser::run(DemoContent &c, QString *error)
                 };
                 if (name == QLatin1String("languages")) {
                     each("language", [&] {
-                        c.languages.append({attr("id"), attr("name"), attr("uiLanguage")});
+                        c.languages.append({ attr("id"), attr("name"), attr("uiLanguage") });
                         m_xml.skipCurrentElement();
                         return true;
                     });
@@ -545,13 +548,13 @@ bool DemoContent::validate(QString *error)
         settingsProfiles.insert(QStringLiteral("default"), Settings());
     auto checkOwner = [&](int owner, int where) {
         return owner == 0 || users.contains(owner)
-                   ? true
-                   : fail(QStringLiteral("element %1: owner %2 is not a user").arg(where).arg(owner));
+            ? true
+            : fail(QStringLiteral("element %1: owner %2 is not a user").arg(where).arg(owner));
     };
     auto checkStyle = [&](int style, int where) {
         return style == 0 || styles.contains(style)
-                   ? true
-                   : fail(QStringLiteral("element %1: style %2 is not defined").arg(where).arg(style));
+            ? true
+            : fail(QStringLiteral("element %1: style %2 is not defined").arg(where).arg(style));
     };
     for (const auto &n : std::as_const(nodes)) {
         if (!checkOwner(n.owner, n.id) || !checkStyle(n.style, n.id))

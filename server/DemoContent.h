@@ -164,8 +164,8 @@ public:
 
     QString name;
     int rootId = 0;
-    QMap<int, Node> nodes;    // ordered by id
-    QMap<int, Style> styles;  // ordered by id
+    QMap<int, Node> nodes; // ordered by id
+    QMap<int, Style> styles; // ordered by id
     QHash<int, File> files;
     QList<Directory> directories;
     QList<Language> languages;

@@ -21,13 +21,13 @@ std::optional<DemoContent> DemoContentGenerator::generate(int nodeCount, QString
     }
     DemoContent c;
     c.name = QStringLiteral("Synthetic documentation (%1 nodes)").arg(nodeCount);
-    c.styles.insert(1, {1, 0x404040, 0xFFFFFF, false, false, QStringLiteral("rectangle")});
-    c.styles.insert(2, {2, 0x000000, 0x1F3A5F, true, true, QStringLiteral("roundedrectangle")});
-    c.styles.insert(3, {3, 0x1F3A5F, 0xDDEEF7, false, true, QStringLiteral("chevron")});
-    c.styles.insert(4, {4, 0x808080, 0xFFF4CC, false, false, QStringLiteral("ellipse")});
-    c.languages.append({QStringLiteral("1"), QStringLiteral("English"), QStringLiteral("en")});
-    c.groups.insert(10, {10, QStringLiteral("Everyone"), 1});
-    c.departments.append({1, 0, QStringLiteral("en"), QStringLiteral("Synthetic"), QStringLiteral("DEMO"), {}});
+    c.styles.insert(1, { 1, 0x404040, 0xFFFFFF, false, false, QStringLiteral("rectangle") });
+    c.styles.insert(2, { 2, 0x000000, 0x1F3A5F, true, true, QStringLiteral("roundedrectangle") });
+    c.styles.insert(3, { 3, 0x1F3A5F, 0xDDEEF7, false, true, QStringLiteral("chevron") });
+    c.styles.insert(4, { 4, 0x808080, 0xFFF4CC, false, false, QStringLiteral("ellipse") });
+    c.languages.append({ QStringLiteral("1"), QStringLiteral("English"), QStringLiteral("en") });
+    c.groups.insert(10, { 10, QStringLiteral("Everyone"), 1 });
+    c.departments.append({ 1, 0, QStringLiteral("en"), QStringLiteral("Synthetic"), QStringLiteral("DEMO"), {} });
 
     int nextId = 1;
     int nextBullet = 10000000;
@@ -51,15 +51,15 @@ std::optional<DemoContent> DemoContentGenerator::generate(int nodeCount, QString
         return n.id;
     };
     c.rootId = addNode(0, QStringLiteral("mainpage"), 1, QStringLiteral("Synthetic map"));
-    queue.append({c.rootId, 0});
+    queue.append({ c.rootId, 0 });
     for (int head = 0; head < queue.size() && int(c.nodes.size()) < nodeCount; ++head) {
         const Pending page = queue.at(head);
         if (page.level < MAIN_LEVELS) {
             for (int i = 0; i < TILES_PER_PAGE && int(c.nodes.size()) < nodeCount; ++i) {
                 const bool main = page.level + 1 < MAIN_LEVELS;
                 const int id = addNode(page.id, main ? QStringLiteral("mainpage") : QStringLiteral("process"), 2,
-                                       QStringLiteral("Area %1.%2").arg(page.id).arg(i + 1));
-                queue.append({id, page.level + 1});
+                    QStringLiteral("Area %1.%2").arg(page.id).arg(i + 1));
+                queue.append({ id, page.level + 1 });
             }
         } else {
             for (int i = 0; i < COLUMNS_PER_PROCESS && int(c.nodes.size()) < nodeCount; ++i) {
@@ -75,9 +75,9 @@ std::optional<DemoContent> DemoContentGenerator::generate(int nodeCount, QString
                 }
                 // Process pages fan out further once the tree is wider than one level of tiles.
                 if (int(c.nodes.size()) < nodeCount && i == 0)
-                    queue.append({addNode(page.id, QStringLiteral("process"), 2,
-                                          QStringLiteral("Sub-process of %1").arg(page.id)),
-                                  page.level + 1});
+                    queue.append({ addNode(page.id, QStringLiteral("process"), 2,
+                                       QStringLiteral("Sub-process of %1").arg(page.id)),
+                        page.level + 1 });
             }
         }
     }
@@ -91,7 +91,7 @@ std::optional<DemoContent> DemoContentGenerator::generate(int nodeCount, QString
     demo.lastName = QStringLiteral("User");
     demo.initials = QStringLiteral("DU");
     demo.email = QStringLiteral("demo@example.com");
-    demo.groups = {10};
+    demo.groups = { 10 };
     demo.departmentID = 1;
     demo.accessNode = c.rootId;
     demo.startNode = c.rootId;

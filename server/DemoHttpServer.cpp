@@ -28,7 +28,10 @@ class RequestGuard : public QObject
 {
 public:
     RequestGuard(QTcpSocket *socket, qint64 maxBody, const QByteArray &tooLargeReply)
-        : QObject(socket), m_socket(socket), m_maxBody(maxBody), m_reply(tooLargeReply)
+        : QObject(socket)
+        , m_socket(socket)
+        , m_maxBody(maxBody)
+        , m_reply(tooLargeReply)
     {
         m_linger.setSingleShot(true);
         connect(&m_linger, &QTimer::timeout, this, [this] { m_socket->disconnectFromHost(); });
@@ -101,9 +104,11 @@ class BoundedTcpServer : public QTcpServer
 {
 public:
     BoundedTcpServer(qint64 maxBody, const QByteArray &tooLargeReply, QObject *parent)
-        : QTcpServer(parent), m_maxBody(maxBody), m_maxBuffer(maxBody + MAX_HEADER_BYTES), m_reply(tooLargeReply)
-    {
-    }
+        : QTcpServer(parent)
+        , m_maxBody(maxBody)
+        , m_maxBuffer(maxBody + MAX_HEADER_BYTES)
+        , m_reply(tooLargeReply)
+    { }
 
 protected:
     void incomingConnection(qintptr handle) override
@@ -129,12 +134,12 @@ private:
 } // namespace
 
 DemoHttpServer::DemoHttpServer(Handler handler, QObject *parent)
-    : QAbstractHttpServer(parent), m_handler(std::move(handler))
-{
-}
+    : QAbstractHttpServer(parent)
+    , m_handler(std::move(handler))
+{ }
 
-quint16 DemoHttpServer::listenBounded(const QHostAddress &address, quint16 port, qint64 maxBodyBytes,
-                                      const QByteArray &tooLargeReply, QString *error)
+quint16 DemoHttpServer::listenBounded(
+    const QHostAddress &address, quint16 port, qint64 maxBodyBytes, const QByteArray &tooLargeReply, QString *error)
 {
     auto *server = new BoundedTcpServer(maxBodyBytes, tooLargeReply, this);
     if (!server->listen(address, port)) {

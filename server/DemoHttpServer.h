@@ -22,7 +22,7 @@ public:
     // such a request is read and thrown away. A request that stalls ends with the connection's
     // lifetime.
     quint16 listenBounded(const QHostAddress &address, quint16 port, qint64 maxBodyBytes,
-                          const QByteArray &tooLargeReply, QString *error);
+        const QByteArray &tooLargeReply, QString *error);
     // Stops taking connections (a client then meets a refused connection, as with a server that
     // cannot be reached) or takes them again on the same address and port.
     bool setAccepting(bool accepting);

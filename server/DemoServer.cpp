@@ -26,6 +26,7 @@ const QString LAUNCH_PATH = QStringLiteral("flex/Skarnel.php");
 const QByteArray SESSION_NAME = "SK_SESSION";
 const QByteArray XML_TYPE = "text/xml; charset=utf-8";
 
+// clang-format off
 const QStringList OPERATIONS = {
     QStringLiteral("retrieveStats"),     QStringLiteral("getFileList"),     QStringLiteral("logon"),
     QStringLiteral("getDepartmentTree"), QStringLiteral("getElementPermissions"), QStringLiteral("searchNodes"),
@@ -35,6 +36,7 @@ const QStringList OPERATIONS = {
     QStringLiteral("inspectElement"),    QStringLiteral("getTree"),         QStringLiteral("getGroupMembers"),
     QStringLiteral("getUser"),
 };
+// clang-format on
 
 QByteArray reasonPhrase(int status)
 {
@@ -84,7 +86,9 @@ QString cookieValue(const QHttpServerRequest &request, const QByteArray &name)
 
 } // namespace
 
-DemoServer::DemoServer(const DemoServerOptions &options, QObject *parent) : QObject(parent), m_options(options)
+DemoServer::DemoServer(const DemoServerOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
 {
     m_options.basePath = normalisedBasePath(m_options.basePath);
 }
@@ -107,8 +111,8 @@ bool DemoServer::start(QString *error)
     if (m_options.syntheticNodes > 0)
         content = DemoContentGenerator::generate(m_options.syntheticNodes, &failure);
     else
-        content = DemoContent::load(m_options.contentFile.isEmpty() ? SHIPPED_CONTENT : m_options.contentFile,
-                                    &failure);
+        content
+            = DemoContent::load(m_options.contentFile.isEmpty() ? SHIPPED_CONTENT : m_options.contentFile, &failure);
     if (!content)
         return fail(failure);
 
@@ -119,14 +123,12 @@ bool DemoServer::start(QString *error)
 
     m_http = std::make_unique<DemoHttpServer>(
         [this](const QHttpServerRequest &request, QTcpSocket *socket) { handle(request, socket); });
-    const QByteArray tooLarge = SoapReplyWriter::fault(
-        QStringLiteral("SOAP-ENV:Client"),
+    const QByteArray tooLarge = SoapReplyWriter::fault(QStringLiteral("SOAP-ENV:Client"),
         QStringLiteral("Bad Request: request larger than %1 bytes").arg(m_options.maxRequestBytes));
     QByteArray tooLargeReply = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: " + XML_TYPE
-                               + "\r\nContent-Length: " + QByteArray::number(tooLarge.size())
-                               + "\r\nConnection: close\r\n\r\n" + tooLarge;
-    m_port = m_http->listenBounded(m_options.listenAddress, m_options.port, m_options.maxRequestBytes,
-                                   tooLargeReply, &failure);
+        + "\r\nContent-Length: " + QByteArray::number(tooLarge.size()) + "\r\nConnection: close\r\n\r\n" + tooLarge;
+    m_port = m_http->listenBounded(
+        m_options.listenAddress, m_options.port, m_options.maxRequestBytes, tooLargeReply, &failure);
     if (m_port == 0)
         return fail(QStringLiteral("cannot listen on %1 port %2: %3")
                         .arg(m_options.listenAddress.toString())
@@ -137,8 +139,8 @@ bool DemoServer::start(QString *error)
     m_wsdl = wsdlTemplate;
     // The contract's comments speak of the placeholders, which the published copy no longer has.
     m_wsdl = QString::fromUtf8(m_wsdl)
-                 .remove(QRegularExpression(QStringLiteral("<!--.*?-->\\n?"),
-                                            QRegularExpression::DotMatchesEverythingOption))
+                 .remove(QRegularExpression(
+                     QStringLiteral("<!--.*?-->\\n?"), QRegularExpression::DotMatchesEverythingOption))
                  .toUtf8();
     m_wsdl.replace("@TARGET_NAMESPACE@", SoapReplyWriter::escape(m_options.targetNamespace).replace('"', "&quot;"));
     m_wsdl.replace("@ENDPOINT@", SoapReplyWriter::escape(endpoint).replace('"', "&quot;"));
@@ -271,7 +273,7 @@ void DemoServer::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     const QString path = url.path(QUrl::FullyEncoded);
     const auto method = request.method();
     const bool get = method == QHttpServerRequest::Method::Get;
-    Reply reply{404, "text/plain; charset=utf-8", "Not found\n", {}};
+    Reply reply { 404, "text/plain; charset=utf-8", "Not found\n", {} };
 
     if (m_networkOff) {
         socket->abort();
@@ -282,12 +284,12 @@ void DemoServer::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         return;
     }
     const QString rest = path.mid(m_options.basePath.size());
-    if (rest == QLatin1String("sk.wsdl") || (rest == SOAP_PATH && get && url.hasQuery()
-                                              && QUrlQuery(url).hasQueryItem(QStringLiteral("wsdl")))) {
-        reply = get ? wsdlReply() : Reply{405, "text/plain; charset=utf-8", "Use GET\n", {}};
+    if (rest == QLatin1String("sk.wsdl")
+        || (rest == SOAP_PATH && get && url.hasQuery() && QUrlQuery(url).hasQueryItem(QStringLiteral("wsdl")))) {
+        reply = get ? wsdlReply() : Reply { 405, "text/plain; charset=utf-8", "Use GET\n", {} };
     } else if (rest == SOAP_PATH) {
         if (method != QHttpServerRequest::Method::Post) {
-            reply = Reply{405, "text/plain; charset=utf-8", "SOAP calls use POST\n", {}};
+            reply = Reply { 405, "text/plain; charset=utf-8", "SOAP calls use POST\n", {} };
         } else {
             QString operation;
             bool drop = false;
@@ -309,26 +311,26 @@ void DemoServer::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         }
     } else if (rest.startsWith(FILE_PATH)) {
         reply = get ? handleFile(request, QUrl::fromPercentEncoding(rest.mid(FILE_PATH.size()).toUtf8()))
-                    : Reply{405, "text/plain; charset=utf-8", "Use GET\n", {}};
+                    : Reply { 405, "text/plain; charset=utf-8", "Use GET\n", {} };
     } else if (rest == LAUNCH_PATH || rest.isEmpty()) {
-        reply = get ? launchPage(request) : Reply{405, "text/plain; charset=utf-8", "Use GET\n", {}};
+        reply = get ? launchPage(request) : Reply { 405, "text/plain; charset=utf-8", "Use GET\n", {} };
     }
     send(socket, reply);
 }
 
 DemoServer::Reply DemoServer::wsdlReply() const
 {
-    return Reply{200, XML_TYPE, m_wsdl, {}};
+    return Reply { 200, XML_TYPE, m_wsdl, {} };
 }
 
 DemoServer::Reply DemoServer::soapFault(const QString &operation, const SoapFault &fault)
 {
     m_service->recordFault(operation, fault);
-    return Reply{500, XML_TYPE, SoapReplyWriter::fault(fault.faultcode(), fault.message), {}};
+    return Reply { 500, XML_TYPE, SoapReplyWriter::fault(fault.faultcode(), fault.message), {} };
 }
 
-DemoServer::Reply DemoServer::handleSoap(const QHttpServerRequest &request, QTcpSocket *, QString *operationOut,
-                                         bool *drop)
+DemoServer::Reply DemoServer::handleSoap(
+    const QHttpServerRequest &request, QTcpSocket *, QString *operationOut, bool *drop)
 {
     const int callNumber = ++m_callNumber;
     const QByteArray body = request.body();
@@ -360,9 +362,9 @@ DemoServer::Reply DemoServer::handleSoap(const QHttpServerRequest &request, QTcp
     QStringList argumentTexts;
     std::optional<SoapFault> fault;
     if (!parsed) {
-        fault = SoapFault{SoapFault::Code::Client, QStringLiteral("Bad Request: %1").arg(parseError)};
+        fault = SoapFault { SoapFault::Code::Client, QStringLiteral("Bad Request: %1").arg(parseError) };
     } else if (!op) {
-        fault = SoapFault{SoapFault::Code::Client, QStringLiteral("Unknown operation %1").arg(operation)};
+        fault = SoapFault { SoapFault::Code::Client, QStringLiteral("Unknown operation %1").arg(operation) };
     } else {
         for (int i = 0; i < op->input.size() && !fault; ++i) {
             const auto &part = op->input.at(i);
@@ -374,8 +376,8 @@ DemoServer::Reply DemoServer::handleSoap(const QHttpServerRequest &request, QTcp
                 bool ok = true;
                 const int n = absent || text.isEmpty() ? 0 : text.toInt(&ok);
                 if (!ok)
-                    fault = SoapFault{SoapFault::Code::Client,
-                                      QStringLiteral("%1: \"%2\" is not an integer").arg(part.name, text)};
+                    fault = SoapFault { SoapFault::Code::Client,
+                        QStringLiteral("%1: \"%2\" is not an integer").arg(part.name, text) };
                 arguments.append(n);
                 argumentTexts.append(QString::number(n));
                 break;
@@ -383,8 +385,8 @@ DemoServer::Reply DemoServer::handleSoap(const QHttpServerRequest &request, QTcp
             case WsdlSchema::Kind::Boolean: {
                 const bool yes = text == QLatin1String("true") || text == QLatin1String("1");
                 if (!yes && !text.isEmpty() && text != QLatin1String("false") && text != QLatin1String("0"))
-                    fault = SoapFault{SoapFault::Code::Client,
-                                      QStringLiteral("%1: \"%2\" is not a boolean").arg(part.name, text)};
+                    fault = SoapFault { SoapFault::Code::Client,
+                        QStringLiteral("%1: \"%2\" is not a boolean").arg(part.name, text) };
                 arguments.append(yes);
                 argumentTexts.append(yes ? QStringLiteral("true") : QStringLiteral("false"));
                 break;
@@ -409,19 +411,19 @@ DemoServer::Reply DemoServer::handleSoap(const QHttpServerRequest &request, QTcp
     if (failure) {
         switch (*failure) {
         case Failure::HttpError:
-            return Reply{500, "text/html; charset=utf-8",
-                         "<html><head><title>500 Internal Server Error</title></head>"
-                         "<body><h1>Internal Server Error</h1></body></html>\n",
-                         {}};
+            return Reply { 500, "text/html; charset=utf-8",
+                "<html><head><title>500 Internal Server Error</title></head>"
+                "<body><h1>Internal Server Error</h1></body></html>\n",
+                {} };
         case Failure::SoapFault:
-            return soapFault(operation, SoapFault{SoapFault::Code::Server,
-                                                  QStringLiteral("Injected fault on call %1").arg(callNumber)});
+            return soapFault(operation,
+                SoapFault { SoapFault::Code::Server, QStringLiteral("Injected fault on call %1").arg(callNumber) });
         case Failure::Garbage:
-            return Reply{200, XML_TYPE,
-                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
-                         "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><ns1:"
-                             + operation.toUtf8() + "Response><return xsi:type=\"ns1:&&<</SOAP-ENV:Body>",
-                         {}};
+            return Reply { 200, XML_TYPE,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+                "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><ns1:"
+                    + operation.toUtf8() + "Response><return xsi:type=\"ns1:&&<</SOAP-ENV:Body>",
+                {} };
         case Failure::Drop:
             *drop = true;
             return {};
@@ -442,12 +444,14 @@ DemoServer::Reply DemoServer::handleSoap(const QHttpServerRequest &request, QTcp
     const QByteArray envelope = m_writer->response(operation, result, &writeError);
     if (envelope.isEmpty()) {
         qCWarning(lcDemo) << "reply does not fit the contract:" << writeError;
-        return soapFault(operation, SoapFault{SoapFault::Code::Server, QStringLiteral("Internal error: %1").arg(writeError)});
+        return soapFault(
+            operation, SoapFault { SoapFault::Code::Server, QStringLiteral("Internal error: %1").arg(writeError) });
     }
-    Reply reply{200, XML_TYPE, envelope, {}};
+    Reply reply { 200, XML_TYPE, envelope, {} };
     if (!call.newSessionId.isEmpty())
-        reply.headers.append({"Set-Cookie", SESSION_NAME + '=' + call.newSessionId.toLatin1() + "; Path="
-                                                + m_options.basePath.toUtf8() + "; HttpOnly"});
+        reply.headers.append({ "Set-Cookie",
+            SESSION_NAME + '=' + call.newSessionId.toLatin1() + "; Path=" + m_options.basePath.toUtf8()
+                + "; HttpOnly" });
     return reply;
 }
 
@@ -456,17 +460,15 @@ DemoServer::Reply DemoServer::handleFile(const QHttpServerRequest &request, cons
     const QUrlQuery query(request.url());
     const QString session = query.queryItemValue(QString::fromLatin1(SESSION_NAME), QUrl::FullyDecoded);
     if (!m_service->sessionUser(session))
-        return Reply{403, "text/plain; charset=utf-8", "No live session\n", {}};
+        return Reply { 403, "text/plain; charset=utf-8", "No live session\n", {} };
     bool ok = false;
     const int id = query.queryItemValue(QStringLiteral("id")).toInt(&ok);
     const auto &files = m_service->content().files;
     const auto it = ok ? files.constFind(id) : files.cend();
     if (it == files.cend() || it->label != label)
-        return Reply{404, "text/plain; charset=utf-8", "No such file\n", {}};
-    return Reply{200,
-                 it->contentType,
-                 it->data,
-                 {{"Content-Disposition", "inline; filename*=UTF-8''" + QUrl::toPercentEncoding(it->label)}}};
+        return Reply { 404, "text/plain; charset=utf-8", "No such file\n", {} };
+    return Reply { 200, it->contentType, it->data,
+        { { "Content-Disposition", "inline; filename*=UTF-8''" + QUrl::toPercentEncoding(it->label) } } };
 }
 
 DemoServer::Reply DemoServer::launchPage(const QHttpServerRequest &request) const
@@ -474,8 +476,8 @@ DemoServer::Reply DemoServer::launchPage(const QHttpServerRequest &request) cons
     const QString base = baseUrl().toString();
     auto launchLink = [&](const QString &domain, const QString &login, const QString &start) {
         QString link = base + LAUNCH_PATH + QStringLiteral("?domain=")
-                       + QString::fromLatin1(QUrl::toPercentEncoding(domain)) + QStringLiteral("&login=")
-                       + QString::fromLatin1(QUrl::toPercentEncoding(login));
+            + QString::fromLatin1(QUrl::toPercentEncoding(domain)) + QStringLiteral("&login=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(login));
         if (!start.isEmpty())
             link += QStringLiteral("&start=") + QString::fromLatin1(QUrl::toPercentEncoding(start));
         return link;
@@ -484,22 +486,23 @@ DemoServer::Reply DemoServer::launchPage(const QHttpServerRequest &request) cons
     const QUrlQuery query(request.url());
     if (query.hasQueryItem(QStringLiteral("domain")) && query.hasQueryItem(QStringLiteral("login"))) {
         const QString link = launchLink(query.queryItemValue(QStringLiteral("domain"), QUrl::FullyDecoded),
-                                        query.queryItemValue(QStringLiteral("login"), QUrl::FullyDecoded),
-                                        query.queryItemValue(QStringLiteral("start"), QUrl::FullyDecoded));
+            query.queryItemValue(QStringLiteral("login"), QUrl::FullyDecoded),
+            query.queryItemValue(QStringLiteral("start"), QUrl::FullyDecoded));
         items.append(QStringLiteral("<li><a href=\"%1\">Open in Skarnel</a></li>").arg(htmlEscape(link)));
     } else {
         for (const auto &u : m_service->content().users) {
             const QString link = launchLink(u.domain, u.username, QString::number(u.startNode));
-            items.append(QStringLiteral("<li><a href=\"%1\">%2 %3 (%4)</a></li>")
-                             .arg(htmlEscape(link), htmlEscape(u.firstName), htmlEscape(u.lastName),
-                                  htmlEscape(u.username)));
+            items.append(
+                QStringLiteral("<li><a href=\"%1\">%2 %3 (%4)</a></li>")
+                    .arg(htmlEscape(link), htmlEscape(u.firstName), htmlEscape(u.lastName), htmlEscape(u.username)));
         }
     }
-    const QString title = m_service->content().name.isEmpty() ? QStringLiteral("Skarnel demo server")
-                                                               : m_service->content().name;
-    const QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                                        "<body><h1>%1</h1><p>Open the process documentation in the Skarnel app:</p>"
-                                        "<ul>%2</ul><p>Service description: <a href=\"%3\">%3</a></p></body></html>\n")
-                             .arg(htmlEscape(title), items.join(QString()), htmlEscape(base + QStringLiteral("sk.wsdl")));
-    return Reply{200, "text/html; charset=utf-8", html.toUtf8(), {}};
+    const QString title
+        = m_service->content().name.isEmpty() ? QStringLiteral("Skarnel demo server") : m_service->content().name;
+    const QString html
+        = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                         "<body><h1>%1</h1><p>Open the process documentation in the Skarnel app:</p>"
+                         "<ul>%2</ul><p>Service description: <a href=\"%3\">%3</a></p></body></html>\n")
+              .arg(htmlEscape(title), items.join(QString()), htmlEscape(base + QStringLiteral("sk.wsdl")));
+    return Reply { 200, "text/html; charset=utf-8", html.toUtf8(), {} };
 }

@@ -12,7 +12,7 @@ const QString BASE_PLACEHOLDER = QStringLiteral("@BASE@");
 
 SoapFault clientFault(const QString &message)
 {
-    return SoapFault{SoapFault::Code::Client, message};
+    return SoapFault { SoapFault::Code::Client, message };
 }
 
 bool isPage(const DemoContent::Node &n)
@@ -20,8 +20,8 @@ bool isPage(const DemoContent::Node &n)
     return !n.children.isEmpty() || n.type == QLatin1String("mainpage") || n.type == QLatin1String("process");
 }
 
-const DemoContent::Directory *findDirectory(const QList<DemoContent::Directory> &dirs, const QStringList &path,
-                                            int index)
+const DemoContent::Directory *findDirectory(
+    const QList<DemoContent::Directory> &dirs, const QStringList &path, int index)
 {
     for (const auto &d : dirs) {
         if (d.label == path.at(index))
@@ -37,20 +37,21 @@ QVariantMap dir(const QString &label, const QList<DemoContent::Directory> &child
         for (const auto &c : children)
             list.append(dir(c.label, c.children, depth + 1));
     }
-    return {{QStringLiteral("dir"), list}, {QStringLiteral("label"), label}};
+    return { { QStringLiteral("dir"), list }, { QStringLiteral("label"), label } };
 }
 
 } // namespace
 
 DemoService::DemoService(DemoContent content, qint64 sessionIdleMs)
-    : m_content(std::move(content)), m_sessions(sessionIdleMs)
+    : m_content(std::move(content))
+    , m_sessions(sessionIdleMs)
 {
     for (const auto &u : std::as_const(m_content.users))
         m_favorites.insert(u.id, u.favorites);
     for (const auto &n : std::as_const(m_content.nodes)) {
-        m_plain.insert(n.id, {HtmlText::plain(n.label), HtmlText::plain(n.info)});
+        m_plain.insert(n.id, { HtmlText::plain(n.label), HtmlText::plain(n.info) });
         for (const auto &b : n.bullets)
-            m_plain.insert(b.id, {HtmlText::plain(b.label), HtmlText::plain(b.info)});
+            m_plain.insert(b.id, { HtmlText::plain(b.label), HtmlText::plain(b.info) });
     }
 }
 
@@ -65,16 +66,15 @@ const DemoContent::User *DemoService::sessionUser(const QString &sessionId)
 
 void DemoService::recordFault(const QString &operation, const SoapFault &fault)
 {
-    m_lastFault = LastFault{fault.message, fault.code == SoapFault::Code::Client ? 400 : 500,
-                            fault.code == SoapFault::Code::Client ? QStringLiteral("Client") : QStringLiteral("Server"),
-                            operation};
+    m_lastFault = LastFault { fault.message, fault.code == SoapFault::Code::Client ? 400 : 500,
+        fault.code == SoapFault::Code::Client ? QStringLiteral("Client") : QStringLiteral("Server"), operation };
 }
 
 QVariantMap DemoService::owner(int id) const
 {
     const auto it = m_content.users.constFind(id);
-    return {{QStringLiteral("owner"), id},
-            {QStringLiteral("email"), it == m_content.users.cend() ? QString() : it->email}};
+    return { { QStringLiteral("owner"), id },
+        { QStringLiteral("email"), it == m_content.users.cend() ? QString() : it->email } };
 }
 
 QVariantMap DemoService::link(const DemoContent::Link &l, const QString &baseUrl) const
@@ -85,26 +85,29 @@ QVariantMap DemoService::link(const DemoContent::Link &l, const QString &baseUrl
     if (label.isEmpty() && m_content.files.contains(l.id))
         label = m_content.files.value(l.id).label;
     return {
-        {QStringLiteral("label"), label},     {QStringLiteral("id"), l.id},
-        {QStringLiteral("type"), l.type},     {QStringLiteral("action"), l.action},
-        {QStringLiteral("status"), status},   {QStringLiteral("adopted"), l.adopted},
-        {QStringLiteral("deflink"), l.deflink},
+        { QStringLiteral("label"), label },
+        { QStringLiteral("id"), l.id },
+        { QStringLiteral("type"), l.type },
+        { QStringLiteral("action"), l.action },
+        { QStringLiteral("status"), status },
+        { QStringLiteral("adopted"), l.adopted },
+        { QStringLiteral("deflink"), l.deflink },
     };
 }
 
 QVariantMap DemoService::bullet(const DemoContent::Bullet &b, const QString &baseUrl) const
 {
     return {
-        {QStringLiteral("label"), b.label},
-        {QStringLiteral("owner"), owner(b.owner)},
-        {QStringLiteral("info"), b.info},
-        {QStringLiteral("link"), b.link ? QVariant(link(*b.link, baseUrl)) : QVariant()},
-        {QStringLiteral("id"), b.id},
-        {QStringLiteral("style"), b.style},
-        {QStringLiteral("deftext"), b.deftext},
-        {QStringLiteral("definfo"), b.definfo},
-        {QStringLiteral("searchable"), b.searchable},
-        {QStringLiteral("writeable"), b.writeable},
+        { QStringLiteral("label"), b.label },
+        { QStringLiteral("owner"), owner(b.owner) },
+        { QStringLiteral("info"), b.info },
+        { QStringLiteral("link"), b.link ? QVariant(link(*b.link, baseUrl)) : QVariant() },
+        { QStringLiteral("id"), b.id },
+        { QStringLiteral("style"), b.style },
+        { QStringLiteral("deftext"), b.deftext },
+        { QStringLiteral("definfo"), b.definfo },
+        { QStringLiteral("searchable"), b.searchable },
+        { QStringLiteral("writeable"), b.writeable },
     };
 }
 
@@ -124,23 +127,23 @@ QVariantMap DemoService::treenode(const DemoContent::Node &n, int childLevels, c
         }
     }
     return {
-        {QStringLiteral("label"), n.label},
-        {QStringLiteral("owner"), owner(n.owner)},
-        {QStringLiteral("info"), n.info},
-        {QStringLiteral("link"), links},
-        {QStringLiteral("node"), children},
-        {QStringLiteral("bullet"), bullets},
-        {QStringLiteral("id"), n.id},
-        {QStringLiteral("style"), n.style},
-        {QStringLiteral("type"), n.type},
-        {QStringLiteral("childheightratio"), n.childheightratio},
-        {QStringLiteral("childwidthratio"), n.childwidthratio},
-        {QStringLiteral("heightratio"), n.heightratio},
-        {QStringLiteral("widthratio"), n.widthratio},
-        {QStringLiteral("deftext"), n.deftext},
-        {QStringLiteral("definfo"), n.definfo},
-        {QStringLiteral("searchable"), n.searchable},
-        {QStringLiteral("writeable"), n.writeable},
+        { QStringLiteral("label"), n.label },
+        { QStringLiteral("owner"), owner(n.owner) },
+        { QStringLiteral("info"), n.info },
+        { QStringLiteral("link"), links },
+        { QStringLiteral("node"), children },
+        { QStringLiteral("bullet"), bullets },
+        { QStringLiteral("id"), n.id },
+        { QStringLiteral("style"), n.style },
+        { QStringLiteral("type"), n.type },
+        { QStringLiteral("childheightratio"), n.childheightratio },
+        { QStringLiteral("childwidthratio"), n.childwidthratio },
+        { QStringLiteral("heightratio"), n.heightratio },
+        { QStringLiteral("widthratio"), n.widthratio },
+        { QStringLiteral("deftext"), n.deftext },
+        { QStringLiteral("definfo"), n.definfo },
+        { QStringLiteral("searchable"), n.searchable },
+        { QStringLiteral("writeable"), n.writeable },
     };
 }
 
@@ -150,13 +153,20 @@ QVariantMap DemoService::user(const DemoContent::User &u) const
     for (int g : u.groups)
         groups.append(g);
     return {
-        {QStringLiteral("username"), u.username},   {QStringLiteral("firstName"), u.firstName},
-        {QStringLiteral("lastName"), u.lastName},   {QStringLiteral("initials"), u.initials},
-        {QStringLiteral("email"), u.email},         {QStringLiteral("group"), groups},
-        {QStringLiteral("ID"), u.id},               {QStringLiteral("departmentID"), u.departmentID},
-        {QStringLiteral("accessNode"), u.accessNode}, {QStringLiteral("startNode"), u.startNode},
-        {QStringLiteral("editor"), u.editor},       {QStringLiteral("admin"), u.admin},
-        {QStringLiteral("links"), u.links},         {QStringLiteral("language"), u.language},
+        { QStringLiteral("username"), u.username },
+        { QStringLiteral("firstName"), u.firstName },
+        { QStringLiteral("lastName"), u.lastName },
+        { QStringLiteral("initials"), u.initials },
+        { QStringLiteral("email"), u.email },
+        { QStringLiteral("group"), groups },
+        { QStringLiteral("ID"), u.id },
+        { QStringLiteral("departmentID"), u.departmentID },
+        { QStringLiteral("accessNode"), u.accessNode },
+        { QStringLiteral("startNode"), u.startNode },
+        { QStringLiteral("editor"), u.editor },
+        { QStringLiteral("admin"), u.admin },
+        { QStringLiteral("links"), u.links },
+        { QStringLiteral("language"), u.language },
     };
 }
 
@@ -165,14 +175,14 @@ QVariant DemoService::searchElement(int id) const
     if (const auto *n = m_content.node(id)) {
         const auto *parent = m_content.node(n->parent);
         const QStringList path = parent ? m_content.pathLabels(parent->id) : QStringList();
-        return QVariantMap{
-            {QStringLiteral("label"), n->label},
-            {QStringLiteral("info"), n->info},
-            {QStringLiteral("id"), n->id},
-            {QStringLiteral("path"), path.join(u'|')},
-            {QStringLiteral("pos"), parent ? int(parent->children.indexOf(n->id)) : 0},
-            {QStringLiteral("parent"), n->parent},
-            {QStringLiteral("parentPage"), n->parent},
+        return QVariantMap {
+            { QStringLiteral("label"), n->label },
+            { QStringLiteral("info"), n->info },
+            { QStringLiteral("id"), n->id },
+            { QStringLiteral("path"), path.join(u'|') },
+            { QStringLiteral("pos"), parent ? int(parent->children.indexOf(n->id)) : 0 },
+            { QStringLiteral("parent"), n->parent },
+            { QStringLiteral("parentPage"), n->parent },
         };
     }
     const auto owner = m_content.bulletOwners.constFind(id);
@@ -185,14 +195,14 @@ QVariant DemoService::searchElement(int id) const
         const auto &b = column->bullets.at(i);
         if (b.id != id)
             continue;
-        return QVariantMap{
-            {QStringLiteral("label"), b.label},
-            {QStringLiteral("info"), b.info},
-            {QStringLiteral("id"), b.id},
-            {QStringLiteral("path"), m_content.pathLabels(column->id).join(u'|')},
-            {QStringLiteral("pos"), i},
-            {QStringLiteral("parent"), column->id},
-            {QStringLiteral("parentPage"), column->parent},
+        return QVariantMap {
+            { QStringLiteral("label"), b.label },
+            { QStringLiteral("info"), b.info },
+            { QStringLiteral("id"), b.id },
+            { QStringLiteral("path"), m_content.pathLabels(column->id).join(u'|') },
+            { QStringLiteral("pos"), i },
+            { QStringLiteral("parent"), column->id },
+            { QStringLiteral("parentPage"), column->parent },
         };
     }
     return {};
@@ -206,12 +216,11 @@ QVariantMap DemoService::settings(const DemoContent::User &u) const
         allowed.append(t);
     QVariantList languages;
     for (const auto &l : m_content.languages)
-        languages.append(QVariantMap{{QStringLiteral("id"), l.id},
-                                     {QStringLiteral("name"), l.name},
-                                     {QStringLiteral("uiLanguage"), l.uiLanguage}});
+        languages.append(QVariantMap { { QStringLiteral("id"), l.id }, { QStringLiteral("name"), l.name },
+            { QStringLiteral("uiLanguage"), l.uiLanguage } });
     QVariantList maps;
     for (const auto &m : s.browsermap)
-        maps.append(QVariantMap{{QStringLiteral("folder"), m.first}, {QStringLiteral("replace"), m.second}});
+        maps.append(QVariantMap { { QStringLiteral("folder"), m.first }, { QStringLiteral("replace"), m.second } });
     QVariantList favorites;
     for (int id : m_favorites.value(u.id)) {
         const QVariant e = searchElement(id);
@@ -219,18 +228,18 @@ QVariantMap DemoService::settings(const DemoContent::User &u) const
             favorites.append(e);
     }
     return {
-        {QStringLiteral("allowedtype"), allowed},
-        {QStringLiteral("language"), languages},
-        {QStringLiteral("browsermap"), maps},
-        {QStringLiteral("favorite"), favorites},
-        {QStringLiteral("registerVisits"), s.registerVisits},
-        {QStringLiteral("statistics"), s.statistics},
-        {QStringLiteral("showFavorites"), s.showFavorites},
-        {QStringLiteral("hidepath"), s.hidepath},
-        {QStringLiteral("sitemapenabled"), s.sitemapenabled},
-        {QStringLiteral("defaultLanguage"), s.defaultLanguage},
-        {QStringLiteral("navmenu"), s.navmenu},
-        {QStringLiteral("servermail"), s.servermail},
+        { QStringLiteral("allowedtype"), allowed },
+        { QStringLiteral("language"), languages },
+        { QStringLiteral("browsermap"), maps },
+        { QStringLiteral("favorite"), favorites },
+        { QStringLiteral("registerVisits"), s.registerVisits },
+        { QStringLiteral("statistics"), s.statistics },
+        { QStringLiteral("showFavorites"), s.showFavorites },
+        { QStringLiteral("hidepath"), s.hidepath },
+        { QStringLiteral("sitemapenabled"), s.sitemapenabled },
+        { QStringLiteral("defaultLanguage"), s.defaultLanguage },
+        { QStringLiteral("navmenu"), s.navmenu },
+        { QStringLiteral("servermail"), s.servermail },
     };
 }
 
@@ -247,17 +256,18 @@ QVariantMap DemoService::department(const DemoContent::Department &d, int depth)
     for (const auto &u : m_content.users) {
         if (u.departmentID != d.id)
             continue;
-        users.append(QVariantMap{{QStringLiteral("un"), u.username}, {QStringLiteral("fn"), u.firstName},
-                                 {QStringLiteral("ln"), u.lastName}, {QStringLiteral("id"), u.id},
-                                 {QStringLiteral("e"), u.editor},    {QStringLiteral("a"), u.admin}});
+        users.append(QVariantMap { { QStringLiteral("un"), u.username }, { QStringLiteral("fn"), u.firstName },
+            { QStringLiteral("ln"), u.lastName }, { QStringLiteral("id"), u.id }, { QStringLiteral("e"), u.editor },
+            { QStringLiteral("a"), u.admin } });
         mails.append(u.email);
         names.append(QStringLiteral("%1 %2").arg(u.firstName, u.lastName).trimmed());
     }
     QVariantList groups;
     for (const auto &g : m_content.groups) {
         if (g.departmentID == d.id)
-            groups.append(QVariantMap{{QStringLiteral("id"), g.id}});
+            groups.append(QVariantMap { { QStringLiteral("id"), g.id } });
     }
+    // clang-format off
     return {
         {QStringLiteral("dep"), deps},       {QStringLiteral("user"), users},
         {QStringLiteral("group"), groups},   {QStringLiteral("id"), d.id},
@@ -265,6 +275,7 @@ QVariantMap DemoService::department(const DemoContent::Department &d, int depth)
         {QStringLiteral("name"), d.name},    {QStringLiteral("domain"), d.domain},
         {QStringLiteral("mails"), mails.join(u',')}, {QStringLiteral("names"), names.join(u',')},
     };
+    // clang-format on
 }
 
 QVariantMap DemoService::treepage(const DemoContent::Node &n, int depth) const
@@ -277,23 +288,18 @@ QVariantMap DemoService::treepage(const DemoContent::Node &n, int depth) const
                 pages.append(treepage(*child, depth + 1));
         }
     }
-    return {{QStringLiteral("lbl"), n.label},
-            {QStringLiteral("p"), pages},
-            {QStringLiteral("id"), n.id},
-            {QStringLiteral("main"), n.type == QLatin1String("mainpage")}};
+    return { { QStringLiteral("lbl"), n.label }, { QStringLiteral("p"), pages }, { QStringLiteral("id"), n.id },
+        { QStringLiteral("main"), n.type == QLatin1String("mainpage") } };
 }
 
 QVariantMap DemoService::permissions(const DemoContent::Node &n) const
 {
     QVariantList perms;
     for (const auto &p : n.permissions)
-        perms.append(QVariantMap{{QStringLiteral("id"), p.id},
-                                 {QStringLiteral("isGroup"), p.isGroup},
-                                 {QStringLiteral("writeable"), p.writeable}});
-    return {{QStringLiteral("perm"), perms},
-            {QStringLiteral("readall"), n.readall},
-            {QStringLiteral("writeall"), n.writeall},
-            {QStringLiteral("level"), n.level}};
+        perms.append(QVariantMap { { QStringLiteral("id"), p.id }, { QStringLiteral("isGroup"), p.isGroup },
+            { QStringLiteral("writeable"), p.writeable } });
+    return { { QStringLiteral("perm"), perms }, { QStringLiteral("readall"), n.readall },
+        { QStringLiteral("writeall"), n.writeall }, { QStringLiteral("level"), n.level } };
 }
 
 const DemoContent::Node *DemoService::elementNode(int id, const DemoContent::Bullet **bullet) const
@@ -321,14 +327,12 @@ QVariant DemoService::logon(const QString &domain, const QString &username, cons
     static const QString dummy = DemoPassword::hash(QStringLiteral("dummy"));
     const bool ok = DemoPassword::verify(password, u ? u->passwordHash : dummy) && u;
     if (!ok) {
-        return QVariantMap{{QStringLiteral("sessionId"), QStringLiteral("0")},
-                           {QStringLiteral("userData"), QVariantMap()},
-                           {QStringLiteral("settings"), QVariantMap()}};
+        return QVariantMap { { QStringLiteral("sessionId"), QStringLiteral("0") },
+            { QStringLiteral("userData"), QVariantMap() }, { QStringLiteral("settings"), QVariantMap() } };
     }
     call.newSessionId = m_sessions.open(u->id);
-    return QVariantMap{{QStringLiteral("sessionId"), call.newSessionId},
-                       {QStringLiteral("userData"), user(*u)},
-                       {QStringLiteral("settings"), settings(*u)}};
+    return QVariantMap { { QStringLiteral("sessionId"), call.newSessionId }, { QStringLiteral("userData"), user(*u) },
+        { QStringLiteral("settings"), settings(*u) } };
 }
 
 QVariant DemoService::tree(int nodeId, bool recursive, const QString &baseUrl, std::optional<SoapFault> *fault)
@@ -357,22 +361,19 @@ QVariant DemoService::tree(int nodeId, bool recursive, const QString &baseUrl, s
     for (const auto &s : m_content.styles) {
         if (!used.contains(s.id))
             continue;
-        styles.append(QVariantMap{{QStringLiteral("id"), s.id},
-                                  {QStringLiteral("lineColor"), s.lineColor},
-                                  {QStringLiteral("bgColor"), s.bgColor},
-                                  {QStringLiteral("depth"), s.depth},
-                                  {QStringLiteral("dropShadow"), s.dropShadow},
-                                  {QStringLiteral("shape"), s.shape}});
+        styles.append(QVariantMap { { QStringLiteral("id"), s.id }, { QStringLiteral("lineColor"), s.lineColor },
+            { QStringLiteral("bgColor"), s.bgColor }, { QStringLiteral("depth"), s.depth },
+            { QStringLiteral("dropShadow"), s.dropShadow }, { QStringLiteral("shape"), s.shape } });
     }
     QStringList ids;
     for (int id : m_content.pathIds(nodeId))
         ids.append(QString::number(id));
-    return QVariantMap{{QStringLiteral("style"), styles},
-                       // The page's children, and with "recursive" theirs too, so that a tile or a
-                       // headline knows whether it leads further down.
-                       {QStringLiteral("node"), treenode(*n, recursive ? 2 : 1, baseUrl)},
-                       {QStringLiteral("path"), m_content.pathLabels(nodeId).join(u'|')},
-                       {QStringLiteral("pathids"), ids.join(u'|')}};
+    return QVariantMap { { QStringLiteral("style"), styles },
+        // The page's children, and with "recursive" theirs too, so that a tile or a
+        // headline knows whether it leads further down.
+        { QStringLiteral("node"), treenode(*n, recursive ? 2 : 1, baseUrl) },
+        { QStringLiteral("path"), m_content.pathLabels(nodeId).join(u'|') },
+        { QStringLiteral("pathids"), ids.join(u'|') } };
 }
 
 QVariant DemoService::search(const QString &text, const QString &type, int maxResults) const
@@ -386,11 +387,11 @@ QVariant DemoService::search(const QString &text, const QString &type, int maxRe
     auto matches = [&](int id) {
         const PlainText text = m_plain.value(id);
         return (inLabel && text.label.contains(needle, Qt::CaseInsensitive))
-               || (inInfo && text.info.contains(needle, Qt::CaseInsensitive));
+            || (inInfo && text.info.contains(needle, Qt::CaseInsensitive));
     };
     auto full = [&] { return maxResults > 0 && hits.size() >= maxResults; };
     // Depth first from the top, each node followed by its bullets.
-    QList<int> stack{m_content.rootId};
+    QList<int> stack { m_content.rootId };
     QSet<int> seen;
     while (!stack.isEmpty() && !full()) {
         const int id = stack.takeLast();
@@ -476,7 +477,7 @@ QVariant DemoService::call(Call &c, std::optional<SoapFault> *fault)
             QVariantMap m = link(l, c.baseUrl);
             if (l.type == QLatin1String("file") || l.type == QLatin1String("linkfile"))
                 m.insert(QStringLiteral("status"),
-                         m_content.files.contains(l.id) ? QStringLiteral("ok") : QStringLiteral("missing"));
+                    m_content.files.contains(l.id) ? QStringLiteral("ok") : QStringLiteral("missing"));
             result.append(m);
         }
         return result;
@@ -485,13 +486,10 @@ QVariant DemoService::call(Call &c, std::optional<SoapFault> *fault)
         QVariantList hits;
         for (auto it = m_visits.cbegin(); it != m_visits.cend(); ++it) {
             const int count = it.value();
-            hits.append(QVariantMap{{QStringLiteral("id"), it.key()},
-                                    {QStringLiteral("pid"), m_content.nodes.value(it.key()).parent},
-                                    {QStringLiteral("th"), count},
-                                    {QStringLiteral("yh"), count},
-                                    {QStringLiteral("mh"), count},
-                                    {QStringLiteral("wh"), count},
-                                    {QStringLiteral("dh"), count}});
+            hits.append(QVariantMap { { QStringLiteral("id"), it.key() },
+                { QStringLiteral("pid"), m_content.nodes.value(it.key()).parent }, { QStringLiteral("th"), count },
+                { QStringLiteral("yh"), count }, { QStringLiteral("mh"), count }, { QStringLiteral("wh"), count },
+                { QStringLiteral("dh"), count } });
         }
         return hits;
     }
@@ -531,10 +529,9 @@ QVariant DemoService::call(Call &c, std::optional<SoapFault> *fault)
             if (p.isGroup)
                 groups.append(p.id);
         }
-        return QVariantMap{{QStringLiteral("label"), b ? b->label : n->label},
-                           {QStringLiteral("group"), groups},
-                           {QStringLiteral("type"), b ? QStringLiteral("bullet") : n->type},
-                           {QStringLiteral("style"), b ? b->style : n->style}};
+        return QVariantMap { { QStringLiteral("label"), b ? b->label : n->label }, { QStringLiteral("group"), groups },
+            { QStringLiteral("type"), b ? QStringLiteral("bullet") : n->type },
+            { QStringLiteral("style"), b ? b->style : n->style } };
     }
     if (op == QLatin1String("getDirectories") || op == QLatin1String("getFileList")) {
         const QString root = str(0).trimmed();
@@ -557,22 +554,20 @@ QVariant DemoService::call(Call &c, std::optional<SoapFault> *fault)
         return labels;
     }
     if (op == QLatin1String("sendMail")) {
-        m_mails.append({str(0), str(1), str(2), str(3), QDateTime::currentDateTimeUtc()});
+        m_mails.append({ str(0), str(1), str(2), str(3), QDateTime::currentDateTimeUtc() });
         return str(0).contains(u'@');
     }
     if (op == QLatin1String("getLastFault")) {
         const QStringList codes = a.value(0).toStringList();
         if (!m_lastFault || (!codes.isEmpty() && !codes.contains(QString::number(m_lastFault->code))))
-            return QVariantMap{{QStringLiteral("detail"), QVariant()}};
-        return QVariantMap{{QStringLiteral("message"), m_lastFault->message},
-                           {QStringLiteral("code"), m_lastFault->code},
-                           {QStringLiteral("detail"),
-                            QVariantMap{{QStringLiteral("module"), QStringLiteral("FrontEnd")},
-                                        {QStringLiteral("severity"), QStringLiteral("error")},
-                                        {QStringLiteral("type"), m_lastFault->type},
-                                        {QStringLiteral("action"), m_lastFault->operation},
-                                        {QStringLiteral("id"), 0},
-                                        {QStringLiteral("table"), QString()}}}};
+            return QVariantMap { { QStringLiteral("detail"), QVariant() } };
+        return QVariantMap { { QStringLiteral("message"), m_lastFault->message },
+            { QStringLiteral("code"), m_lastFault->code },
+            { QStringLiteral("detail"),
+                QVariantMap { { QStringLiteral("module"), QStringLiteral("FrontEnd") },
+                    { QStringLiteral("severity"), QStringLiteral("error") },
+                    { QStringLiteral("type"), m_lastFault->type }, { QStringLiteral("action"), m_lastFault->operation },
+                    { QStringLiteral("id"), 0 }, { QStringLiteral("table"), QString() } } } };
     }
     *fault = clientFault(QStringLiteral("Unknown operation %1").arg(op));
     return {};

@@ -31,9 +31,9 @@ public:
     {
         QString operation;
         QVariantList arguments; // decoded by the WSDL's input parts: int, bool, QString or QStringList
-        QString sessionId;      // from the caller's session cookie, may be empty
+        QString sessionId; // from the caller's session cookie, may be empty
         QString baseUrl;
-        QString newSessionId;   // out: set by a successful logon
+        QString newSessionId; // out: set by a successful logon
     };
 
     DemoService(DemoContent content, qint64 sessionIdleMs);
@@ -71,9 +71,9 @@ private:
         QString label;
         QString info;
     };
-    QHash<int, PlainText> m_plain;      // node or bullet id -> searchable text, made once
+    QHash<int, PlainText> m_plain; // node or bullet id -> searchable text, made once
     QHash<int, QList<int>> m_favorites; // user id -> node or bullet ids
-    QMap<int, int> m_visits;            // node id -> count
+    QMap<int, int> m_visits; // node id -> count
     QList<RecordedMail> m_mails;
     struct LastFault
     {

@@ -9,7 +9,9 @@
 class DemoSessions
 {
 public:
-    explicit DemoSessions(qint64 idleTimeoutMs) : m_idleTimeoutMs(idleTimeoutMs) {}
+    explicit DemoSessions(qint64 idleTimeoutMs)
+        : m_idleTimeoutMs(idleTimeoutMs)
+    { }
 
     void setIdleTimeout(qint64 ms) { m_idleTimeoutMs = ms; }
     qint64 idleTimeout() const { return m_idleTimeoutMs; }

@@ -6,6 +6,7 @@ namespace {
 
 QString decodeReference(const QString &name)
 {
+    // clang-format off
     static const QHash<QString, QString> named = {
         {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
         {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
@@ -17,10 +18,11 @@ QString decodeReference(const QString &name)
         {QStringLiteral("aelig"), QStringLiteral("æ")}, {QStringLiteral("oslash"), QStringLiteral("ø")},
         {QStringLiteral("ndash"), QString(QChar(0x2013))}, {QStringLiteral("mdash"), QString(QChar(0x2014))},
     };
+    // clang-format on
     if (name.startsWith(u'#')) {
         bool ok = false;
         const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
-                                                                                     : name.mid(1).toUInt(&ok);
+                                                                                    : name.mid(1).toUInt(&ok);
         if (ok && code > 0 && code <= 0x10FFFF) {
             const char32_t c = code;
             return QString::fromUcs4(&c, 1);

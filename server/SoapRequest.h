@@ -12,10 +12,10 @@ class SoapRequest
 public:
     struct Argument
     {
-        QString name;         // local name of the argument element
-        bool nil = false;     // xsi:nil="true"
-        QString text;         // the text of a simple value
-        QStringList items;    // the texts of the item children of an array
+        QString name; // local name of the argument element
+        bool nil = false; // xsi:nil="true"
+        QString text; // the text of a simple value
+        QStringList items; // the texts of the item children of an array
         bool isArray = false; // the argument had child elements
     };
 

@@ -34,9 +34,9 @@ public:
         for (auto it = m_frames.crbegin(); it != m_frames.crend(); ++it) {
             const auto found = it->constFind(prefix);
             if (found != it->cend())
-                return {found.value(), local};
+                return { found.value(), local };
         }
-        return {QString(), local};
+        return { QString(), local };
     }
 
 private:
@@ -46,11 +46,11 @@ private:
 bool simpleKind(const QString &local, WsdlSchema::Kind *kind)
 {
     static const QHash<QString, WsdlSchema::Kind> kinds = {
-        {QStringLiteral("string"), WsdlSchema::Kind::String},
-        {QStringLiteral("int"), WsdlSchema::Kind::Int},
-        {QStringLiteral("double"), WsdlSchema::Kind::Double},
-        {QStringLiteral("boolean"), WsdlSchema::Kind::Boolean},
-        {QStringLiteral("anyType"), WsdlSchema::Kind::Any},
+        { QStringLiteral("string"), WsdlSchema::Kind::String },
+        { QStringLiteral("int"), WsdlSchema::Kind::Int },
+        { QStringLiteral("double"), WsdlSchema::Kind::Double },
+        { QStringLiteral("boolean"), WsdlSchema::Kind::Boolean },
+        { QStringLiteral("anyType"), WsdlSchema::Kind::Any },
     };
     const auto it = kinds.constFind(local);
     if (it == kinds.cend())
@@ -116,27 +116,28 @@ bool WsdlSchema::parse(const QByteArray &wsdl, QString *error)
                 m_targetNamespace = attrs.value(QLatin1String("targetNamespace")).toString();
             } else if (ns == XSD_NS && name == QLatin1String("complexType")) {
                 const QString typeName = attrs.value(QLatin1String("name")).toString();
-                m_types.insert(typeName, ComplexType{typeName, {}});
+                m_types.insert(typeName, ComplexType { typeName, {} });
                 currentType = &m_types[typeName];
             } else if (ns == XSD_NS && name == QLatin1String("element") && currentType) {
-                currentType->fields.append({attrs.value(QLatin1String("name")).toString(), typeRef(attrs)});
+                currentType->fields.append({ attrs.value(QLatin1String("name")).toString(), typeRef(attrs) });
             } else if (ns == WSDL_NS && name == QLatin1String("message")) {
                 currentMessage = attrs.value(QLatin1String("name")).toString();
                 messages.insert(currentMessage, {});
             } else if (ns == WSDL_NS && name == QLatin1String("part") && !currentMessage.isEmpty()) {
-                messages[currentMessage].append({attrs.value(QLatin1String("name")).toString(), typeRef(attrs)});
+                messages[currentMessage].append({ attrs.value(QLatin1String("name")).toString(), typeRef(attrs) });
             } else if (ns == WSDL_NS && name == QLatin1String("portType")) {
                 inPortType = true;
             } else if (ns == WSDL_NS && name == QLatin1String("operation") && inPortType) {
                 const QString opName = attrs.value(QLatin1String("name")).toString();
-                m_operations.insert(opName, Operation{opName, {}, {}});
+                m_operations.insert(opName, Operation { opName, {}, {} });
                 m_operationOrder.append(opName);
                 currentOperation = &m_operations[opName];
             } else if (ns == WSDL_NS && currentOperation
-                       && (name == QLatin1String("input") || name == QLatin1String("output"))) {
+                && (name == QLatin1String("input") || name == QLatin1String("output"))) {
                 const QString message = scope.resolve(attrs.value(QLatin1String("message")).toString()).second;
                 if (!messages.contains(message)) {
-                    failure = QStringLiteral("operation %1 names unknown message %2").arg(currentOperation->name, message);
+                    failure
+                        = QStringLiteral("operation %1 names unknown message %2").arg(currentOperation->name, message);
                 } else if (name == QLatin1String("input")) {
                     currentOperation->input = messages.value(message);
                 } else {

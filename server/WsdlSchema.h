@@ -16,7 +16,7 @@ public:
     struct TypeRef
     {
         Kind kind = Kind::Any;
-        QString record;       // Kind::Record: the complex type's name
+        QString record; // Kind::Record: the complex type's name
         Kind itemKind = Kind::Any; // Kind::List: the element type (sk:items)
         QString itemRecord;
     };

@@ -55,7 +55,10 @@ void watchNetworkSignals(DemoServer *server)
             return;
         const bool off = c == '0';
         const bool ok = server->setNetworkOff(off);
-        QTextStream(stderr) << "skarnel-demo-server: network " << (off ? "off" : ok ? "on" : "on failed: port taken")
+        QTextStream(stderr) << "skarnel-demo-server: network "
+                            << (off         ? "off"
+                                       : ok ? "on"
+                                            : "on failed: port taken")
                             << Qt::endl;
     });
     struct sigaction action = {};
@@ -77,6 +80,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A demo process-documentation server for the Skarnel app."));
     parser.addHelpOption();
+    // clang-format off
     parser.addOptions({
         {QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("address")},
         {QStringLiteral("port"), QStringLiteral("Port; 0 picks a free one (default 0)."), QStringLiteral("N")},
@@ -104,6 +108,7 @@ int main(int argc, char *argv[])
          QStringLiteral("Read a password from standard input, print its stored form for a content file, "
                         "then exit.")},
     });
+    // clang-format on
     parser.process(app);
 
     QTextStream err(stderr);

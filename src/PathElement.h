@@ -12,7 +12,10 @@ class PathElement
     Q_PROPERTY(QString label MEMBER label CONSTANT)
 public:
     PathElement() = default;
-    PathElement(int id, const QString &label) : id(id), label(label) {}
+    PathElement(int id, const QString &label)
+        : id(id)
+        , label(label)
+    { }
 
     // The type name serialised breadcrumb entries carry.
     static constexpr const char *SERIALIZATION_ALIAS = "dk.skarnel.PathElement";

@@ -93,8 +93,8 @@ Preferences::~Preferences()
 Preferences *Preferences::instance()
 {
     if (!s_instance)
-        s_instance = new Preferences(std::make_unique<KeychainSecretStore>(QStringLiteral("Skarnel")),
-                                     defaultProvisioningFile());
+        s_instance = new Preferences(
+            std::make_unique<KeychainSecretStore>(QStringLiteral("Skarnel")), defaultProvisioningFile());
     return s_instance;
 }
 
@@ -102,8 +102,8 @@ Preferences *Preferences::createInstance(std::unique_ptr<SecretStore> secrets, c
 {
     if (s_instance)
         throw std::logic_error("This is a singleton. Use instance property");
-    s_instance = new Preferences(std::move(secrets),
-                                 provisioningFile.isEmpty() ? defaultProvisioningFile() : provisioningFile);
+    s_instance = new Preferences(
+        std::move(secrets), provisioningFile.isEmpty() ? defaultProvisioningFile() : provisioningFile);
     return s_instance;
 }
 
@@ -217,7 +217,8 @@ void Preferences::setPathVariant(const QVariantList &path)
             list.append(v.value<PathElement>());
         else {
             const QVariantMap m = v.toMap();
-            list.append(PathElement(m.value(QStringLiteral("id")).toInt(), m.value(QStringLiteral("label")).toString()));
+            list.append(
+                PathElement(m.value(QStringLiteral("id")).toInt(), m.value(QStringLiteral("label")).toString()));
         }
     }
     setPath(list);
@@ -230,8 +231,8 @@ QString Preferences::baseUrl() const
 
 std::unique_ptr<QSettings> Preferences::openStore()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"),
-                                       QStringLiteral("Skarnel mobile"));
+    return std::make_unique<QSettings>(
+        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"), QStringLiteral("Skarnel mobile"));
 }
 
 void Preferences::savePreferences()

@@ -12,4 +12,4 @@ void setSecret(const char *slot, const QString &value);
 // A session identifier: masked for the rest of the run, also after its session has ended.
 void addSessionId(const QString &id);
 QString scrub(const QString &message);
-}
+} // namespace LogScrubber

@@ -7,7 +7,9 @@
 
 #include "utils/HyperText.h"
 
-TileMetrics::TileMetrics(QObject *parent) : QObject(parent) {}
+TileMetrics::TileMetrics(QObject *parent)
+    : QObject(parent)
+{ }
 
 uint TileMetrics::luminance(int rgb)
 {
@@ -36,7 +38,7 @@ int TileMetrics::gradientEnd(int bgColor, bool depth)
 QRectF TileMetrics::backgroundRect(qreal width, qreal height)
 {
     return QRectF(OUTLINE_WIDTH, OUTLINE_WIDTH, std::max<qreal>(0, width - 2 * OUTLINE_WIDTH),
-                  std::max<qreal>(0, height - 2 * OUTLINE_WIDTH));
+        std::max<qreal>(0, height - 2 * OUTLINE_WIDTH));
 }
 
 int TileMetrics::roundness(int densityClass)
@@ -44,20 +46,16 @@ int TileMetrics::roundness(int densityClass)
     return densityClass / 10;
 }
 
-QVariantMap TileMetrics::iconPlacement(const QString &position, qreal width, qreal height, qreal iconWidth,
-                                       qreal iconHeight)
+QVariantMap TileMetrics::iconPlacement(
+    const QString &position, qreal width, qreal height, qreal iconWidth, qreal iconHeight)
 {
     if (position == QLatin1String("right"))
-        return {{QStringLiteral("x"), width - iconWidth / 2},
-                {QStringLiteral("y"), height / 2 - iconHeight / 2},
-                {QStringLiteral("rotation"), 30.0},
-                {QStringLiteral("moved"), true}};
+        return { { QStringLiteral("x"), width - iconWidth / 2 }, { QStringLiteral("y"), height / 2 - iconHeight / 2 },
+            { QStringLiteral("rotation"), 30.0 }, { QStringLiteral("moved"), true } };
     if (position == QLatin1String("bottom"))
-        return {{QStringLiteral("x"), width / 2 - iconWidth / 2},
-                {QStringLiteral("y"), height - iconHeight / 2},
-                {QStringLiteral("rotation"), 0.0},
-                {QStringLiteral("moved"), true}};
-    return {{QStringLiteral("rotation"), 0.0}, {QStringLiteral("moved"), false}};
+        return { { QStringLiteral("x"), width / 2 - iconWidth / 2 }, { QStringLiteral("y"), height - iconHeight / 2 },
+            { QStringLiteral("rotation"), 0.0 }, { QStringLiteral("moved"), true } };
+    return { { QStringLiteral("rotation"), 0.0 }, { QStringLiteral("moved"), false } };
 }
 
 bool TileMetrics::isOpenableLinkType(const QVariant &type)
@@ -108,18 +106,18 @@ QLineF TileMetrics::gradientLine(qreal width, qreal height)
 QVariantMap TileMetrics::internalLink(const QString &url)
 {
     if (!url.contains(QLatin1String("Skarnel")) || !url.contains(QLatin1String("flex")))
-        return {{QStringLiteral("kind"), QStringLiteral("external")}};
+        return { { QStringLiteral("kind"), QStringLiteral("external") } };
     const HyperText::UrlParameters parameters = HyperText::getUrlParameters(url);
     const auto start = parameters.value(QStringLiteral("start"));
     if (!start || start->isEmpty())
-        return {{QStringLiteral("kind"), QStringLiteral("none")}};
+        return { { QStringLiteral("kind"), QStringLiteral("none") } };
     bool ok = false;
     const double number = start->trimmed().toDouble(&ok);
     int id = 0;
     if (ok && std::isfinite(number) && number > std::numeric_limits<int>::min() - 1.0
         && number < std::numeric_limits<int>::max() + 1.0)
         id = static_cast<int>(std::trunc(number));
-    return {{QStringLiteral("kind"), QStringLiteral("node")}, {QStringLiteral("id"), id}};
+    return { { QStringLiteral("kind"), QStringLiteral("node") }, { QStringLiteral("id"), id } };
 }
 
 bool TileMetrics::isRecord(const QVariant &value, const QString &typeName)

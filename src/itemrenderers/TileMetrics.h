@@ -45,8 +45,8 @@ public:
     Q_INVOKABLE static int roundness(int densityClass);
     // Where the "has children" icon stands on a tile of width x height: a map with x, y,
     // rotation and moved (false for a position other than "right" or "bottom": sized, not moved).
-    Q_INVOKABLE static QVariantMap iconPlacement(const QString &position, qreal width, qreal height,
-                                                 qreal iconWidth, qreal iconHeight);
+    Q_INVOKABLE static QVariantMap iconPlacement(
+        const QString &position, qreal width, qreal height, qreal iconWidth, qreal iconHeight);
     // "file", "linkfile" and "http" links have an action; any other type (or none) has not.
     Q_INVOKABLE static bool isOpenableLinkType(const QVariant &type);
     // Index of the link a column's link line opens: the last openable one; -1 when there is none.
@@ -58,7 +58,10 @@ public:
     // The line along which the fill's gradient runs over a tile of width x height: through the
     // centre at 60 degrees, as long as the tile is wide.
     static QLineF gradientLine(qreal width, qreal height);
-    Q_INVOKABLE static QPointF gradientStartPoint(qreal width, qreal height) { return gradientLine(width, height).p1(); }
+    Q_INVOKABLE static QPointF gradientStartPoint(qreal width, qreal height)
+    {
+        return gradientLine(width, height).p1();
+    }
     Q_INVOKABLE static QPointF gradientEndPoint(qreal width, qreal height) { return gradientLine(width, height).p2(); }
     // The internal-link rule. A URL that contains both "Skarnel" and "flex" (case respected) leads
     // into the server's own web client: {kind: "node", id} when its "start" parameter has a

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-PagedListMetrics::PagedListMetrics(QObject *parent) : QObject(parent) {}
+PagedListMetrics::PagedListMetrics(QObject *parent)
+    : QObject(parent)
+{ }
 
 int PagedListMetrics::indicatorSize(int densityClass)
 {
@@ -51,8 +53,8 @@ QPointF PagedListMetrics::dotCentre(int index, double indicatorSize, bool horizo
     return horizontal ? QPointF(along, across) : QPointF(across, along);
 }
 
-QPointF PagedListMetrics::indicatorPosition(bool horizontal, double width, double height, double rowLength,
-                                            double indicatorSize)
+QPointF PagedListMetrics::indicatorPosition(
+    bool horizontal, double width, double height, double rowLength, double indicatorSize)
 {
     if (horizontal)
         return QPointF(std::floor((width - rowLength) / 2), std::floor(indicatorSize * 0.5));

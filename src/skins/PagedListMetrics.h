@@ -30,8 +30,8 @@ public:
     Q_INVOKABLE static double dotRadius(double indicatorSize) { return indicatorSize / 4.0; }
     Q_INVOKABLE static double rowLength(int itemCount, double indicatorSize) { return itemCount * indicatorSize; }
     // The indicator's top-left corner in the skin, both coordinates rounded down.
-    Q_INVOKABLE static QPointF indicatorPosition(bool horizontal, double width, double height, double rowLength,
-                                                 double indicatorSize);
+    Q_INVOKABLE static QPointF indicatorPosition(
+        bool horizontal, double width, double height, double rowLength, double indicatorSize);
     // The tapped fraction of the row: the position limited to the row, less half a dot, over the
     // row's length. 0 for an empty row.
     Q_INVOKABLE static double jumpFraction(double tapPosition, double indicatorLength, double indicatorSize);

@@ -21,13 +21,13 @@
 #include <QtQml/qqmlregistration.h>
 
 // Named, so that screens can declare properties of these types; created only in C++.
-#define SKARNEL_RECORD_FOREIGN(Type)                                                               \
-    struct Type##Foreign                                                                           \
-    {                                                                                              \
-        Q_GADGET                                                                                   \
-        QML_FOREIGN(Type)                                                                          \
-        QML_NAMED_ELEMENT(Type)                                                                    \
-        QML_UNCREATABLE("records come from the service")                                          \
+#define SKARNEL_RECORD_FOREIGN(Type)                                                                                   \
+    struct Type##Foreign                                                                                               \
+    {                                                                                                                  \
+        Q_GADGET                                                                                                       \
+        QML_FOREIGN(Type)                                                                                              \
+        QML_NAMED_ELEMENT(Type)                                                                                        \
+        QML_UNCREATABLE("records come from the service")                                                               \
     };
 
 SKARNEL_RECORD_FOREIGN(Record)

@@ -34,7 +34,9 @@ signals:
 
 private:
     friend class BlockerHandler;
-    explicit BlockerNotifier(QObject *parent = nullptr) : QObject(parent) {}
+    explicit BlockerNotifier(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     int m_count = 0;
 };

@@ -21,6 +21,7 @@ constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 constexpr char32_t MAX_CODE_POINT = 0x10FFFF;
 
 // HTML 4 named character references, plus "apos". U+00A0..U+00FF follow each other in this order.
+// clang-format off
 constexpr const char *LATIN1_NAMES[] = {
     "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
     "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
@@ -35,6 +36,7 @@ constexpr const char *LATIN1_NAMES[] = {
     "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
     "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
 };
+// clang-format on
 static_assert(std::size(LATIN1_NAMES) == 96);
 
 struct NamedReference
@@ -43,6 +45,7 @@ struct NamedReference
     char16_t code;
 };
 
+// clang-format off
 constexpr NamedReference OTHER_NAMES[] = {
     {"quot", 34},       {"amp", 38},       {"apos", 39},      {"lt", 60},         {"gt", 62},
     {"OElig", 338},     {"oelig", 339},    {"Scaron", 352},   {"scaron", 353},    {"Yuml", 376},
@@ -78,6 +81,7 @@ constexpr NamedReference OTHER_NAMES[] = {
     {"lang", 9001},     {"rang", 9002},    {"loz", 9674},     {"spades", 9824},   {"clubs", 9827},
     {"hearts", 9829},   {"diams", 9830},
 };
+// clang-format on
 
 constexpr int MAX_NAME_LENGTH = 8; // "thetasym"
 
@@ -125,7 +129,10 @@ int digitValue(QChar c, int base)
 class TagScanner
 {
 public:
-    explicit TagScanner(const QString &html) : m_html(html), m_lastGt(int(html.lastIndexOf(u'>'))) {}
+    explicit TagScanner(const QString &html)
+        : m_html(html)
+        , m_lastGt(int(html.lastIndexOf(u'>')))
+    { }
 
     // Index of the ">" that closes the tag opened at `pos`, or -1.
     int tagEnd(int pos)
@@ -206,8 +213,7 @@ QString insertBeforeMatches(const QString &text, const QRegularExpression &re, c
 }
 
 // The text takes the given formats throughout; returned as HTML.
-QString applyFormat(QTextDocument &doc, const QTextCharFormat &charFormat,
-                    const QTextBlockFormat &blockFormat)
+QString applyFormat(QTextDocument &doc, const QTextCharFormat &charFormat, const QTextBlockFormat &blockFormat)
 {
     QTextCursor cursor(&doc);
     cursor.select(QTextCursor::Document);
@@ -246,8 +252,7 @@ QString HyperText::stripWithSeparator(const QString &html, const QString &separa
 {
     if (html.isEmpty())
         return QStringLiteral("");
-    static const QRegularExpression paragraphBreak(
-        QStringLiteral("</p>%1*?<p").arg(QLatin1String(NOT_LINE_TERMINATOR)),
+    static const QRegularExpression paragraphBreak(QStringLiteral("</p>%1*?<p").arg(QLatin1String(NOT_LINE_TERMINATOR)),
         QRegularExpression::CaseInsensitiveOption);
     return simpleStripHTML(insertBeforeMatches(html, paragraphBreak, separator));
 }

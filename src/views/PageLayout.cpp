@@ -7,7 +7,9 @@
 
 #include "utils/HyperText.h"
 
-PageLayout::PageLayout(QObject *parent) : QObject(parent) {}
+PageLayout::PageLayout(QObject *parent)
+    : QObject(parent)
+{ }
 
 int PageLayout::columnCount(qreal listWidth, const QVariant &minimumDisplayWidth)
 {
@@ -50,8 +52,8 @@ PagePath PageLayout::parsePath(const QString &pathids, const QString &path)
     return result;
 }
 
-PageFallback PageLayout::fallbackFor(const QList<int> &pathIds, int pageId, int pageIndex, int startNode,
-                                     const QSet<int> &leftBefore)
+PageFallback PageLayout::fallbackFor(
+    const QList<int> &pathIds, int pageId, int pageIndex, int startNode, const QSet<int> &leftBefore)
 {
     PageFallback fallback;
     if (pathIds.size() >= 2) {

@@ -12,9 +12,9 @@
 // A page's path split into breadcrumb entries and title.
 struct PagePath
 {
-    QList<int> ids;                 // every identifier of pathids, the page's own last
-    QList<PathElement> breadcrumb;  // every entry but the last, top of the tree first
-    QString title;                  // " " + the last label
+    QList<int> ids; // every identifier of pathids, the page's own last
+    QList<PathElement> breadcrumb; // every entry but the last, top of the tree first
+    QString title; // " " + the last label
 };
 
 // Where a process page without columns sends the user instead.
@@ -24,7 +24,7 @@ struct PageFallback
     Kind kind = Stop;
     int id = 0;
     int index = 0;
-    QString message;  // why the page stops, for Stop
+    QString message; // why the page stops, for Stop
 };
 
 // The page view's rules that carry numbers or text: how many process columns fit and how wide
@@ -59,8 +59,8 @@ public:
     // The page to show instead of a process page without columns: the parent (the second-to-last
     // identifier of the path) at the page node's index, else the start node. A target that is the
     // page itself or was already left the same way would loop: Stop.
-    static PageFallback fallbackFor(const QList<int> &pathIds, int pageId, int pageIndex, int startNode,
-                                    const QSet<int> &leftBefore);
+    static PageFallback fallbackFor(
+        const QList<int> &pathIds, int pageId, int pageIndex, int startNode, const QSet<int> &leftBefore);
 
     static QString noContentMessage();
 };

@@ -14,7 +14,9 @@ class SearchElementText : public QObject
 public:
     static constexpr const char *PATH_SEPARATOR = " \u203A ";
 
-    explicit SearchElementText(QObject *parent = nullptr) : QObject(parent) { }
+    explicit SearchElementText(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     // The label as plain text on one line.
     Q_INVOKABLE static QString label(const QString &html);

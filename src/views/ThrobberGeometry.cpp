@@ -6,7 +6,7 @@
 QPointF ThrobberGeometry::ballCentre(int index)
 {
     const qreal angle = index * 2 * M_PI / BALL_COUNT;
-    return {CIRCLE_RADIUS * qCos(angle), CIRCLE_RADIUS * qSin(angle)};
+    return { CIRCLE_RADIUS * qCos(angle), CIRCLE_RADIUS * qSin(angle) };
 }
 
 qreal ThrobberGeometry::ballRadius(int index)
@@ -32,9 +32,8 @@ QVariantList ThrobberGeometry::ballList()
     QVariantList balls;
     for (int i = 0; i < BALL_COUNT; ++i) {
         const QPointF c = ballCentre(i);
-        balls.append(QVariantMap{{QStringLiteral("x"), c.x()},
-                                 {QStringLiteral("y"), c.y()},
-                                 {QStringLiteral("radius"), ballRadius(i)}});
+        balls.append(QVariantMap { { QStringLiteral("x"), c.x() }, { QStringLiteral("y"), c.y() },
+            { QStringLiteral("radius"), ballRadius(i) } });
     }
     return balls;
 }

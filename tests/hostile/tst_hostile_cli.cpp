@@ -41,6 +41,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const QStringList logon { QStringLiteral("logon") };
         const QStringList tree { QStringLiteral("tree"), QStringLiteral("100") };
+        // clang-format off
         QTest::newRow("307 on logon") << "redirect:307"
                                       << "logon" << logon << "redirected to 127.0.0.1:%2; not followed";
         QTest::newRow("308 on logon") << "redirect:308"
@@ -64,6 +65,7 @@ private slots:
             << "stall"
             << "getTree" << (QStringList { "--timeout", "1.5" } + tree)
             << "getTree failed: timed out after 1.5 s: nothing came from 127.0.0.1:%1";
+        // clang-format on
     }
 
     void endsWithAFault()

@@ -114,11 +114,13 @@ class TestHostileDocumentsAndroid : public QObject
         QTest::addColumn<DocumentLimits>("limits");
         QTest::addColumn<QString>("message");
         const DocumentLimits capped = limits(CAP, 60000, 120000);
+        // clang-format off
         QTest::newRow("endless, chunked") << "endless" << capped << tooLarge;
         QTest::newRow("endless, until the connection closes") << "endless-close" << capped << tooLarge;
         QTest::newRow("announcing 99,999,999,999 bytes") << "huge-length" << capped << tooLarge;
         QTest::newRow("one byte every 50 ms") << "trickle:50" << limits(CAP, 60000, 1500) << deadline;
         QTest::newRow("headers, then silence") << "stall-headers" << limits(CAP, 1000, 120000) << silent;
+        // clang-format on
     }
 
 private slots:

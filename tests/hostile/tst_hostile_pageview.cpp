@@ -73,12 +73,14 @@ private slots:
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("cause");
         const QString error = QStringLiteral("The server answered with an error: ");
+        // clang-format off
         QTest::newRow("302 to another host")
             << "redirect:302" << 1 << error + "127.0.0.1:%1 redirected to 127.0.0.1:%2; not followed";
         QTest::newRow("endless reply") << "endless" << 1
                                        << error + "The reply from 127.0.0.1:%1 is larger than 32 MiB; refused";
         QTest::newRow("HTML under status 200") << "type:text/html" << 4 << error + "The reply is text/html, not XML";
         QTest::newRow("cut off halfway") << "cut" << 4 << "The connection to the server failed.";
+        // clang-format on
     }
 
     void endsWithAReason()

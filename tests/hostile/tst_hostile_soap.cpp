@@ -70,6 +70,7 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("operation");
+        // clang-format off
         QTest::newRow("307 on logon") << "redirect:307"
                                       << "logon";
         QTest::newRow("308 on logon") << "redirect:308"
@@ -82,6 +83,7 @@ private slots:
                                         << "getTree";
         QTest::newRow("307 within the server") << "redirect-same:307"
                                                << "logon";
+        // clang-format on
     }
 
     void callsAreNeverRedirected()
@@ -111,9 +113,11 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("loads");
+        // clang-format off
         QTest::newRow("302 within the server") << "redirect-same:302" << true;
         QTest::newRow("301 to another host") << "redirect:301" << false;
         QTest::newRow("307 to another host") << "redirect:307" << false;
+        // clang-format on
     }
 
     void wsdlFollowsSameOriginRedirectsOnly()
@@ -143,9 +147,11 @@ private slots:
     void endlessRepliesAreCutAtTheCap_data()
     {
         QTest::addColumn<QString>("mode");
+        // clang-format off
         QTest::newRow("chunked") << "endless";
         QTest::newRow("until the connection closes") << "endless-close";
         QTest::newRow("announcing 99,999,999,999 bytes") << "huge-length";
+        // clang-format on
     }
 
     void endlessRepliesAreCutAtTheCap()
@@ -174,12 +180,14 @@ private slots:
         QTest::addColumn<int>("inactivityMs");
         QTest::addColumn<int>("deadlineMs");
         QTest::addColumn<QString>("detail");
+        // clang-format off
         QTest::newRow("one byte every 100 ms: the deadline")
             << "trickle:100" << 60000 << 2000 << "Timed out after 2 s: 127.0.0.1:%1 did not finish its reply";
         QTest::newRow("no answer at all")
             << "stall" << 1000 << 120000 << "Timed out after 1 s: nothing came from 127.0.0.1:%1";
         QTest::newRow("headers, then silence")
             << "stall-headers" << 1500 << 120000 << "Timed out after 1.5 s: nothing came from 127.0.0.1:%1";
+        // clang-format on
     }
 
     void timeoutsAreNamed()
@@ -221,6 +229,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<ServiceFault::Kind>("kind");
         QTest::addColumn<QString>("detail");
+        // clang-format off
         QTest::newRow("text/html") << "type:text/html; charset=utf-8" << ServiceFault::Kind::Malformed
                                    << "The reply is text/html; charset=utf-8, not XML";
         QTest::newRow("application/json")
@@ -229,6 +238,7 @@ private slots:
         QTest::newRow("application/xml") << "type:application/xml" << ServiceFault::Kind::None << "";
         QTest::newRow("cut off halfway") << "cut" << ServiceFault::Kind::Network
                                          << "The connection to 127.0.0.1:%1 failed: ";
+        // clang-format on
     }
 
     void repliesThatAreNotXml()

@@ -37,6 +37,7 @@ void TestBlockerHandler::counting_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("visible");
 
+    // clang-format off
     QTest::newRow("add") << "+" << 1 << true;
     QTest::newRow("add add remove") << "++-" << 1 << true;
     QTest::newRow("add add remove remove") << "++--" << 0 << false;
@@ -47,6 +48,7 @@ void TestBlockerHandler::counting_data()
     QTest::newRow("reset then remove") << "+++r-" << 0 << false;
     QTest::newRow("reset then add") << "+++r+" << 1 << true;
     QTest::newRow("unmatched remove does not eat a later add") << "--+" << 1 << true;
+    // clang-format on
 }
 
 void TestBlockerHandler::counting()

@@ -176,10 +176,12 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("terminal");
         QTest::addColumn<bool>("pretty");
+        // clang-format off
         QTest::newRow("pipe") << QStringList() << false << false;
         QTest::newRow("pipe, --pretty") << QStringList { "--pretty" } << false << true;
         QTest::newRow("terminal") << QStringList() << true << true;
         QTest::newRow("terminal, --compact") << QStringList { "--compact" } << true << false;
+        // clang-format on
     }
     void outputFormat()
     {
@@ -276,6 +278,7 @@ private slots:
         QTest::addColumn<QString>("logonReply");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("stderrPart");
+        // clang-format off
         QTest::newRow("refused") << QStringList { "tree", "0" } << "php/logon-refused.xml" << 3 << "logon refused";
         QTest::newRow("fault") << QStringList { "tree", "999" } << "php/logon.xml" << 2 << "Unknown node 999";
         QTest::newRow("fault at logon") << QStringList { "logon" } << "hostile-truncated.xml" << 2 << "truncated";
@@ -285,6 +288,7 @@ private slots:
             << QStringList { "call", "getUser", "abc" } << "php/logon.xml" << 64 << "must be of type int";
         QTest::newRow("call: wrong count")
             << QStringList { "call", "getTree", "1" } << "php/logon.xml" << 64 << "takes 2 argument(s)";
+        // clang-format on
     }
 
     void outcomes()
@@ -307,6 +311,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         const QStringList pw { "--password-env", "SK_TEST_PW" };
+        // clang-format off
         QTest::newRow("no arguments") << QStringList();
         QTest::newRow("no user") << (QStringList { "--url", "http://127.0.0.1:1/sk2/" } + pw + QStringList { "logon" });
         QTest::newRow("no password") << QStringList { "--url", "http://127.0.0.1:1/sk2/", "--user", "a", "logon" };
@@ -325,7 +330,9 @@ private slots:
             << (QStringList { "--url", "http://127.0.0.1:1/", "--user", "a" } + pw + QStringList { "tree", "x" });
         QTest::newRow("bad search type") << (QStringList { "--url", "http://127.0.0.1:1/", "--user", "a" } + pw
             + QStringList { "search", "x", "all" });
+        // clang-format on
         const QStringList logon { "--url", "http://127.0.0.1:1/", "--user", "a", "--password-env", "SK_TEST_PW" };
+        // clang-format off
         QTest::newRow("timeout not a number") << (logon + QStringList { "--timeout", "soon", "logon" });
         QTest::newRow("timeout of 0") << (logon + QStringList { "--timeout", "0", "logon" });
         QTest::newRow("deadline of more than a day") << (logon + QStringList { "--deadline", "86401", "logon" });
@@ -333,6 +340,7 @@ private slots:
         QTest::newRow("unknown option") << (QStringList {
                                                 "--url", "http://127.0.0.1:1/", "--user", "a", "--password", "pw" }
             + QStringList { "logon" });
+        // clang-format on
     }
 
     void badUsage()

@@ -144,6 +144,7 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         const QStringList demo = account();
+        // clang-format off
         QTest::newRow("page not stored") << (demo + QStringList { "offline", "show", "99" }) << 2
                                          << "no stored page 99";
         QTest::newRow("no store for the user")
@@ -155,6 +156,7 @@ private slots:
             << QStringList { "--store", m_root.path(), "offline", "show", "11" } << 64 << "needs --url";
         QTest::newRow("not an http url") << QStringList { "--url", "file:///etc", "--user", "u", "offline", "list" }
                                          << 64 << "http";
+        // clang-format on
     }
     void refusesWhatIsNotThere()
     {
@@ -174,10 +176,12 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("check");
         QTest::addColumn<int>("listExitCode");
+        // clang-format off
         QTest::newRow("another version") << "PRAGMA user_version=99"
                                          << "PRAGMA user_version" << 2;
         QTest::newRow("another contract") << "UPDATE meta SET value = '00' WHERE key = 'codec'"
                                           << "SELECT value FROM meta WHERE key = 'codec'" << 0;
+        // clang-format on
     }
     void looksWithoutChangingAnything()
     {

@@ -10,11 +10,11 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QRandomGenerator>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
@@ -52,13 +52,14 @@ QByteArray envelope(const QByteArray &operation, const QByteArray &arguments)
            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:sk\" "
            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
            "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><ns1:"
-           + operation + '>' + arguments + "</ns1:" + operation + "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        + operation + '>' + arguments + "</ns1:" + operation + "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
 QByteArray getTreeCall(int node)
 {
-    return envelope("getTree", "<nodeId xsi:type=\"xsd:int\">" + QByteArray::number(node)
-                                   + "</nodeId><recursive xsi:type=\"xsd:boolean\">true</recursive>");
+    return envelope("getTree",
+        "<nodeId xsi:type=\"xsd:int\">" + QByteArray::number(node)
+            + "</nodeId><recursive xsi:type=\"xsd:boolean\">true</recursive>");
 }
 
 bool wellFormed(const QByteArray &xml)
@@ -105,8 +106,9 @@ private:
 
     QString logon(DemoServer &server, const QByteArray &user = "demo", const QByteArray &password = "demo")
     {
-        const Response r = soap(server, envelope("logon", "<domain>DEMO</domain><username>" + user
-                                                              + "</username><password>" + password + "</password>"));
+        const Response r = soap(server,
+            envelope("logon",
+                "<domain>DEMO</domain><username>" + user + "</username><password>" + password + "</password>"));
         static const QRegularExpression id(QStringLiteral("<sessionId xsi:type=\"xsd:string\">([^<]*)</sessionId>"));
         return id.match(QString::fromUtf8(r.body)).captured(1);
     }
@@ -132,9 +134,10 @@ private:
         socket.connectToHost(QHostAddress::LocalHost, server.port());
         if (!socket.waitForConnected(5000))
             return "not connected";
-        socket.write("POST " + server.baseUrl().path().toUtf8() + "classes/Soap/FrontEnd.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                     "Content-Type: text/xml; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size())
-                     + "\r\n\r\n" + body);
+        socket.write("POST " + server.baseUrl().path().toUtf8()
+            + "classes/Soap/FrontEnd.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+              "Content-Type: text/xml; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         QByteArray received;
         connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
         QSignalSpy closed(&socket, &QTcpSocket::disconnected);
@@ -147,7 +150,7 @@ private:
     {
         // Built as the client builds it: label and session inserted verbatim.
         return QUrl(server.baseUrl().toString() + QStringLiteral("modules/file/action.php/") + label
-                    + QStringLiteral("?SK_SESSION=") + session + QStringLiteral("&id=") + id);
+            + QStringLiteral("?SK_SESSION=") + session + QStringLiteral("&id=") + id);
     }
 
 private slots:
@@ -161,6 +164,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contentType");
 
+        // clang-format off
         QTest::newRow("pdf") << "Price list 2026.pdf" << "live" << "8002" << 200 << QByteArray("application/pdf");
         QTest::newRow("text with a non-ASCII label") << "Prüfprotokoll Wareneingang.txt" << "live" << "8019" << 200
                                                      << QByteArray("text/plain; charset=utf-8");
@@ -176,6 +180,7 @@ private slots:
         QTest::newRow("path in the label") << "../../../../etc/passwd" << "live" << "8002" << 404 << QByteArray();
         QTest::newRow("id not a number") << "Price list 2026.pdf" << "live" << "abc" << 404 << QByteArray();
         QTest::newRow("unknown session and unknown id") << "x.pdf" << "bogus" << "1" << 403 << QByteArray();
+        // clang-format on
     }
 
     void fileAction()
@@ -249,7 +254,8 @@ private slots:
         const QString session = server->openSession(QStringLiteral("demo"), QStringLiteral("jmueller"));
         QCOMPARE(session.size(), 32);
         QCOMPARE(server->liveSessionCount(), 1);
-        QCOMPARE(get(fileUrl(*server, QStringLiteral("Quality manual.pdf"), session, QStringLiteral("8004"))).status, 200);
+        QCOMPARE(
+            get(fileUrl(*server, QStringLiteral("Quality manual.pdf"), session, QStringLiteral("8004"))).status, 200);
         const Response r = soap(*server, envelope("logoff", "<sessionId>" + session.toLatin1() + "</sessionId>"));
         QVERIFY(r.body.contains("<return xsi:type=\"xsd:boolean\">true</return>"));
         QCOMPARE(server->liveSessionCount(), 0);
@@ -259,10 +265,12 @@ private slots:
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<int>("every");
+        // clang-format off
         QTest::newRow("fail-every") << "fail" << 3;
         QTest::newRow("fault-every") << "fault" << 2;
         QTest::newRow("garbage-every") << "garbage" << 3;
         QTest::newRow("drop-every") << "drop" << 2;
+        // clang-format on
     }
 
     void faultInjection()
@@ -334,15 +342,17 @@ private slots:
         QCOMPARE(server->requestCount(QStringLiteral("logon")), 1);
         QCOMPARE(server->requestCount(), 4);
         QCOMPARE(server->lastRequestArguments(QStringLiteral("getTree")),
-                 QStringList({QStringLiteral("1000"), QStringLiteral("true")}));
+            QStringList({ QStringLiteral("1000"), QStringLiteral("true") }));
 
         server->setFailNext(QStringLiteral("searchNodes"), 1, DemoServer::Failure::Drop);
-        QCOMPARE(rawSoap(*server, envelope("searchNodes", "<searchText>risk</searchText><searchType>info</searchType>"
-                                                          "<maxResults>0</maxResults>")),
-                 QByteArray());
+        QCOMPARE(rawSoap(*server,
+                     envelope("searchNodes",
+                         "<searchText>risk</searchText><searchType>info</searchType>"
+                         "<maxResults>0</maxResults>")),
+            QByteArray());
         // The arguments are recorded even when the call is made to fail.
         QCOMPARE(server->lastRequestArguments(QStringLiteral("searchNodes")),
-                 QStringList({QStringLiteral("risk"), QStringLiteral("info"), QStringLiteral("0")}));
+            QStringList({ QStringLiteral("risk"), QStringLiteral("info"), QStringLiteral("0") }));
     }
 
     void badRequests_data()
@@ -350,6 +360,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("faultstring");
         QTest::addColumn<int>("status");
+        // clang-format off
         QTest::newRow("not XML") << QByteArray("hello") << "Bad Request" << 500;
         QTest::newRow("empty") << QByteArray() << "Bad Request" << 500;
         QTest::newRow("truncated") << getTreeCall(1000).left(200) << "Bad Request" << 500;
@@ -368,14 +379,17 @@ private slots:
         QTest::newRow("boolean argument not a boolean")
             << envelope("registerVisit", "<nodeId>1000</nodeId><mainPage>maybe</mainPage>")
             << "mainPage: \"maybe\" is not a boolean" << 500;
+        // clang-format on
         QByteArray deep = "<x>";
         for (int i = 0; i < 100; ++i)
             deep += "<y>";
+        // clang-format off
         QTest::newRow("nested too deeply") << envelope("getUser", deep) << "Bad Request: request too complex" << 500;
         QTest::newRow("too large") << envelope("getUser", "<userId>1</userId><pad>" + QByteArray(2 * 1024 * 1024, 'x') + "</pad>")
                                    << "Bad Request: request larger than 1048576 bytes" << 413;
         QTest::newRow("favourite without a session") << envelope("addFavorite", "<nodeId>1000</nodeId>")
                                                      << "Not logged on" << 500;
+        // clang-format on
     }
 
     void badRequests()
@@ -389,7 +403,7 @@ private slots:
         QCOMPARE(r.status, status);
         QVERIFY(wellFormed(r.body));
         QVERIFY2(r.body.contains("<faultcode>SOAP-ENV:Client</faultcode><faultstring>" + faultstring.toUtf8()),
-                 r.body.constData());
+            r.body.constData());
         // The server is still there.
         QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
     }
@@ -402,12 +416,14 @@ private slots:
         QTest::addColumn<QByteArray>("statusLine");
         const QByteArray post = "POST /sk2/classes/Soap/FrontEnd.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                 "Content-Type: text/xml; charset=utf-8\r\n";
+        // clang-format off
         QTest::newRow("99,999,999,999 bytes announced, none sent") << post + "Content-Length: 99999999999\r\n\r\n"
                                                                    << QByteArray("HTTP/1.1 413 Payload Too Large");
         QTest::newRow("a length beyond 64 bits") << post + "Content-Length: 999999999999999999999999\r\n\r\n"
                                                  << QByteArray("HTTP/1.1 413 Payload Too Large");
         QTest::newRow("a 20 MB header") << post + "X-Padding: " + QByteArray(20 * 1000 * 1000, 'a')
                                         << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+        // clang-format on
     }
 
     void oversizedRequestsAreAnsweredAtOnce()
@@ -437,7 +453,8 @@ private slots:
         QVERIFY(server);
         const QList<QByteArray> originals = {
             getTreeCall(1100),
-            envelope("searchNodes", "<searchText>lead</searchText><searchType>both</searchType><maxResults>0</maxResults>"),
+            envelope(
+                "searchNodes", "<searchText>lead</searchText><searchType>both</searchType><maxResults>0</maxResults>"),
             envelope("getLastFault", "<codes><item>400</item><item>500</item></codes>"),
         };
         QRandomGenerator random(4711);
@@ -468,6 +485,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contains");
+        // clang-format off
         QTest::newRow("WSDL") << "sk.wsdl" << 200 << QByteArray("classes/Soap/FrontEnd.php\"/>");
         QTest::newRow("WSDL from the endpoint") << "classes/Soap/FrontEnd.php?wsdl" << 200
                                                 << QByteArray("<wsdl:service name=\"sk\">");
@@ -478,6 +496,7 @@ private slots:
                                                 << QByteArray("flex/Skarnel.php?domain=D%20X&amp;login=u%26v&amp;start=1210\"");
         QTest::newRow("unknown path") << "index.php" << 404 << QByteArray();
         QTest::newRow("outside the base path") << "../other/sk.wsdl" << 404 << QByteArray();
+        // clang-format on
     }
 
     void otherPaths()
@@ -502,7 +521,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         const QByteArray user = "<users><user id=\"1\" username=\"demo\" domain=\"DEMO\" startNode=\"1\" password=\""
-                                + DemoPassword::hash(QStringLiteral("demo"), 10).toLatin1() + "\"/></users>";
+            + DemoPassword::hash(QStringLiteral("demo"), 10).toLatin1() + "\"/></users>";
+        // clang-format off
         QTest::newRow("not XML") << QByteArray("<skarnel-content><node id=\"1\">") << "line 1: Premature end of document";
         QTest::newRow("wrong root") << QByteArray("<content/>") << "the root element must be <skarnel-content>";
         QTest::newRow("no node") << QByteArray("<skarnel-content/>") << "the content has no <node>";
@@ -528,6 +548,7 @@ private slots:
             << "file 5: cannot read nothere.pdf";
         QTest::newRow("unknown element") << QByteArray("<skarnel-content><nodes/></skarnel-content>")
                                          << "unexpected element <nodes>";
+        // clang-format on
     }
 
     void malformedContentIsAClearError()
@@ -573,7 +594,8 @@ private slots:
         DemoServer second(options);
         QString error;
         QVERIFY(!second.start(&error));
-        QVERIFY2(error.contains(QStringLiteral("cannot listen on 127.0.0.1 port %1").arg(first->port())), qPrintable(error));
+        QVERIFY2(
+            error.contains(QStringLiteral("cannot listen on 127.0.0.1 port %1").arg(first->port())), qPrintable(error));
     }
 
     void builtInContentWithoutAFile()
@@ -637,8 +659,8 @@ private slots:
         QCOMPARE(top->type, QStringLiteral("mainpage"));
         QVERIFY(top->children.size() >= 8 && top->children.size() <= 12);
         QCOMPARE(content->findUser(QStringLiteral("DEMO"), QStringLiteral("demo"))->startNode, content->rootId);
-        QVERIFY(DemoPassword::verify(QStringLiteral("demo"),
-                                     content->findUser(QStringLiteral("DEMO"), QStringLiteral("demo"))->passwordHash));
+        QVERIFY(DemoPassword::verify(
+            QStringLiteral("demo"), content->findUser(QStringLiteral("DEMO"), QStringLiteral("demo"))->passwordHash));
 
         QSet<QString> linkTypes;
         int processPagesWithoutColumns = 0;
@@ -668,7 +690,7 @@ private slots:
                     QVERIFY2(n.children.size() >= 3 && n.children.size() <= 8, qPrintable(QString::number(n.id)));
             }
         }
-        for (const char *type : {"file", "linkfile", "http", "transaction"})
+        for (const char *type : { "file", "linkfile", "http", "transaction" })
             QVERIFY2(linkTypes.contains(QLatin1String(type)), type);
         QVERIFY(processPagesWithoutColumns >= 1);
         bool flat = false, gradient = false, dark = false, light = false;
@@ -685,6 +707,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("error");
+        // clang-format off
         QTest::newRow("field not in the type") << "getUser" << QVariant(QVariantMap{{QStringLiteral("nickname"), 1}})
                                                << "field nickname is not in type User";
         // Keys are matched against the fields in name order: unknown names before, between and after them.
@@ -711,6 +734,7 @@ private slots:
         QTest::newRow("list for a record") << "getTree" << QVariant(QVariantList()) << "a Tree must be a record";
         QTest::newRow("text for a boolean") << "logoff" << QVariant(QStringLiteral("yes")) << "not a boolean";
         QTest::newRow("unknown operation") << "getEverything" << QVariant(true) << "not in the WSDL";
+        // clang-format on
     }
 
     void writerRejectsWhatTheContractLacks()
@@ -733,6 +757,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QByteArray>("element");
         const QString text = QStringLiteral("text");
+        // clang-format off
         QTest::newRow("plain text") << QVariantMap { { "username", text } } << "username"
                                     << QByteArray("<username xsi:type=\"xsd:string\">text</username>");
         QTest::newRow("markup escaped, quotes not")
@@ -784,6 +809,7 @@ private slots:
                                              "<group SOAP-ENC:arrayType=\"xsd:ur-type[0]\" xsi:type=\"ns1:resargs\"/>");
         QTest::newRow("nil list") << QVariantMap { { "group", QVariant() } } << "group"
                                   << QByteArray("<group xsi:nil=\"true\"/>");
+        // clang-format on
     }
 
     void writerWritesValues()
@@ -814,6 +840,7 @@ private slots:
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QByteArray>("text");
+        // clang-format off
         QTest::newRow("integer") << 1.0 << QByteArray("1");
         QTest::newRow("zero") << 0.0 << QByteArray("0");
         QTest::newRow("half") << 0.5 << QByteArray("0.5");
@@ -827,6 +854,7 @@ private slots:
         QTest::newRow("14 digits") << 12345678901234.0 << QByteArray("12345678901234");
         QTest::newRow("large") << 1e15 << QByteArray("1.0E+15");
         QTest::newRow("negative") << -2.5 << QByteArray("-2.5");
+        // clang-format on
     }
 
     void doubles()

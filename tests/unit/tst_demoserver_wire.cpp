@@ -42,6 +42,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("status");
+        // clang-format off
         QTest::newRow("logon") << "logon" << 200;
         QTest::newRow("logon with escaped password") << "logon-jmueller" << 200;
         QTest::newRow("logon refused") << "logon-refused" << 200;
@@ -50,6 +51,7 @@ private slots:
         QTest::newRow("unknown node") << "getTree-unknown" << 500;
         QTest::newRow("user") << "getUser" << 200;
         QTest::newRow("search") << "searchNodes" << 200;
+        // clang-format on
     }
 
     void reply()
@@ -65,18 +67,22 @@ private slots:
         reply->deleteLater();
 
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
-        QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), QByteArray("text/xml; charset=utf-8"));
+        QCOMPARE(
+            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), QByteArray("text/xml; charset=utf-8"));
 
         QByteArray actual = reply->readAll();
         QByteArray expected = readData(QStringLiteral("replies/%1.xml").arg(name));
         expected.replace("127.0.0.1:18471", QStringLiteral("127.0.0.1:%1").arg(m_server->port()).toLatin1());
         // A session identifier is 32 hex digits, different every time; "0" is a refusal.
-        static const QRegularExpression session(QStringLiteral("<sessionId xsi:type=\"xsd:string\">([0-9a-f]{32})</sessionId>"));
+        static const QRegularExpression session(
+            QStringLiteral("<sessionId xsi:type=\"xsd:string\">([0-9a-f]{32})</sessionId>"));
         const auto match = session.match(QString::fromUtf8(actual));
         QCOMPARE(match.hasMatch(), session.match(QString::fromUtf8(expected)).hasMatch());
         if (match.hasMatch()) {
             actual.replace(match.captured(1).toLatin1(), "SESSION");
-            expected = QString::fromUtf8(expected).replace(session, QStringLiteral("<sessionId xsi:type=\"xsd:string\">SESSION</sessionId>")).toUtf8();
+            expected = QString::fromUtf8(expected)
+                           .replace(session, QStringLiteral("<sessionId xsi:type=\"xsd:string\">SESSION</sessionId>"))
+                           .toUtf8();
         }
         QCOMPARE(QString::fromUtf8(actual), QString::fromUtf8(expected));
     }

@@ -48,9 +48,11 @@ private slots:
     void envelopeMatchesPhpSoapClient_data()
     {
         QTest::addColumn<QVariantList>("arguments");
+        // clang-format off
         QTest::newRow("null strings") << QVariantList { QString(), QStringLiteral("anna"), QString() };
         QTest::newRow("empty strings") << QVariantList { QStringLiteral(""), QStringLiteral("anna"),
             QStringLiteral("") };
+        // clang-format on
     }
     void envelopeMatchesPhpSoapClient()
     {
@@ -66,8 +68,10 @@ private slots:
     void leftOutGoesOutNil_data()
     {
         QTest::addColumn<QVariant>("value");
+        // clang-format off
         QTest::newRow("invalid") << QVariant();
         QTest::newRow("null from QML") << QVariant::fromValue(nullptr);
+        // clang-format on
     }
     void leftOutGoesOutNil()
     {

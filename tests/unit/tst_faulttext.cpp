@@ -23,6 +23,7 @@ private slots:
         using Kind = ServiceFault::Kind;
         QTest::addColumn<ServiceFault>("fault");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("no fault") << ServiceFault() << QString();
         QTest::newRow("cancelled") << ServiceFault(Kind::Cancelled, "Cancelled", "dropped") << QString();
         QTest::newRow("unreachable") << ServiceFault(Kind::Unreachable, "Unreachable", "refused by 127.0.0.1")
@@ -44,6 +45,7 @@ private slots:
         QTest::newRow("long words cut") << ServiceFault(Kind::Soap, "SOAP-ENV:Server", QString(300, QLatin1Char('x')))
                                         << "The server answered with an error: "
                 + QString(FaultText::MAX_DETAIL - 1, QLatin1Char('x')) + QChar(0x2026);
+        // clang-format on
     }
     void cause()
     {

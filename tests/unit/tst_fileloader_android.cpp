@@ -162,6 +162,7 @@ void TestFileLoaderAndroid::storesAndOpensDocument_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("type");
 
+    // clang-format off
     QTest::newRow("plain name") << "Manual.pdf"
                                 << "Manual.pdf"
                                 << "pdf";
@@ -186,6 +187,7 @@ void TestFileLoaderAndroid::storesAndOpensDocument_data()
     QTest::newRow("blanks, æøå, URL characters") << "Håndbog #2 100%?.pdf"
                                                  << "Håndbog #2 100%?.pdf"
                                                  << "pdf";
+    // clang-format on
 }
 
 void TestFileLoaderAndroid::storesAndOpensDocument()
@@ -222,10 +224,12 @@ void TestFileLoaderAndroid::retriesFailedDownloads_data()
     QTest::addColumn<int>("failures");
     QTest::addColumn<QHttpServerResponse::StatusCode>("status");
 
+    // clang-format off
     QTest::newRow("no failure") << 0 << QHttpServerResponse::StatusCode::NotFound;
     QTest::newRow("one 404") << 1 << QHttpServerResponse::StatusCode::NotFound;
     QTest::newRow("two 500") << 2 << QHttpServerResponse::StatusCode::InternalServerError;
     QTest::newRow("three 503") << 3 << QHttpServerResponse::StatusCode::ServiceUnavailable;
+    // clang-format on
 }
 
 void TestFileLoaderAndroid::retriesFailedDownloads()
@@ -254,8 +258,10 @@ void TestFileLoaderAndroid::givesUpAfterFourFailures_data()
     QTest::addColumn<bool>("unreachable");
     QTest::addColumn<QString>("expectedText");
 
+    // clang-format off
     QTest::newRow("404 from the server") << false << "Not Found";
     QTest::newRow("nobody listening") << true << "refused";
+    // clang-format on
 }
 
 void TestFileLoaderAndroid::givesUpAfterFourFailures()
@@ -310,11 +316,13 @@ void TestFileLoaderAndroid::nextRequestRetriesAgain()
 void TestFileLoaderAndroid::emptiesFolderOfEarlierDocument_data()
 {
     QTest::addColumn<QString>("layout");
+    // clang-format off
     QTest::newRow("earlier document and subfolders") << "tree";
     QTest::newRow("symbolic links inside to outside files and folders") << "links inside";
     QTest::newRow("the folder is a symbolic link to an outside folder") << "folder link";
     QTest::newRow("the folder is a dangling symbolic link") << "dangling link";
     QTest::newRow("a file where the folder belongs") << "file";
+    // clang-format on
 }
 
 void TestFileLoaderAndroid::emptiesFolderOfEarlierDocument()
@@ -368,6 +376,7 @@ void TestFileLoaderAndroid::refusesNames_data()
     QTest::addColumn<QString>("message");
 
     const QString absolute = m_outside.path() + QStringLiteral("/absolute.pdf");
+    // clang-format off
     QTest::newRow("empty") << ""
                            << "The file name is empty";
     QTest::newRow("the folder") << "."
@@ -390,6 +399,7 @@ void TestFileLoaderAndroid::refusesNames_data()
                                    << "The file name holds a NUL character";
     QTest::newRow("too long for the file system")
         << QString(300, QLatin1Char('x')) + QStringLiteral(".pdf") << qt_error_string(ENAMETOOLONG);
+    // clang-format on
 }
 
 void TestFileLoaderAndroid::refusesNames()

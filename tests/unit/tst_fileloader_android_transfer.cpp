@@ -195,8 +195,10 @@ private slots:
     void silenceEndsTheOpening_data()
     {
         QTest::addColumn<QString>("kind");
+        // clang-format off
         QTest::newRow("part of the document, then silence") << "stall";
         QTest::newRow("no answer at all") << "silent";
+        // clang-format on
     }
 
     void silenceEndsTheOpening()

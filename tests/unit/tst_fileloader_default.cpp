@@ -95,12 +95,14 @@ void TestFileLoaderDefault::opensUrlInBrowserAndCompletesBeforeReturn_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("fileName");
 
+    // clang-format off
     QTest::newRow("plain") << "Manual.pdf"
                            << "Manual.pdf";
     QTest::newRow("file name unused") << "Manual.pdf"
                                       << "../../not/used";
     QTest::newRow("blanks and æøå in the label") << "Håndbog 2.pdf"
                                                  << "Håndbog 2.pdf";
+    // clang-format on
 }
 
 void TestFileLoaderDefault::opensUrlInBrowserAndCompletesBeforeReturn()

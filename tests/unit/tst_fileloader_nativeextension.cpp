@@ -59,6 +59,7 @@ void TestNativeExtension::platformHasTheFileLoaderOnly_data()
     QTest::addColumn<QString>("contextType");
     QTest::addColumn<bool>("available");
 
+    // clang-format off
     QTest::newRow("file loader") << "dk.skarnel.fileloader"
                                  << "" << true;
     QTest::newRow("other extension") << "dk.skarnel.camera"
@@ -67,6 +68,7 @@ void TestNativeExtension::platformHasTheFileLoaderOnly_data()
                                         << "viewer" << false;
     QTest::newRow("empty id") << ""
                               << "" << false;
+    // clang-format on
 }
 
 void TestNativeExtension::platformHasTheFileLoaderOnly()
@@ -111,6 +113,7 @@ void TestNativeExtension::desktopViewerRefusesBadCalls_data()
     QTest::addColumn<QString>("message");
 
     const QString file = QStringLiteral("file:///tmp/a.pdf");
+    // clang-format off
     QTest::newRow("unknown function") << "closeActivity" << QStringList { file, "pdf" }
                                       << "Unknown extension function: closeActivity";
     QTest::newRow("type missing") << "openActivity" << QStringList { file }
@@ -119,6 +122,7 @@ void TestNativeExtension::desktopViewerRefusesBadCalls_data()
                              << "openActivity expects a file URL";
     QTest::newRow("not a URL") << "openActivity" << QStringList { "file://%zz", "pdf" }
                                << "openActivity expects a file URL";
+    // clang-format on
 }
 
 void TestNativeExtension::desktopViewerRefusesBadCalls()

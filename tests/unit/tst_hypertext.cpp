@@ -94,6 +94,7 @@ void TestHyperText::strip_data()
     QTest::addColumn<QString>("withNewLine");
     QTest::addColumn<QString>("withSpace");
 
+    // clang-format off
     QTest::newRow("absent") << QString() << "" << "";
     QTest::newRow("empty") << "" << "" << "";
     QTest::newRow("single paragraph") << "<p>Sales</p>" << "Sales" << "Sales";
@@ -127,6 +128,7 @@ void TestHyperText::strip_data()
     QTest::newRow("plain text") << "no markup" << "no markup" << "no markup";
     QTest::newRow("danish letters")
         << "<p>Bl&aring;b&aelig;r</p><p>&Oslash;l</p>" << "Blåbær\nØl" << "Blåbær Øl";
+    // clang-format on
 }
 
 void TestHyperText::strip()
@@ -145,6 +147,7 @@ void TestHyperText::simpleStrip_data()
     QTest::addColumn<QString>("plain");
 
     // Named references
+    // clang-format off
     QTest::newRow("markup characters") << "&lt;b&gt; &quot;q&quot; &apos;a&apos; &amp;"
                                        << "<b> \"q\" 'a' &";
     QTest::newRow("nbsp") << "a&nbsp;b" << "a" + NBSP + "b";
@@ -199,6 +202,7 @@ void TestHyperText::simpleStrip_data()
     QTest::newRow("quoted tag inside an unterminated one") << "<a x=\"<b>\" y" << "<a x=\"\" y";
     QTest::newRow("comment after an unclosed one") << "a<!--b" << "a<!--b";
     QTest::newRow("two comments") << "<!--a-->b<!--c-->" << "b";
+    // clang-format on
 }
 
 void TestHyperText::simpleStrip()
@@ -213,6 +217,7 @@ void TestHyperText::stripText_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("one font element")
         << "x<font color=\"red\">text</font>y" << "x<font color=\"red\">&nbsp;&nbsp;</font>y";
     QTest::newRow("two font elements on one line")
@@ -225,6 +230,7 @@ void TestHyperText::stripText_data()
     QTest::newRow("closing tag on the next line") << "<font>a\nb</font>" << "<font>a\nb</font>";
     QTest::newRow("no font") << "<p>plain</p>" << "<p>plain</p>";
     QTest::newRow("empty font") << "<font></font>" << "<font>&nbsp;&nbsp;</font>";
+    // clang-format on
 }
 
 void TestHyperText::stripText()
@@ -239,6 +245,7 @@ void TestHyperText::labelFunction_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("escaped html")
         << "<node id=\"3\"><label>&lt;p&gt;R&amp;amp;D&lt;/p&gt;&lt;p&gt;Europe&lt;/p&gt;</label></node>"
         << "R&D\nEurope";
@@ -256,6 +263,7 @@ void TestHyperText::labelFunction_data()
     QTest::newRow("not well-formed") << "<node><label>x</node>" << "";
     QTest::newRow("not xml") << "just text" << "";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void TestHyperText::labelFunction()
@@ -269,9 +277,11 @@ void TestHyperText::htmlEncode_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("brackets only") << "a<b>d & e" << "a&lt;b&gt;d & e";
     QTest::newRow("quotes and references untouched") << "\"x\" 'y' &lt;" << "\"x\" 'y' &lt;";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void TestHyperText::htmlEncode()
@@ -295,6 +305,7 @@ void TestHyperText::addUrlParameter_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("no query") << "http://h/p" << "start" << QVariant(7) << "http://h/p?start=7";
     QTest::newRow("ends in ?") << "http://h/p?" << "a" << QVariant("b") << "http://h/p?&a=b";
     QTest::newRow("has a query") << "http://h/p?a=1" << "b" << QVariant(2) << "http://h/p?a=1&b=2";
@@ -303,6 +314,7 @@ void TestHyperText::addUrlParameter_data()
     QTest::newRow("nothing encoded") << "u" << "a b" << QVariant("c&d=e") << "u?a b=c&d=e";
     QTest::newRow("negative number") << "u" << "id" << QVariant(-12) << "u?id=-12";
     QTest::newRow("null value") << "u" << "x" << QVariant() << "u?x=";
+    // clang-format on
 }
 
 void TestHyperText::addUrlParameter()
@@ -319,6 +331,7 @@ void TestHyperText::getUrlParameters_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("table");
 
+    // clang-format off
     QTest::newRow("repeated name") << "http://h/p?a=1&b=2&a=3" << "a=3&b=2";
     QTest::newRow("second =") << "http://h/p?x=a=b" << "x=a";
     QTest::newRow("second ?") << "http://h/p?a=1?b=2" << "a=1";
@@ -330,6 +343,7 @@ void TestHyperText::getUrlParameters_data()
     QTest::newRow("no ?") << "http://h/p" << "";
     QTest::newRow("ends in ?") << "http://h/p?" << "";
     QTest::newRow("empty url") << "" << "";
+    // clang-format on
 }
 
 void TestHyperText::getUrlParameters()
@@ -371,8 +385,10 @@ void TestHyperText::copyFormat_data()
 {
     QTest::addColumn<bool>("alignLeft");
     QTest::addColumn<bool>("expectLeft");
+    // clang-format off
     QTest::newRow("align left") << true << true;
     QTest::newRow("keep the format's alignment") << false << false;
+    // clang-format on
 }
 
 void TestHyperText::copyFormat()
@@ -404,10 +420,10 @@ void TestHyperText::formatOfEmptyText()
 // character they insert between paragraphs.
 void TestHyperText::randomInputBothStripsAgree()
 {
-    const QString alphabet = QStringLiteral("<>&#x;/=\"' pPaAbrfont0123\n\r") + QChar(0x2028)
-        + QChar(0xD800) + QChar(0xE6);
-    const QStringList pieces = {"</p>", "<p>", "</P><P>", "&amp;", "&#x1F600;", "&#0;", "<br/>",
-                                "<!--", "-->", "<font face=\"a\">", "</font>", "&nbsp"};
+    const QString alphabet
+        = QStringLiteral("<>&#x;/=\"' pPaAbrfont0123\n\r") + QChar(0x2028) + QChar(0xD800) + QChar(0xE6);
+    const QStringList pieces = { "</p>", "<p>", "</P><P>", "&amp;", "&#x1F600;", "&#0;", "<br/>", "<!--", "-->",
+        "<font face=\"a\">", "</font>", "&nbsp" };
     QRandomGenerator random(20261222);
     for (int round = 0; round < 3000; ++round) {
         QString html;

@@ -21,6 +21,7 @@ private slots:
         QTest::addColumn<int>("start");
 
         using K = LaunchLink::Kind;
+        // clang-format off
         QTest::newRow("full") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna&start=42" << K::Usable
                               << "http://srv/sk2/"
                               << "ACME"
@@ -104,6 +105,7 @@ private slots:
         QTest::newRow("control character") << QStringLiteral("http://srv/s\nk2/flex/Skarnel.php?domain=D&login=u")
                                            << K::BadServer << QStringLiteral("http://srv/s\nk2/") << "D"
                                            << "u" << false << 0;
+        // clang-format on
     }
     void parse()
     {
@@ -128,6 +130,7 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("usable");
         QTest::addColumn<QString>("host");
+        // clang-format off
         QTest::newRow("http") << "http://srv/sk2/" << true << "srv";
         QTest::newRow("https with port") << "https://docs.example.org:8443/sk2" << true << "docs.example.org:8443";
         QTest::newRow("capital scheme") << "HTTP://srv/sk2/" << true << "srv";
@@ -150,6 +153,7 @@ private slots:
                                  << "srv";
         QTest::newRow("too long") << QStringLiteral("http://srv/") + QString(ServerAddress::MAX_LENGTH - 10, 'a')
                                   << false << "";
+        // clang-format on
     }
     void serverAddress()
     {

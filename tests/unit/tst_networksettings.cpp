@@ -44,6 +44,7 @@ private slots:
         // What the limit becomes (ms or bytes), and the problem reported; the default when one is.
         QTest::addColumn<qint64>("expected");
         QTest::addColumn<QString>("problem");
+        // clang-format off
         QTest::newRow("call timeout") << "network/timeout"
                                       << "15" << qint64(15000) << "";
         QTest::newRow("call deadline, a fraction") << "network/deadline"
@@ -80,6 +81,7 @@ private slots:
             << "documents/maxMegabytes"
             << "inf" << qint64(200) * 1000 * 1000
             << "documents/maxMegabytes=inf is not a number of megabytes from 0.001 to 1000000; 200 MB kept";
+        // clang-format on
     }
 
     void valuesFromTheFile()

@@ -61,6 +61,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("operation");
+        // clang-format off
         QTest::newRow("php main page") << "php/getTree-main.xml"
                                        << "getTree";
         QTest::newRow("php process page") << "php/getTree-process.xml"
@@ -71,6 +72,7 @@ private slots:
                                            << "getTree";
         QTest::newRow("php logon reply") << "php/logon.xml"
                                          << "logon";
+        // clang-format on
     }
     void roundTrip()
     {
@@ -157,6 +159,7 @@ private slots:
         const int tree = typeIndex(QStringLiteral("Tree"));
         const int node = typeIndex(QStringLiteral("Treenode"));
         const QByteArray absentTreeFields(4, '\0');
+        // clang-format off
         QTest::newRow("empty") << QByteArray() << "not a stored page";
         QTest::newRow("another format") << QByteArray("<?xml version=\"1.0\"?><x/>") << "not a stored page";
         QTest::newRow("another contract")
@@ -181,11 +184,14 @@ private slots:
             << "another type";
         QTest::newRow("data after the end")
             << (header() + '\x08' + varint(tree) + absentTreeFields + '\x00') << "after its end";
+        // clang-format on
         // Nodes nested inside nodes far deeper than any page.
         QByteArray deep = header() + '\x08' + varint(tree) + '\x00' + '\x08' + varint(node);
         for (int i = 0; i < 1000; ++i)
             deep += QByteArray(4, '\0') + '\x0a' + varint(1) + '\x08' + varint(node);
+        // clang-format off
         QTest::newRow("nested too deeply") << deep << "too deeply";
+        // clang-format on
     }
     void refusesDamagedBlobs()
     {

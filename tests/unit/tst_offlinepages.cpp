@@ -35,6 +35,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("unreachable");
         using K = ServiceFault::Kind;
+        // clang-format off
         QTest::newRow("connection refused, unknown host") << int(K::Unreachable) << true;
         QTest::newRow("no answer in time") << int(K::TimedOut) << true;
         QTest::newRow("a SOAP fault") << int(K::Soap) << false;
@@ -43,6 +44,7 @@ private slots:
         QTest::newRow("a redirect") << int(K::Redirect) << false;
         QTest::newRow("a malformed reply") << int(K::Malformed) << false;
         QTest::newRow("cut off mid-reply") << int(K::Network) << false;
+        // clang-format on
     }
     void whatMakesItOffline()
     {

@@ -127,6 +127,7 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("server");
+        // clang-format off
         QTest::newRow("as typed") << "http://127.0.0.1:8640/sk2/"
                                   << "http://127.0.0.1:8640/sk2/";
         QTest::newRow("no final slash") << "https://docs.example.org/sk2"
@@ -145,6 +146,7 @@ private slots:
                                    << "";
         QTest::newRow("empty") << ""
                                << "";
+        // clang-format on
     }
     void accountNamesTheServerWithoutSecrets()
     {
@@ -441,6 +443,7 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("fileName");
+        // clang-format off
         QTest::newRow("plain") << 7 << "report.pdf"
                                << "7.pdf";
         QTest::newRow("path in the label") << 8 << "../../../.config/autostart/x.desktop"
@@ -451,6 +454,7 @@ private slots:
                                        << "10";
         QTest::newRow("negative id") << -4 << "x.TXT"
                                      << "m4.txt";
+        // clang-format on
     }
     void documentFileNamesComeFromTheIdOnly()
     {
@@ -595,11 +599,13 @@ private slots:
     void brokenOrForeignFilesAreMovedAside_data()
     {
         QTest::addColumn<QString>("kind");
+        // clang-format off
         QTest::newRow("not a database") << "garbage";
         QTest::newRow("another program's database") << "foreign";
         QTest::newRow("another version of the store") << "version";
         QTest::newRow("another account's store") << "account";
         QTest::newRow("damaged inside") << "damaged";
+        // clang-format on
     }
     void brokenOrForeignFilesAreMovedAside()
     {
@@ -677,9 +683,13 @@ private slots:
     void aStoreThatCannotBeOpenedNowIsLeftAlone_data()
     {
         QTest::addColumn<QString>("cause");
+        // clang-format off
         QTest::newRow("locked by another program") << "locked";
+        // clang-format on
 #ifdef Q_OS_UNIX
+        // clang-format off
         QTest::newRow("disk full") << "full";
+        // clang-format on
 #endif
     }
     void aStoreThatCannotBeOpenedNowIsLeftAlone()

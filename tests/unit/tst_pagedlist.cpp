@@ -27,10 +27,12 @@ void TstPagedList::indicatorSize_data()
 {
     QTest::addColumn<int>("density");
     QTest::addColumn<int>("size");
+    // clang-format off
     QTest::newRow("320") << 320 << 32;
     QTest::newRow("240") << 240 << 24;
     QTest::newRow("160") << 160 << 16;
     QTest::newRow("480 is another class") << 480 << 16;
+    // clang-format on
 }
 
 void TstPagedList::indicatorSize()
@@ -45,10 +47,12 @@ void TstPagedList::litDots_data()
     QTest::addColumn<double>("scroll");
     QTest::addColumn<int>("first");
     QTest::addColumn<QList<int>>("lit");
+    // clang-format off
     QTest::newRow("at 0") << 0.0 << 0 << QList<int>{0, 1};
     QTest::newRow("at 225: 1.5 rounds up") << 225.0 << 2 << QList<int>{2, 3};
     QTest::newRow("at 74: rounds down") << 74.0 << 0 << QList<int>{0, 1};
     QTest::newRow("at 450: the end") << 450.0 << 3 << QList<int>{3, 4};
+    // clang-format on
 }
 
 void TstPagedList::litDots()
@@ -74,8 +78,10 @@ void TstPagedList::geometry_data()
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<QPointF>("position");
     QTest::addColumn<QPointF>("thirdDot");
+    // clang-format off
     QTest::newRow("horizontal, 500 wide") << true << QPointF(190, 12) << QPointF(60, 12);
     QTest::newRow("vertical, 500 x 301") << false << QPointF(464, 90) << QPointF(12, 60);
+    // clang-format on
 }
 
 void TstPagedList::geometry()
@@ -100,11 +106,13 @@ void TstPagedList::jump_data()
     QTest::addColumn<double>("tap");
     QTest::addColumn<double>("fraction");
     QTest::addColumn<double>("target");
+    // clang-format off
     QTest::newRow("start of row: raised to 0") << 0.0 << -0.1 << 0.0;
     QTest::newRow("before the row: limited") << -40.0 << -0.1 << 0.0;
     QTest::newRow("centre of third dot") << 60.0 << 0.4 << 150.0;
     QTest::newRow("centre of fifth dot: the cap") << 108.0 << 0.8 << 450.0;
     QTest::newRow("past the row: capped") << 500.0 << 0.9 << 450.0;
+    // clang-format on
 }
 
 void TstPagedList::jump()
@@ -134,6 +142,7 @@ void TstPagedList::dotPitch_data()
     QTest::addColumn<double>("available");
     QTest::addColumn<double>("pitch");
     // 360 points wide at the layout's density: 540 units.
+    // clang-format off
     QTest::newRow("few columns: a finger's room each") << 5 << 540.0 << 72.0;
     QTest::newRow("exactly the row") << 7 << 504.0 << 72.0;
     QTest::newRow("eight: shrunk to fit") << 8 << 540.0 << 67.0;
@@ -141,6 +150,7 @@ void TstPagedList::dotPitch_data()
     QTest::newRow("23: no room for dots") << 23 << 540.0 << 0.0;
     QTest::newRow("no columns") << 0 << 540.0 << 72.0;
     QTest::newRow("no width") << 3 << 0.0 << 0.0;
+    // clang-format on
 }
 
 void TstPagedList::dotPitch()

@@ -26,6 +26,7 @@ void TstPageLayout::columns_data()
     QTest::addColumn<qreal>("gap");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("width");
+    // clang-format off
     QTest::newRow("1000/300/10") << 1000.0 << QVariant(300) << 10.0 << 3 << 326;
     QTest::newRow("exactly two") << 600.0 << QVariant(300) << 0.0 << 2 << 300;
     QTest::newRow("narrower than the minimum") << 250.0 << QVariant(300) << 10.0 << 1 << 250;
@@ -35,6 +36,7 @@ void TstPageLayout::columns_data()
     QTest::newRow("style not a number") << 1000.0 << QVariant(QStringLiteral("wide")) << 10.0 << 1 << 1000;
     QTest::newRow("list of width 0") << 0.0 << QVariant(300) << 10.0 << 1 << 0;
     QTest::newRow("fraction dropped") << 1001.5 << QVariant(500) << 7.0 << 2 << 497;
+    // clang-format on
 }
 
 void TstPageLayout::columns()
@@ -56,6 +58,7 @@ void TstPageLayout::path_data()
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<QList<PathElement>>("breadcrumb");
     QTest::addColumn<QString>("title");
+    // clang-format off
     QTest::newRow("one entry") << "7" << "<p>Home</p>" << QList<int>{7} << QList<PathElement>{}
                                << QStringLiteral(" Home");
     QTest::newRow("three entries")
@@ -73,6 +76,7 @@ void TstPageLayout::path_data()
     QTest::newRow("identifier no number") << "x|9" << "A|B" << QList<int>{0, 9}
                                           << QList<PathElement>{{0, QStringLiteral("A")}} << QStringLiteral(" B");
     QTest::newRow("empty path") << "" << "" << QList<int>{0} << QList<PathElement>{} << QStringLiteral(" ");
+    // clang-format on
 }
 
 void TstPageLayout::path()
@@ -96,6 +100,7 @@ void TstPageLayout::fallback_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("index");
+    // clang-format off
     QTest::newRow("three identifiers: the second")
         << QList<int>{1, 20, 300} << 300 << QList<int>{} << int(PageFallback::ShowParent) << 20 << 0;
     QTest::newRow("two identifiers: the first")
@@ -108,6 +113,7 @@ void TstPageLayout::fallback_data()
         << QList<int>{5, 5} << 5 << QList<int>{} << int(PageFallback::Stop) << 5 << 0;
     QTest::newRow("back to a page left the same way: stop")
         << QList<int>{20} << 20 << QList<int>{1} << int(PageFallback::Stop) << 1 << 0;
+    // clang-format on
 }
 
 void TstPageLayout::fallback()

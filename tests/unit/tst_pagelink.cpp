@@ -60,6 +60,7 @@ private slots:
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("login");
         QTest::addColumn<int>("start");
+        // clang-format off
         QTest::newRow("plain") << "https://docs.example.org/sk2/"
                                << "DEMO"
                                << "" << 1220;
@@ -78,6 +79,7 @@ private slots:
         QTest::newRow("no page") << "https://docs.example.org/sk2/"
                                  << "DEMO"
                                  << "" << -1;
+        // clang-format on
     }
     void linksRoundTrip()
     {
@@ -110,6 +112,7 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<int>("opened"); // -1: the link waits for the session's end
+        // clang-format off
         QTest::newRow("a shared page link") << SERVER + "flex/Skarnel.php?domain=DEMO&login=&start=1220" << 1220;
         QTest::newRow("another user's login")
             << SERVER + "flex/Skarnel.php?domain=DEMO&login=jmueller&start=1334" << 1334;
@@ -125,6 +128,7 @@ private slots:
     void aLinkForTheLiveSessionOnlyOpensItsPage()
     {
         QFETCH(QString, link);
+        // clang-format on
         QFETCH(int, opened);
         QSignalSpy pages(prefs, &Preferences::pageLinkOpened);
         const QString session = prefs->sessionID();

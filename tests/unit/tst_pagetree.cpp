@@ -75,7 +75,7 @@ void TestPageTree::cleanup()
 void TestPageTree::configureThreeChildPage()
 {
     const auto a = node(2), b = node(3), c = node(4);
-    const auto page = node(1, {a, b, c});
+    const auto page = node(1, { a, b, c });
     const auto tree = Tree::create();
     tree->setNode(page);
     QVERIFY(std::isnan(page->index()));
@@ -102,16 +102,16 @@ void TestPageTree::configureThreeChildPage()
 void TestPageTree::configureDepthFirst()
 {
     const auto grandchild = node(21);
-    const auto first = node(2, {grandchild});
+    const auto first = node(2, { grandchild });
     const auto second = node(3);
-    const auto page = node(1, {first, second});
+    const auto page = node(1, { first, second });
 
     QList<int> order;
-    for (const auto &n : {page, first, grandchild, second}) {
+    for (const auto &n : { page, first, grandchild, second }) {
         connect(n.data(), &Treenode::indexChanged, this, [&order, raw = n.data()] { order.append(raw->id()); });
     }
     page->configure(QSharedPointer<Treenode>(), 0);
-    QCOMPARE(order, (QList<int>{1, 2, 21, 3}));
+    QCOMPARE(order, (QList<int> { 1, 2, 21, 3 }));
     QCOMPARE(grandchild->parentRef(), first);
     QCOMPARE(grandchild->index(), 0.0);
     QVERIFY(grandchild->isLastChild());
@@ -121,7 +121,7 @@ void TestPageTree::configureDepthFirst()
 void TestPageTree::configureAgainAnnouncesNothing()
 {
     const auto child = node(2);
-    const auto page = node(1, {child});
+    const auto page = node(1, { child });
     QSignalSpy changes(child.data(), &Record::propertyChange);
     page->configure(QSharedPointer<Treenode>(), 0);
     QCOMPARE(changes.size(), 2);
@@ -147,8 +147,10 @@ void TestPageTree::configureAgainAnnouncesNothing()
 void TestPageTree::childListsAbsentOrEmpty_data()
 {
     QTest::addColumn<bool>("emptyList");
+    // clang-format off
     QTest::newRow("absent") << false;
     QTest::newRow("empty") << true;
+    // clang-format on
 }
 
 void TestPageTree::childListsAbsentOrEmpty()
@@ -157,7 +159,7 @@ void TestPageTree::childListsAbsentOrEmpty()
     const auto leaf = node(5);
     if (emptyList)
         leaf->setNode(PlainArray::create());
-    const auto page = node(1, {leaf});
+    const auto page = node(1, { leaf });
     const auto tree = Tree::create();
     tree->setNode(page);
     tree->configure();
@@ -175,8 +177,8 @@ void TestPageTree::nodeInsideItself()
     // A reply may reference a node inside itself (SOAP multi-references); linking must end.
     const auto page = node(1);
     const auto child = node(2);
-    page->setNode(PlainArray::create(QVariantList{QVariant::fromValue(RecordRef(child))}));
-    child->setNode(PlainArray::create(QVariantList{QVariant::fromValue(RecordRef(page))}));
+    page->setNode(PlainArray::create(QVariantList { QVariant::fromValue(RecordRef(child)) }));
+    child->setNode(PlainArray::create(QVariantList { QVariant::fromValue(RecordRef(page)) }));
     page->configure(QSharedPointer<Treenode>(), 0);
     QVERIFY(!page->parentRef());
     QCOMPARE(child->parentRef(), page);
@@ -188,7 +190,7 @@ void TestPageTree::pageFreedWithItsLastHolder()
 {
     auto tree = Tree::create();
     const auto child = node(2);
-    tree->setNode(node(1, {child}));
+    tree->setNode(node(1, { child }));
     tree->configure();
     const QWeakPointer<Treenode> page = tree->nodeRef();
     const QWeakPointer<Treenode> weakChild = child;
@@ -207,11 +209,13 @@ void TestPageTree::labels_data()
     QTest::addColumn<QString>("bulletLabel");
 
     const QString sign = QString(QChar(0x25E6)) + u' ';
+    // clang-format off
     QTest::newRow("absent") << QString() << "" << sign;
     QTest::newRow("empty") << "" << "" << sign;
     QTest::newRow("plain word") << "Sales" << "Sales" << sign + "Sales";
     QTest::newRow("html paragraphs") << "<p>Sales</p><p>Europe</p>" << "Sales\nEurope" << sign + "Sales\nEurope";
     QTest::newRow("formatted") << "<P ALIGN=\"LEFT\"><FONT FACE=\"Arial\">R&amp;D</FONT></P>" << "R&D" << sign + "R&D";
+    // clang-format on
 }
 
 void TestPageTree::labels()
@@ -243,12 +247,12 @@ void TestPageTree::styleRegistry()
 {
     QVERIFY(!Elementstyle::getStyle(5));
 
-    const auto first = replyWithStyles({{5, 0xff0000}, {6, 0x00ff00}});
+    const auto first = replyWithStyles({ { 5, 0xff0000 }, { 6, 0x00ff00 } });
     const auto fromFirst = first->styleRef()->recordAt<Elementstyle>(0);
     QCOMPARE(Elementstyle::getStyle(5), fromFirst);
     QCOMPARE(Elementstyle::getStyle(6)->bgColor(), 0x00ff00);
 
-    const auto second = replyWithStyles({{5, 0x0000ff}});
+    const auto second = replyWithStyles({ { 5, 0x0000ff } });
     const auto fromSecond = second->styleRef()->recordAt<Elementstyle>(0);
     QCOMPARE(Elementstyle::getStyle(5), fromSecond);
     QCOMPARE(Elementstyle::getStyle(5)->bgColor(), 0x0000ff);
@@ -270,7 +274,7 @@ void TestPageTree::registryKeepsStyleAlive()
 {
     QWeakPointer<Elementstyle> weak;
     {
-        auto reply = replyWithStyles({{9, 0x123456}});
+        auto reply = replyWithStyles({ { 9, 0x123456 } });
         weak = reply->styleRef()->recordAt<Elementstyle>(0);
     }
     // The page that brought the style is gone; the registry still holds it.

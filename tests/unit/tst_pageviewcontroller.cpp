@@ -47,8 +47,8 @@ QByteArray pageWithoutColumns(int id)
 {
     const QByteArray n = QByteArray::number(id);
     const QByteArray node = "<node xsi:type=\"ns1:Treenode\"><label xsi:type=\"xsd:string\">Page " + n
-        + "</label><node SOAP-ENC:arrayType=\"xsd:ur-type[0]\" xsi:type=\"ns1:resargs\"/><id xsi:type=\"xsd:int\">"
-        + n + "</id><type xsi:type=\"xsd:string\">process</type></node>";
+        + "</label><node SOAP-ENC:arrayType=\"xsd:ur-type[0]\" xsi:type=\"ns1:resargs\"/><id xsi:type=\"xsd:int\">" + n
+        + "</id><type xsi:type=\"xsd:string\">process</type></node>";
     return treeReply(node, "Parent|Page " + n, QByteArray::number(id + 1) + '|' + n);
 }
 
@@ -73,23 +73,21 @@ private slots:
     {
 #if !defined(__SANITIZE_ADDRESS__)
         // A regression that asks for pages without end fails here instead of filling the machine.
-        const rlimit limit {2048ul << 20, 2048ul << 20};
+        const rlimit limit { 2048ul << 20, 2048ul << 20 };
         QCOMPARE(setrlimit(RLIMIT_AS, &limit), 0);
 #endif
         QStandardPaths::setTestModeEnabled(true);
         const QByteArray wsdl = SoapTest::contractWsdl();
-        http.route(QStringLiteral("/sk2/sk\\.wsdl"), [wsdl](const QHttpServerRequest &) {
-            return QHttpServerResponse(QByteArrayLiteral("text/xml"), wsdl);
-        });
+        http.route(QStringLiteral("/sk2/sk\\.wsdl"),
+            [wsdl](const QHttpServerRequest &) { return QHttpServerResponse(QByteArrayLiteral("text/xml"), wsdl); });
         http.route(QStringLiteral("/sk2/classes/Soap/FrontEnd\\.php"), QHttpServerRequest::Method::Post,
-                   [this](const QHttpServerRequest &request) {
-                       ++treeRequests;
-                       static const QRegularExpression nodeId(QStringLiteral("<nodeId[^>]*>(-?\\d+)</nodeId>"));
-                       const int id = nodeId.match(QString::fromUtf8(request.body())).captured(1).toInt();
-                       const QByteArray body = mode == Mode::NoNode ? treeReply("", "A|B", "5|6")
-                                                                    : pageWithoutColumns(id);
-                       return QHttpServerResponse(QByteArrayLiteral("text/xml; charset=utf-8"), body);
-                   });
+            [this](const QHttpServerRequest &request) {
+                ++treeRequests;
+                static const QRegularExpression nodeId(QStringLiteral("<nodeId[^>]*>(-?\\d+)</nodeId>"));
+                const int id = nodeId.match(QString::fromUtf8(request.body())).captured(1).toInt();
+                const QByteArray body = mode == Mode::NoNode ? treeReply("", "A|B", "5|6") : pageWithoutColumns(id);
+                return QHttpServerResponse(QByteArrayLiteral("text/xml; charset=utf-8"), body);
+            });
         port = http.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port);
 
@@ -116,13 +114,16 @@ private slots:
         treeRequests = 0;
     }
 
-    void cleanupTestCase() { Preferences::destroyInstanceForTests(); }
+    void cleanupTestCase()
+    {
+        Preferences::destroyInstanceForTests();
+    }
 
     // A fault of that page: said, and nothing more asked, recorded or saved.
     void replyWithoutItsNode()
     {
         mode = Mode::NoNode;
-        prefs->setPath({PathElement(1, QStringLiteral("Top"))});
+        prefs->setPath({ PathElement(1, QStringLiteral("Top")) });
         PageViewController view;
         QSignalSpy fallbacks(&view, &PageViewController::fallbackRequested);
         QSignalSpy shows(&view, &PageViewController::showNodeRequested);
@@ -153,7 +154,7 @@ private slots:
                 shown.back()->leaveStack();
             auto view = std::make_unique<PageViewController>();
             connect(view.get(), &PageViewController::fallbackRequested, this,
-                    [&show](int next, const QVariantMap &c) { show(next, c); });
+                [&show](int next, const QVariantMap &c) { show(next, c); });
             view->setNavigationContext(context);
             view->setViewData(id);
             shown.push_back(std::move(view));

@@ -109,9 +109,11 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("base");
+        // clang-format off
         QTest::newRow("without slash") << "http://h/sk2" << "http://h/sk2/";
         QTest::newRow("with slash") << "http://h/sk2/" << "http://h/sk2/";
         QTest::newRow("empty") << "" << "";
+        // clang-format on
     }
     void baseUrl()
     {
@@ -140,8 +142,8 @@ private slots:
 
         // A path is announced at every assignment of a list, even an equal one.
         spy.clear();
-        prefs->setPath({PathElement(1, QStringLiteral("Top"))});
-        prefs->setPath({PathElement(1, QStringLiteral("Top"))});
+        prefs->setPath({ PathElement(1, QStringLiteral("Top")) });
+        prefs->setPath({ PathElement(1, QStringLiteral("Top")) });
         QCOMPARE(spy.count(), 2);
     }
 
@@ -155,6 +157,7 @@ private slots:
         QTest::addColumn<int>("activeElement");
 
         // The form holds http://srv/sk2/, ACME, anna, at column 2 of page 5.
+        // clang-format off
         QTest::newRow("with start") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna&start=42"
                                     << "used" << 42 << 0;
         QTest::newRow("without start keeps the page") << "http://srv/sk2/flex/Skarnel.php?domain=ACME&login=anna"
@@ -174,6 +177,7 @@ private slots:
                                            << "refused" << 5 << 2;
         QTest::newRow("file server") << "file:///etc/flex/Skarnel.php?domain=D&login=anna"
                                      << "refused" << 5 << 2;
+        // clang-format on
     }
     void launchLinkWhileLoggedOff()
     {
@@ -222,7 +226,7 @@ private slots:
 
     void linkWinsOncePerLink()
     {
-        writeRecord({{"url", "http://saved/sk2/"}, {"username", "saved"}});
+        writeRecord({ { "url", "http://saved/sk2/" }, { "username", "saved" } });
         prefs->loadFromUrl(QStringLiteral("http://link/sk2/flex/Skarnel.php?domain=D&login=linked"));
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->username(), QStringLiteral("linked"));
@@ -240,15 +244,18 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("ordinary url") << "http://other/sk2/" << "http://other/sk2/";
         QTest::newRow("legacy url") << QString::fromUtf8(SKARNEL_LEGACY_URL) << QString::fromUtf8(SKARNEL_DEFAULT_URL);
         QTest::newRow("legacy url with other case") << QString::fromUtf8(SKARNEL_LEGACY_URL).toUpper()
                                                     << QString::fromUtf8(SKARNEL_LEGACY_URL).toUpper();
+        // clang-format on
     }
     void savedRecordRestores()
     {
         QFETCH(QString, stored);
-        writeRecord({{"url", stored}, {"username", "anna"}, {"domain", "SKDOM"}, {"activeElement", 3}, {"currentPage", 210}});
+        writeRecord({ { "url", stored }, { "username", "anna" }, { "domain", "SKDOM" }, { "activeElement", 3 },
+            { "currentPage", 210 } });
         secrets->secrets.insert(PASSWORD, QStringLiteral("Tulip-42"));
         prefs->setRememberMe(false);
         QSignalSpy pending(prefs, &Preferences::passwordPendingChanged);
@@ -277,6 +284,7 @@ private slots:
     void savedRecordWithUnusableServer_data()
     {
         QTest::addColumn<QString>("stored");
+        // clang-format off
         QTest::newRow("javascript") << "javascript:alert(1)";
         QTest::newRow("file") << "file:///home/";
         QTest::newRow("no host") << "https:///sk2/";
@@ -286,6 +294,7 @@ private slots:
     void savedRecordWithUnusableServer()
     {
         QFETCH(QString, stored);
+        // clang-format on
         writeRecord({ { "url", stored }, { "username", "anna" }, { "currentPage", 210 } });
         secrets->secrets.insert(PASSWORD, QStringLiteral("Tulip-42"));
         const QString urlBefore = prefs->url();
@@ -312,7 +321,7 @@ private slots:
 
     void currentPageOnlyFromAnInteger()
     {
-        writeRecord({{"url", "http://other/sk2/"}, {"currentPage", "not a number"}});
+        writeRecord({ { "url", "http://other/sk2/" }, { "currentPage", "not a number" } });
         prefs->setCurrentPage(77);
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->currentPage(), 77);
@@ -324,7 +333,7 @@ private slots:
     // once, and its plain copy goes only once protected storage has it.
     void plainPasswordMovesToProtectedStorage()
     {
-        writeRecord({{"url", "http://other/sk2/"}, {"password", "old-plain"}});
+        writeRecord({ { "url", "http://other/sk2/" }, { "password", "old-plain" } });
         secrets->hold = true;
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
         QCOMPARE(prefs->password(), QStringLiteral("old-plain"));
@@ -342,7 +351,7 @@ private slots:
 
     void plainPasswordKeptWhenProtectedStorageFails()
     {
-        writeRecord({{"url", "http://other/sk2/"}, {"password", "old-plain"}});
+        writeRecord({ { "url", "http://other/sk2/" }, { "password", "old-plain" } });
         secrets->failWith = SecretStore::Status::NoBackend;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the password was not saved"));
         QCOMPARE(prefs->loadAndCheckPreferences(), true);
@@ -519,11 +528,13 @@ private slots:
     void refusingKeychainAndATypedPassword_data()
     {
         QTest::addColumn<SecretStore::Status>("status");
+        // clang-format off
         QTest::newRow("locked") << SecretStore::Status::AccessDenied;
         QTest::newRow("refused by the user") << SecretStore::Status::AccessDeniedByUser;
         QTest::newRow("no keychain") << SecretStore::Status::NoBackend;
         QTest::newRow("no entry, or locked") << SecretStore::Status::NotFound;
         QTest::newRow("other") << SecretStore::Status::OtherError;
+        // clang-format on
     }
     void refusingKeychainAndATypedPassword()
     {
@@ -574,6 +585,7 @@ private slots:
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
+        // clang-format off
         QTest::newRow("shipped") << shippedProvisioningFile() << false << "DEMO" << "demo" << "demo";
         QTest::newRow("start true") << dataFile("login-start-true.xml") << true << "ACME" << "kiosk" << "k1osk&go";
         QTest::newRow("start TRUE is not true") << dataFile("login-start-caps.xml") << false << "ACME" << "kiosk" << "pw";
@@ -582,6 +594,7 @@ private slots:
         QTest::newRow("missing file") << dataFile("nope.xml") << false << "keep" << "keep" << "keep";
         QTest::newRow("malformed") << dataFile("login-malformed.xml") << false << "keep" << "keep" << "keep";
         QTest::newRow("entity declarations") << dataFile("login-entity.xml") << false << "keep" << "keep" << "keep";
+        // clang-format on
     }
     void provisioningFile()
     {
@@ -621,9 +634,11 @@ private slots:
     void secretsNeverReachTheLog_data()
     {
         QTest::addColumn<QString>("password");
+        // clang-format off
         QTest::newRow("one character") << "q";
         QTest::newRow("three characters") << "Zq8";
         QTest::newRow("ordinary") << "Rosehip-77";
+        // clang-format on
     }
     void secretsNeverReachTheLog()
     {

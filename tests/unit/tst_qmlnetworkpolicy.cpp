@@ -90,6 +90,7 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");
+        // clang-format off
         QTest::newRow("the app's resources") << "qrc:/qt/qml/Skarnel/images/Refresh.qml" << true;
         QTest::newRow("http") << "http://127.0.0.1/a.png" << false;
         QTest::newRow("https") << "https://example.com/a.png" << false;
@@ -100,6 +101,7 @@ private slots:
     void policy()
     {
         QFETCH(QString, url);
+        // clang-format on
         QFETCH(bool, allowed);
         QCOMPARE(QmlNetworkPolicy::isAllowed(QUrl(url)), allowed);
     }

@@ -58,11 +58,12 @@ int TestRecordGenerator::run(const QStringList &arguments, QString *errors)
 void TestRecordGenerator::writesEveryClass()
 {
     QString errors;
-    QCOMPARE(run({"--wsdl", MINI, "--output", m_out.path(), "--handwritten", "Item", "--types", "Box,Item"}, &errors), 0);
+    QCOMPARE(
+        run({ "--wsdl", MINI, "--output", m_out.path(), "--handwritten", "Item", "--types", "Box,Item" }, &errors), 0);
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     const QString dir = m_out.path() + QStringLiteral("/services/valueObjects/");
-    for (const char *f : {"_Super_Box.h", "_Super_Box.cpp", "_BoxEntityMetadata.h", "Box.h", "_Super_Item.h",
-                          "_Super_Item.cpp", "_ItemEntityMetadata.h", "RecordTypeTable.cpp"})
+    for (const char *f : { "_Super_Box.h", "_Super_Box.cpp", "_BoxEntityMetadata.h", "Box.h", "_Super_Item.h",
+             "_Super_Item.cpp", "_ItemEntityMetadata.h", "RecordTypeTable.cpp" })
         QVERIFY2(QFile::exists(dir + QLatin1String(f)), f);
     // A hand-written record class is not generated.
     QVERIFY(!QFile::exists(dir + QStringLiteral("Item.h")));
@@ -86,7 +87,8 @@ void TestRecordGenerator::writesEveryClass()
     QVERIFY(table.indexOf(QStringLiteral("\"first\"")) < table.indexOf(QStringLiteral("\"weight\"")));
 
     const QString box = read(dir + QStringLiteral("_Super_Box.h"));
-    QVERIFY(box.contains(QStringLiteral("Q_PROPERTY(RecordList *items READ items WRITE setItems NOTIFY itemsChanged)")));
+    QVERIFY(
+        box.contains(QStringLiteral("Q_PROPERTY(RecordList *items READ items WRITE setItems NOTIFY itemsChanged)")));
     QVERIFY(box.contains(QStringLiteral("Q_PROPERTY(Item *first READ first WRITE setFirst NOTIFY firstChanged)")));
     QVERIFY(box.contains(QStringLiteral("double m_weight = qQNaN();")));
 
@@ -97,7 +99,7 @@ void TestRecordGenerator::writesEveryClass()
 
 void TestRecordGenerator::unchangedFilesKeptAsTheyAre()
 {
-    QCOMPARE(run({"--wsdl", MINI, "--output", m_out.path()}), 0);
+    QCOMPARE(run({ "--wsdl", MINI, "--output", m_out.path() }), 0);
     const QString path = m_out.path() + QStringLiteral("/services/valueObjects/_Super_Box.h");
     // Dated back, so that a rewrite would show in the file's time.
     const QDateTime before = QFileInfo(path).lastModified();
@@ -105,7 +107,7 @@ void TestRecordGenerator::unchangedFilesKeptAsTheyAre()
     QVERIFY(touch.open(QIODevice::ReadWrite));
     touch.setFileTime(before.addSecs(-60), QFileDevice::FileModificationTime);
     touch.close();
-    QCOMPARE(run({"--wsdl", MINI, "--output", m_out.path()}), 0);
+    QCOMPARE(run({ "--wsdl", MINI, "--output", m_out.path() }), 0);
     QCOMPARE(QFileInfo(path).lastModified(), before.addSecs(-60));
 }
 
@@ -116,6 +118,7 @@ void TestRecordGenerator::badContract_data()
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("message");
 
+    // clang-format off
     QTest::newRow("undeclared record type") << "type=\"m:Item\"/>" << "type=\"m:Itme\"/>" << QStringList()
                                             << "line 17: first: undeclared type Itme";
     QTest::newRow("list without element type") << " x:items=\"m:Item\"" << "" << QStringList()
@@ -131,6 +134,7 @@ void TestRecordGenerator::badContract_data()
                                                    << "differ from the build's list";
     QTest::newRow("hand-written type missing") << "" << "" << QStringList{"--handwritten", "Crate"}
                                                << "hand-written type Crate is not in the contract";
+    // clang-format on
 }
 
 void TestRecordGenerator::badContract()
@@ -154,7 +158,7 @@ void TestRecordGenerator::badContract()
     f.close();
 
     QString errors;
-    QCOMPARE(run(QStringList{"--wsdl", path, "--output", dir.filePath(QStringLiteral("out"))} + extra, &errors), 1);
+    QCOMPARE(run(QStringList { "--wsdl", path, "--output", dir.filePath(QStringLiteral("out")) } + extra, &errors), 1);
     QVERIFY2(errors.contains(message), qPrintable(errors));
     QVERIFY(errors.startsWith(QStringLiteral("skgen: ")));
 }

@@ -45,6 +45,7 @@ private slots:
         QString controls;
         for (char16_t c = 0; c < 0x20; ++c)
             controls += QChar(c);
+        // clang-format off
         QTest::newRow("control characters")
             << QVariant(controls)
             << QByteArray("\"\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\b\\t\\n\\u000B\\f\\r"
@@ -83,6 +84,7 @@ private slots:
         QTest::newRow("bools") << QVariant(QVariantList { true, false }) << QByteArray("[true,false]");
         QTest::newRow("not a number in a list")
             << QVariant(QVariantList { qQNaN(), qInf() }) << QByteArray("[null,null]");
+        // clang-format on
     }
     void valuesAsJson()
     {

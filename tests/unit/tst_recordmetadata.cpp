@@ -91,6 +91,7 @@ void TestRecordMetadata::messages_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
 
+    // clang-format off
     QTest::newRow("getPropertyType") << "Tree" << "getPropertyType" << "n" << "n is not a property of Tree";
     QTest::newRow("setValue") << "Tree" << "setValue" << "n" << "n is not a modifiable property of entity Tree";
     QTest::newRow("getCollectionBase of a record field")
@@ -105,6 +106,7 @@ void TestRecordMetadata::messages_data()
     QTest::newRow("getValue") << "User" << "getValue" << "n" << "n does not exist for entity User";
     QTest::newRow("isAvailable") << "Treenode" << "isAvailable" << "parent" << "parent does not exist for entity Treenode";
     QTest::newRow("case matters") << "User" << "getPropertyType" << "id" << "id is not a property of User";
+    // clang-format on
 }
 
 void TestRecordMetadata::messages()
@@ -153,13 +155,13 @@ void TestRecordMetadata::propertyListsFollowTheContract()
         QCOMPARE(m->getProperties(), m_contractFields.value(t->name()));
         // The record's own QML properties carry the same fields.
         for (const QString &field : m->getProperties())
-            QVERIFY2(record->metaObject()->indexOfProperty(qPrintable(field)) >= 0, qPrintable(t->name() + u'.' + field));
+            QVERIFY2(
+                record->metaObject()->indexOfProperty(qPrintable(field)) >= 0, qPrintable(t->name() + u'.' + field));
     }
     RecordRef holder;
-    QCOMPARE(metadataOf("Tree", holder)->getProperties(),
-             (QStringList{"style", "node", "path", "pathids"}));
-    QCOMPARE(metadataOf("Treenode", holder)->getCollectionProperties(), (QStringList{"link", "node", "bullet"}));
-    QCOMPARE(metadataOf("Department", holder)->getCollectionProperties(), (QStringList{"dep", "user", "group"}));
+    QCOMPARE(metadataOf("Tree", holder)->getProperties(), (QStringList { "style", "node", "path", "pathids" }));
+    QCOMPARE(metadataOf("Treenode", holder)->getCollectionProperties(), (QStringList { "link", "node", "bullet" }));
+    QCOMPARE(metadataOf("Department", holder)->getCollectionProperties(), (QStringList { "dep", "user", "group" }));
     QCOMPARE(metadataOf("Link", holder)->getCollectionProperties(), QStringList());
 }
 
@@ -202,8 +204,9 @@ void TestRecordMetadata::types_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("propertyType");
-    QTest::addColumn<QString>("collectionBase");  // empty: not a list
+    QTest::addColumn<QString>("collectionBase"); // empty: not a list
 
+    // clang-format off
     QTest::newRow("string") << "Tree" << "path" << "string" << "";
     QTest::newRow("int") << "Treenode" << "id" << "int" << "";
     QTest::newRow("boolean") << "User" << "admin" << "boolean" << "";
@@ -216,6 +219,7 @@ void TestRecordMetadata::types_data()
     QTest::newRow("Elementdetails.group of int") << "Elementdetails" << "group" << "list" << "int";
     QTest::newRow("Department.group of Group") << "Department" << "group" << "list" << "Group";
     QTest::newRow("list of string") << "Settings" << "allowedtype" << "list" << "string";
+    // clang-format on
 }
 
 void TestRecordMetadata::types()
@@ -266,11 +270,11 @@ void TestRecordMetadata::operationTable()
     QStringList names;
     for (const OperationInfo &op : ops)
         names.append(op.name);
-    QCOMPARE(names, (QStringList{"retrieveStats", "getFileList", "logon", "getDepartmentTree",
-                                 "getElementPermissions", "searchNodes", "registerVisit", "getPages",
-                                 "sendMail", "logoff", "deleteFavorite", "getResourceStatus",
-                                 "addFavorite", "getLastFault", "getDirectories", "inspectElement",
-                                 "getTree", "getGroupMembers", "getUser"}));
+    QCOMPARE(names,
+        (QStringList { "retrieveStats", "getFileList", "logon", "getDepartmentTree", "getElementPermissions",
+            "searchNodes", "registerVisit", "getPages", "sendMail", "logoff", "deleteFavorite", "getResourceStatus",
+            "addFavorite", "getLastFault", "getDirectories", "inspectElement", "getTree", "getGroupMembers",
+            "getUser" }));
 
     const OperationInfo *logon = _Super_Sk::operation(u"logon");
     QVERIFY(logon);
@@ -305,16 +309,16 @@ void TestRecordMetadata::operationsSendTheirArguments()
     RecordingSk sk;
     sk.searchNodes(QStringLiteral("Sales"), QStringLiteral("both"), 0);
     QCOMPARE(sk.operation, QStringLiteral("searchNodes"));
-    QCOMPARE(sk.arguments, (QVariantList{QStringLiteral("Sales"), QStringLiteral("both"), 0}));
+    QCOMPARE(sk.arguments, (QVariantList { QStringLiteral("Sales"), QStringLiteral("both"), 0 }));
 
     sk.getTree(12, true);
     QCOMPARE(sk.operation, QStringLiteral("getTree"));
-    QCOMPARE(sk.arguments, (QVariantList{12, true}));
+    QCOMPARE(sk.arguments, (QVariantList { 12, true }));
 
     // A list argument is one argument, not spread out.
-    sk.getLastFault(QVariantList{1, 2});
+    sk.getLastFault(QVariantList { 1, 2 });
     QCOMPARE(sk.arguments.size(), 1);
-    QCOMPARE(sk.arguments[0].toList(), (QVariantList{1, 2}));
+    QCOMPARE(sk.arguments[0].toList(), (QVariantList { 1, 2 }));
 
     sk.retrieveStats();
     QCOMPARE(sk.operation, QStringLiteral("retrieveStats"));

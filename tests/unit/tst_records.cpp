@@ -48,8 +48,8 @@ namespace {
 // NaN equals NaN, and an absent text differs from an empty one.
 bool sameValue(const QVariant &a, const QVariant &b)
 {
-    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double
-        && std::isnan(a.toDouble()) && std::isnan(b.toDouble()))
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double && std::isnan(a.toDouble())
+        && std::isnan(b.toDouble()))
         return true;
     if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
         return a.toString().isNull() == b.toString().isNull() && a.toString() == b.toString();
@@ -65,9 +65,8 @@ QString show(const QVariant &v)
     return QStringLiteral("%1(%2)").arg(QString::fromLatin1(v.typeName()), v.toString());
 }
 
-#define COMPARE_VALUE(actual, expected)                                                            \
-    QVERIFY2(sameValue(actual, expected),                                                          \
-             qPrintable(QStringLiteral("%1 != %2").arg(show(actual), show(expected))))
+#define COMPARE_VALUE(actual, expected)                                                                                \
+    QVERIFY2(sameValue(actual, expected), qPrintable(QStringLiteral("%1 != %2").arg(show(actual), show(expected))))
 
 // Marks a row whose record stays as created before the assignment.
 const QVariant FRESH = QVariant::fromValue(QStringLiteral("<fresh>").toUtf8());
@@ -88,10 +87,10 @@ void TestRecords::changeRules_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QVariant>("before");    // FRESH: the value of a new record
+    QTest::addColumn<QVariant>("before"); // FRESH: the value of a new record
     QTest::addColumn<QVariant>("assigned");
     QTest::addColumn<bool>("announced");
-    QTest::addColumn<QVariant>("oldValue");  // announced old value, or the unchanged stored value
+    QTest::addColumn<QVariant>("oldValue"); // announced old value, or the unchanged stored value
     QTest::addColumn<QVariant>("stored");
 
     const QVariant absent;
@@ -99,6 +98,7 @@ void TestRecords::changeRules_data()
     const QVariant empty = QVariant(QStringLiteral(""));
     const QVariant nan = QVariant(qQNaN());
 
+    // clang-format off
     QTest::newRow("string: absent to empty") << "Tree" << "path" << FRESH << empty << true << nullText << empty;
     QTest::newRow("string: empty to absent") << "Tree" << "path" << empty << nullText << true << empty << nullText;
     QTest::newRow("string: absent to absent") << "Link" << "label" << FRESH << nullText << false << nullText << nullText;
@@ -127,17 +127,22 @@ void TestRecords::changeRules_data()
     QTest::newRow("untyped: text is not a number") << "Treenode" << "type" << QVariant(1) << QVariant("1") << true << QVariant(1) << QVariant("1");
     QTest::newRow("untyped: absent to absent") << "Treenode" << "type" << FRESH << absent << false << absent << absent;
     QTest::newRow("untyped: to absent") << "Treenode" << "type" << QVariant(true) << absent << true << QVariant(true) << absent;
+    // clang-format on
 
     const RecordRef owner = make("Owner");
     const RecordRef otherOwner = make("Owner");
     const QVariant ownerValue = QVariant::fromValue(owner);
+    // clang-format off
     QTest::newRow("record: absent to record") << "Treenode" << "owner" << FRESH << ownerValue << true << absent << ownerValue;
     QTest::newRow("record: same instance") << "Bullet" << "owner" << ownerValue << ownerValue << false << ownerValue << ownerValue;
     QTest::newRow("record: other instance") << "Bullet" << "owner" << ownerValue << QVariant::fromValue(otherOwner) << true << ownerValue << QVariant::fromValue(otherOwner);
     QTest::newRow("record: to absent") << "Treenode" << "owner" << ownerValue << absent << true << ownerValue << absent;
+    // clang-format on
     const RecordRef detail = make("Stdfault");
+    // clang-format off
     QTest::newRow("record: typed pointer") << "LastFault" << "detail" << FRESH
         << QVariant::fromValue(qSharedPointerCast<Stdfault>(detail)) << true << absent << QVariant::fromValue(detail);
+    // clang-format on
 }
 
 void TestRecords::changeRules()
@@ -157,7 +162,8 @@ void TestRecords::changeRules()
         record->setFieldValue(index, before);
 
     QSignalSpy changes(record.data(), &Record::propertyChange);
-    const QMetaProperty property = record->metaObject()->property(record->metaObject()->indexOfProperty(qPrintable(field)));
+    const QMetaProperty property
+        = record->metaObject()->property(record->metaObject()->indexOfProperty(qPrintable(field)));
     QSignalSpy notify(record.data(), property.notifySignal());
 
     record->setFieldValue(index, assigned);
@@ -190,7 +196,7 @@ void TestRecords::listenersComeAndGo()
     QStringList seen;
     auto listen = [&](QObject *context, const QString &name) {
         return connect(link.data(), &Record::propertyChange, context,
-                       [&seen, name](QObject *, const QString &property) { seen << name + u':' + property; });
+            [&seen, name](QObject *, const QString &property) { seen << name + u':' + property; });
     };
     auto first = std::make_unique<QObject>();
     QObject second;
@@ -212,8 +218,9 @@ void TestRecords::listenersComeAndGo()
     first.reset(); // its receiver is destroyed
     listen(&second, QStringLiteral("d"));
     link->setAction(QStringLiteral("download"));
-    QCOMPARE(seen, QStringList({ QStringLiteral("a:label"), QStringLiteral("b:label"), QStringLiteral("b:type"),
-                                 QStringLiteral("d:action") }));
+    QCOMPARE(seen,
+        QStringList({ QStringLiteral("a:label"), QStringLiteral("b:label"), QStringLiteral("b:type"),
+            QStringLiteral("d:action") }));
 
     // Disconnected from everything at once, then heard again.
     link->disconnect();
@@ -259,7 +266,7 @@ void TestRecords::sameListAnnouncesNothing()
 void TestRecords::plainArrayWrappedWithoutCopy()
 {
     const auto user = User::create();
-    const PlainArray groups = PlainArray::create(QVariantList{1, 2});
+    const PlainArray groups = PlainArray::create(QVariantList { 1, 2 });
     QSignalSpy changes(user.data(), &Record::propertyChange);
 
     user->setFieldValue(_Super_User::Field_group, QVariant::fromValue(groups));
@@ -288,7 +295,7 @@ void TestRecords::listFromQmlAndAbsent()
 {
     const auto settings = RecordType::byName(u"Settings")->create();
     const int allowedtype = settings->recordType().indexOf(u"allowedtype");
-    settings->setFieldValue(allowedtype, QVariantList{QStringLiteral("pdf"), QStringLiteral("doc")});
+    settings->setFieldValue(allowedtype, QVariantList { QStringLiteral("pdf"), QStringLiteral("doc") });
     const auto list = settings->fieldValue(allowedtype).value<QSharedPointer<RecordList>>();
     QVERIFY(list);
     QCOMPARE(list->size(), 2);
@@ -308,6 +315,7 @@ void TestRecords::notACollection_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");
 
+    // clang-format off
     QTest::newRow("Treenode.node number") << "Treenode" << "node" << QVariant(5);
     QTest::newRow("Tree.style text") << "Tree" << "style" << QVariant(QStringLiteral("a"));
     QTest::newRow("User.group number") << "User" << "group" << QVariant(7);
@@ -316,6 +324,7 @@ void TestRecords::notACollection_data()
     QTest::newRow("PermSequence.perm map") << "PermSequence" << "perm" << QVariant(QVariantMap{{"a", 1}});
     QTest::newRow("Treepage.p double") << "Treepage" << "p" << QVariant(1.5);
     QTest::newRow("Dir.dir empty text") << "Dir" << "dir" << QVariant(QString());
+    // clang-format on
 }
 
 void TestRecords::notACollection()
@@ -330,7 +339,8 @@ void TestRecords::notACollection()
     record->setFieldValue(index, QVariant::fromValue(kept));
 
     QSignalSpy changes(record.data(), &Record::propertyChange);
-    const QMetaProperty property = record->metaObject()->property(record->metaObject()->indexOfProperty(qPrintable(field)));
+    const QMetaProperty property
+        = record->metaObject()->property(record->metaObject()->indexOfProperty(qPrintable(field)));
     QSignalSpy notify(record.data(), property.notifySignal());
     try {
         record->setFieldValue(index, value);
@@ -348,7 +358,8 @@ void TestRecords::wrongRecordType()
 {
     const auto tree = Tree::create();
     QSignalSpy changes(tree.data(), &Record::propertyChange);
-    QVERIFY_THROWS_EXCEPTION(RecordError, tree->setFieldValue(_Super_Tree::Field_node, QVariant::fromValue(make("Owner"))));
+    QVERIFY_THROWS_EXCEPTION(
+        RecordError, tree->setFieldValue(_Super_Tree::Field_node, QVariant::fromValue(make("Owner"))));
     QVERIFY_THROWS_EXCEPTION(RecordError, tree->setFieldValue(_Super_Tree::Field_node, QVariant(3)));
     QVERIFY(!tree->nodeRef());
     QCOMPARE(changes.size(), 0);
@@ -436,7 +447,7 @@ void TestRecords::listModelForQml()
 {
     const auto first = Link::create();
     first->setLabel(QStringLiteral("a.pdf"));
-    const auto links = RecordList::create(PlainArray::create(QVariantList{QVariant::fromValue(RecordRef(first))}));
+    const auto links = RecordList::create(PlainArray::create(QVariantList { QVariant::fromValue(RecordRef(first)) }));
     QCOMPARE(links->rowCount(), 1);
     const QByteArray role = links->roleNames().value(RecordList::ModelDataRole);
     QCOMPARE(role, QByteArray("modelData"));
@@ -454,7 +465,7 @@ void TestRecords::listModelForQml()
     QCOMPARE(count.size(), 1);
     QCOMPARE(links->property("count").toInt(), 2);
 
-    const auto numbers = RecordList::create(PlainArray::create(QVariantList{4, 5}));
+    const auto numbers = RecordList::create(PlainArray::create(QVariantList { 4, 5 }));
     QCOMPARE(numbers->data(numbers->index(1), RecordList::ModelDataRole), QVariant(5));
     QCOMPARE(numbers->get(0), QVariant(4));
 

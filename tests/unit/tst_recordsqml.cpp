@@ -28,7 +28,7 @@ QSharedPointer<Tree> page()
     const auto root = Treenode::create();
     root->setLabel(QStringLiteral("<p>Sales</p><p>Europe</p>"));
     const PlainArray children = PlainArray::create();
-    for (const char *label : {"A", "B", "C"}) {
+    for (const char *label : { "A", "B", "C" }) {
         const auto child = Treenode::create();
         child->setLabel(QString::fromLatin1(label));
         children->append(QVariant::fromValue(RecordRef(child)));
@@ -67,7 +67,8 @@ void TestRecordsQml::propertiesAndBindings()
             property real index: tree.node.node.get(2).index
             property bool valid: tree._model.isValid
         }
-    )", QUrl());
+    )",
+        QUrl());
     QScopedPointer<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("path").toString(), QStringLiteral("Top|Sales"));
@@ -100,7 +101,8 @@ void TestRecordsQml::listElementsKeepCppOwnership()
                 function touch() { for (let i = 0; i < 3; ++i) page.node.node.get(i).label; return true }
                 property bool done: touch()
             }
-        )", QUrl());
+        )",
+            QUrl());
         QScopedPointer<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QVERIFY(object->property("done").toBool());

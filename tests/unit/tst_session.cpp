@@ -100,7 +100,8 @@ private slots:
         Preferences::destroyInstanceForTests();
         auto memory = std::make_unique<MemorySecretStore>();
         secrets = memory.get();
-        prefs = Preferences::createInstance(std::move(memory), QStringLiteral(SKARNEL_SOURCE_DIR "/src/config/login.xml"));
+        prefs = Preferences::createInstance(
+            std::move(memory), QStringLiteral(SKARNEL_SOURCE_DIR "/src/config/login.xml"));
         prefs->setUrl(UNREACHABLE);
     }
 
@@ -147,6 +148,7 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString web = QStringLiteral("https://www.example.org/a b?x=1&SK_SESSION=no#top");
+        // clang-format off
         QTest::newRow("http: status unchanged")
             << "http://127.0.0.1:1/sk2/" << "http" << "Guide" << 5 << web << web;
         QTest::newRow("http: empty status") << "http://127.0.0.1:1/sk2/" << "http" << "Guide" << 5 << "" << "";
@@ -178,6 +180,7 @@ private slots:
     void getFileLink()
     {
         QFETCH(QString, url);
+        // clang-format on
         QFETCH(QString, type);
         QFETCH(QString, label);
         QFETCH(int, id);
@@ -212,7 +215,8 @@ private slots:
         QCOMPARE(prefs->getFileLink(link.data()), UNREACHABLE + "modules/file/action.php/r.pdf?SK_SESSION=0&id=1");
         prefs->setLogonResponse(response(QStringLiteral("a+b/c="), 1000));
         const QUrl parsed(prefs->getFileLink(link.data()));
-        QCOMPARE(QUrlQuery(parsed).queryItemValue(QStringLiteral("SK_SESSION"), QUrl::FullyDecoded), QStringLiteral("a+b/c="));
+        QCOMPARE(QUrlQuery(parsed).queryItemValue(QStringLiteral("SK_SESSION"), QUrl::FullyDecoded),
+            QStringLiteral("a+b/c="));
         QCOMPARE(QUrlQuery(parsed).queryItemValue(QStringLiteral("id")), QStringLiteral("1"));
         // Not a link: nothing to open.
         QCOMPARE(prefs->getFileLink(nullptr), QString());
@@ -228,8 +232,7 @@ private slots:
         const auto first = response(QStringLiteral("one"), 1000);
         prefs->reset();
         prefs->setLogonResponse(first);
-        QCOMPARE(announced(changes),
-                 QStringList({"settings", "userData", "sessionID", "startNode"}));
+        QCOMPARE(announced(changes), QStringList({ "settings", "userData", "sessionID", "startNode" }));
         QCOMPARE(prefs->settings(), first->settings());
         QCOMPARE(prefs->userData(), first->userData());
         QCOMPARE(prefs->sessionID(), QStringLiteral("one"));
@@ -245,7 +248,7 @@ private slots:
         const auto second = response(QStringLiteral("two"), 1000);
         prefs->reset();
         prefs->setLogonResponse(second);
-        QCOMPARE(announced(changes), QStringList({"settings", "userData", "sessionID"}));
+        QCOMPARE(announced(changes), QStringList({ "settings", "userData", "sessionID" }));
         QCOMPARE(prefs->userData(), second->userData());
         QCOMPARE(startNodeNotify.count(), 1);
         // Each logon: once by reset() for the bindings, once by the response.
@@ -254,13 +257,13 @@ private slots:
         // The very same response again still announces the first three.
         changes.clear();
         prefs->setLogonResponse(second);
-        QCOMPARE(announced(changes), QStringList({"settings", "userData", "sessionID"}));
+        QCOMPARE(announced(changes), QStringList({ "settings", "userData", "sessionID" }));
         QCOMPARE(changes.at(0).at(2).value<QObject *>(), changes.at(0).at(3).value<QObject *>());
 
         // Another start node is announced.
         changes.clear();
         prefs->setLogonResponse(response(QStringLiteral("three"), 1300));
-        QCOMPARE(announced(changes), QStringList({"settings", "userData", "sessionID", "startNode"}));
+        QCOMPARE(announced(changes), QStringList({ "settings", "userData", "sessionID", "startNode" }));
         QCOMPARE(prefs->startNode(), 1300);
     }
 
@@ -340,7 +343,7 @@ private slots:
         QCOMPARE(prefs->startNode(), 0);
         QCOMPARE(store()->allKeys(), QStringList());
         QTRY_VERIFY(!secrets->secrets.contains(QStringLiteral("password")));
-        QCOMPARE(announced(changes), QStringList({"activeElement", "startNode", "sessionID"}));
+        QCOMPARE(announced(changes), QStringList({ "activeElement", "startNode", "sessionID" }));
         QCOMPARE(changes.last().at(2).toString(), QStringLiteral("sess"));
         QCOMPARE(changes.last().at(3).toString(), QStringLiteral("0"));
 
@@ -365,8 +368,8 @@ private slots:
 
         // Next start: no saved record, so the shipped provisioning file answers (and does not log on).
         Preferences::destroyInstanceForTests();
-        prefs = Preferences::createInstance(std::make_unique<MemorySecretStore>(),
-                                            QStringLiteral(SKARNEL_SOURCE_DIR "/src/config/login.xml"));
+        prefs = Preferences::createInstance(
+            std::make_unique<MemorySecretStore>(), QStringLiteral(SKARNEL_SOURCE_DIR "/src/config/login.xml"));
         QVERIFY(!prefs->loadAndCheckPreferences());
         QCOMPARE(prefs->url(), QString::fromUtf8(Preferences::DEFAULT_URL));
         QCOMPARE(prefs->currentPage(), 0);
@@ -379,8 +382,8 @@ private slots:
         Demo a, b;
         QVERIFY(logOnTo(a, QStringLiteral("demo"), QStringLiteral("demo")));
         const QString session = prefs->sessionID();
-        QCOMPARE(prefs->sessionNote(),
-            qtTrId("LOGIN_SESSION_NOTE").arg(QUrl(a.base()).authority(), QStringLiteral("demo")));
+        QCOMPARE(
+            prefs->sessionNote(), qtTrId("LOGIN_SESSION_NOTE").arg(QUrl(a.base()).authority(), QStringLiteral("demo")));
 
         prefs->setUrl(b.base());
         prefs->setDomain(QStringLiteral("OTHER"));
@@ -466,8 +469,8 @@ private slots:
         QCOMPARE(store()->value("url").toString(), a.base());
         QCOMPARE(secrets->calls, secretCalls);
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(
-            prefs->linkNotice(), qtTrId("LINK_STAGED").arg(QStringLiteral("bob"), QStringLiteral("other.example:8080")));
+        QCOMPARE(prefs->linkNotice(),
+            qtTrId("LINK_STAGED").arg(QStringLiteral("bob"), QStringLiteral("other.example:8080")));
         // Saves of the session's next pages still save the session's record.
         prefs->savePreferences();
         QCOMPARE(store()->value("username").toString(), QStringLiteral("demo"));
@@ -520,7 +523,8 @@ private slots:
     void sessionNeverReachesTheLog()
     {
         prefs->setLogonResponse(response(QStringLiteral("Zq81sessionXy"), 1000));
-        QVERIFY(!LogScrubber::scrub(QStringLiteral("id Zq81sessionXy in a line")).contains(QStringLiteral("Zq81sessionXy")));
+        QVERIFY(!LogScrubber::scrub(QStringLiteral("id Zq81sessionXy in a line"))
+                     .contains(QStringLiteral("Zq81sessionXy")));
     }
 };
 

@@ -12,7 +12,10 @@
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
-    QString name() const { return QStringLiteral("skarnel-test-") + QString::number(QCoreApplication::applicationPid()); }
+    QString name() const
+    {
+        return QStringLiteral("skarnel-test-") + QString::number(QCoreApplication::applicationPid());
+    }
 
     // forwardToRunning's answer; it must never come inside the call.
     static std::optional<bool> forward(SingleInstance &later, const QString &link, int timeoutMs = 2000)

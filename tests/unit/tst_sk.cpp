@@ -16,8 +16,8 @@
 #include "services/valueObjects/Tree.h"
 #include "services/valueObjects/Treenode.h"
 #include "services/valueObjects/User.h"
-#include "utils/BlockerHandler.h"
 #include "tst_soap_support.h"
+#include "utils/BlockerHandler.h"
 
 using namespace SoapTest;
 
@@ -69,7 +69,8 @@ private slots:
         QCOMPARE(withUser.username(), QStringLiteral("anna"));
         QCOMPARE(withUser.password(), QStringLiteral("pw"));
         QCOMPARE(withUser.connection()->wsdlUrl(), QUrl(QStringLiteral("http://127.0.0.1:1/sk2/sk.wsdl")));
-        QCOMPARE(withUser.connection()->endpoint(), QUrl(QStringLiteral("http://127.0.0.1:1/sk2/classes/Soap/FrontEnd.php")));
+        QCOMPARE(withUser.connection()->endpoint(),
+            QUrl(QStringLiteral("http://127.0.0.1:1/sk2/classes/Soap/FrontEnd.php")));
     }
 
     // The call made right after construction waits for the WSDL, then goes to our endpoint (not
@@ -128,12 +129,14 @@ private slots:
         QTest::addColumn<ServiceFault::Kind>("kind");
         QTest::addColumn<QString>("messagePart");
         QTest::addColumn<QString>("detailPart");
+        // clang-format off
         QTest::newRow("404") << 404 << QByteArray("not here") << false << ServiceFault::Kind::Http << "HTTP 404"
                              << "HTTP 404 Not Found";
         QTest::newRow("not a wsdl") << 200 << QByteArray("<html><body>Welcome</body></html>") << false
                                     << ServiceFault::Kind::Wsdl << "not usable" << "The service description is not usable";
         QTest::newRow("connection refused") << 200 << QByteArray() << true << ServiceFault::Kind::Unreachable
                                             << "Could not load the service description" << "Cannot reach 127.0.0.1:";
+        // clang-format on
     }
 
     // Every held call ends in a fault; the next call tries to load the WSDL again.
@@ -184,7 +187,7 @@ private slots:
             QSKIP("no TLS backend");
         Server server;
         server.http.sslSetup(QSslCertificate(data(QStringLiteral("selfsigned-cert.pem"))),
-                             QSslKey(data(QStringLiteral("selfsigned-key.pem")), QSsl::Rsa));
+            QSslKey(data(QStringLiteral("selfsigned-key.pem")), QSsl::Rsa));
         const quint16 port = server.http.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port);
         Sk sk(QStringLiteral("https://127.0.0.1:%1/sk2/").arg(port));
@@ -194,7 +197,7 @@ private slots:
         const ServiceFault f = fault.first().first().value<ServiceFault>();
         QCOMPARE(f.kind(), ServiceFault::Kind::Tls);
         QVERIFY2(f.detail().startsWith(QStringLiteral("The certificate of 127.0.0.1:%1 was refused").arg(port)),
-                 qPrintable(f.detail()));
+            qPrintable(f.detail()));
         QVERIFY(server.log.isEmpty());
     }
 
@@ -223,6 +226,7 @@ private slots:
         QTest::addColumn<ServiceFault::Kind>("kind");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("soap fault in HTTP 500") << 500 << data(QStringLiteral("php/getTree-unknown.xml"))
                                                 << ServiceFault::Kind::Soap << "SOAP-ENV:Client" << "Unknown node 999";
         QTest::newRow("HTTP 500 without fault") << 500 << QByteArray("<b>Fatal error</b>: out of memory")
@@ -237,6 +241,7 @@ private slots:
                                    << ServiceFault::Kind::Malformed << "Malformed" << "truncated";
         QTest::newRow("entities") << 200 << data(QStringLiteral("hostile-entities.xml"))
                                   << ServiceFault::Kind::Refused << "Refused" << "DTD";
+        // clang-format on
     }
 
     void failures()
@@ -316,9 +321,11 @@ private slots:
     void tokensAreDeletedAfterDelivery()
     {
         Server server;
-        server.replies.insert(QStringLiteral("logoff"), { 200, QByteArrayLiteral(
-            "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><logoffResponse>"
-            "<return>true</return></logoffResponse></e:Body></e:Envelope>") });
+        server.replies.insert(QStringLiteral("logoff"),
+            { 200,
+                QByteArrayLiteral(
+                    "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><logoffResponse>"
+                    "<return>true</return></logoffResponse></e:Body></e:Envelope>") });
         Sk sk(server.base());
         QPointer<AsyncToken> token = sk.logoff(QStringLiteral("4cf72b76b9a9be5f7f47904434919fd1"));
         QVariant seen;
@@ -383,8 +390,10 @@ private slots:
     void abandonedCallDeliversNothing_data()
     {
         QTest::addColumn<bool>("sent");
+        // clang-format off
         QTest::newRow("held for the WSDL") << false;
         QTest::newRow("sent, server silent") << true;
+        // clang-format on
     }
 
     void abandonedCallDeliversNothing()
@@ -503,10 +512,11 @@ private slots:
         {
             Server server;
             server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
-            server.replies.insert(QStringLiteral("logoff"), { 500, QByteArray("bad 4cf72b76b9a9be5f7f47904434919fd1") });
+            server.replies.insert(
+                QStringLiteral("logoff"), { 500, QByteArray("bad 4cf72b76b9a9be5f7f47904434919fd1") });
             Sk sk(QStringLiteral("http://anna:Tulip-42@127.0.0.1:%1/sk2/").arg(server.port));
             QSignalSpy done(sk.logon(QStringLiteral("SKDOM"), QStringLiteral("anna"), QStringLiteral("Tulip-42")),
-                            &AsyncToken::result);
+                &AsyncToken::result);
             QVERIFY(done.wait());
             QSignalSpy failed(sk.logoff(QStringLiteral("4cf72b76b9a9be5f7f47904434919fd1")), &AsyncToken::fault);
             QVERIFY(failed.wait());
@@ -524,8 +534,9 @@ private slots:
     {
         const HostCheckEvent ready(HostCheckEvent::HOST_READY, QStringLiteral("srv.example.com"));
         QVERIFY(!ready.reason().isValid());
-        QCOMPARE(ready.toString(), QStringLiteral("[HostCheckEvent host=\"srv.example.com\" reason=null "
-                                                  "type=\"hostReady\" bubbles=false cancelable=false eventPhase=2]"));
+        QCOMPARE(ready.toString(),
+            QStringLiteral("[HostCheckEvent host=\"srv.example.com\" reason=null "
+                           "type=\"hostReady\" bubbles=false cancelable=false eventPhase=2]"));
         const HostCheckEvent error(HostCheckEvent::HOST_ERROR, QStringLiteral("h"), QVariant::fromValue(ready), true);
         QVERIFY(error.toString().contains(QStringLiteral("reason=[HostCheckEvent host=\"srv.example.com\"")));
         QVERIFY(error.toString().contains(QStringLiteral("type=\"hostError\" bubbles=true")));

@@ -45,7 +45,7 @@ private slots:
                           "  onResult: (value) => got = value\n"
                           "  onFault: (f) => faultText = f.message + \" / \" + f.code\n"
                           "}\n",
-                          QUrl());
+            QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *responder = qobject_cast<CallResponder *>(object.get());

@@ -29,7 +29,7 @@ inline QByteArray data(const QString &name)
 
 // contract/sk.wsdl with its placeholders filled as a server would.
 inline QByteArray contractWsdl(const QString &ns = QStringLiteral("urn:sk"),
-                               const QString &endpoint = QStringLiteral("http://127.0.0.1:1/elsewhere.php"))
+    const QString &endpoint = QStringLiteral("http://127.0.0.1:1/elsewhere.php"))
 {
     QByteArray w = readFile(QStringLiteral(SKARNEL_SOURCE_DIR "/contract/sk.wsdl"));
     w.replace("@TARGET_NAMESPACE@", ns.toUtf8());
@@ -97,7 +97,8 @@ inline QString operationOf(const QByteArray &envelope)
     return {};
 }
 
-struct Received {
+struct Received
+{
     QString path;
     QString soapAction;
     QString contentType;
@@ -105,7 +106,8 @@ struct Received {
     QByteArray body;
 };
 
-struct Canned {
+struct Canned
+{
     int status = 200;
     QByteArray body;
 };
@@ -117,20 +119,19 @@ public:
     {
         http.route(QStringLiteral("/sk2/sk\\.wsdl"), [this](const QHttpServerRequest &) {
             log.append({ QStringLiteral("/sk2/sk.wsdl"), {}, {}, {}, {} });
-            return QHttpServerResponse(QByteArrayLiteral("text/xml"), wsdl,
-                                       QHttpServerResponder::StatusCode(wsdlStatus));
+            return QHttpServerResponse(
+                QByteArrayLiteral("text/xml"), wsdl, QHttpServerResponder::StatusCode(wsdlStatus));
         });
         http.route(QStringLiteral("/sk2/classes/Soap/FrontEnd\\.php"), QHttpServerRequest::Method::Post,
-                   [this](const QHttpServerRequest &req) {
-                       Received r{ QStringLiteral("/sk2/classes/Soap/FrontEnd.php"),
-                                   QString::fromUtf8(req.value("SOAPAction")),
-                                   QString::fromUtf8(req.value("Content-Type")), operationOf(req.body()),
-                                   req.body() };
-                       log.append(r);
-                       const Canned c = replies.value(r.operation, { 500, QByteArrayLiteral("no reply canned") });
-                       return QHttpServerResponse(QByteArrayLiteral("text/xml; charset=utf-8"), c.body,
-                                                  QHttpServerResponder::StatusCode(c.status));
-                   });
+            [this](const QHttpServerRequest &req) {
+                Received r { QStringLiteral("/sk2/classes/Soap/FrontEnd.php"),
+                    QString::fromUtf8(req.value("SOAPAction")), QString::fromUtf8(req.value("Content-Type")),
+                    operationOf(req.body()), req.body() };
+                log.append(r);
+                const Canned c = replies.value(r.operation, { 500, QByteArrayLiteral("no reply canned") });
+                return QHttpServerResponse(
+                    QByteArrayLiteral("text/xml; charset=utf-8"), c.body, QHttpServerResponder::StatusCode(c.status));
+            });
         port = http.listen(QHostAddress::LocalHost, 0);
         wsdl = contractWsdl();
     }

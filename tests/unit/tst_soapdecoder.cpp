@@ -220,11 +220,15 @@ private slots:
         const QByteArray good = data(QStringLiteral("php/getTree-main.xml"));
         const qsizetype cut = good.indexOf("<id xsi:type=\"xsd:int\">2</id>");
         QVERIFY(cut > 0);
+        // clang-format off
         QTest::newRow("cut after a style's id") << good.left(cut + 40);
+        // clang-format on
         QByteArray wrong = good;
         wrong.replace("<id xsi:type=\"xsd:int\">100</id>", "<id xsi:type=\"xsd:int\">a hundred</id>");
+        // clang-format off
         QTest::newRow("bad value after the styles") << wrong;
         QTest::newRow("garbage after the document") << good + "<x/>";
+        // clang-format on
     }
     void faultyReplyRegistersNoStyle()
     {
@@ -246,12 +250,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("columns");
         const QByteArray column = "<item xsi:type=\"ns1:Treenode\"><id xsi:type=\"xsd:int\">%1</id></item>";
+        // clang-format off
         QTest::newRow("rpc/encoded") << QByteArray(
             "<node SOAP-ENC:arrayType=\"ns1:Treenode[3]\" xsi:type=\"ns1:resargs\">"
             + QByteArray(column).replace("%1", "211") + "<item xsi:nil=\"true\"/>"
             + QByteArray(column).replace("%1", "213") + "</node>");
         QTest::newRow("document/literal")
             << QByteArray("<node><id>211</id></node><node xsi:nil=\"true\"/><node><id>213</id></node>");
+        // clang-format on
     }
     void nilItemsKeepTheirPlace()
     {
@@ -377,9 +383,11 @@ private slots:
     void referenceToNoRecord_data()
     {
         QTest::addColumn<QByteArray>("target");
+        // clang-format off
         QTest::newRow("other fields") << QByteArray("<multiRef id=\"u\"><colour>red</colour></multiRef>");
         QTest::newRow("a plain text") << QByteArray("<multiRef id=\"u\">anna</multiRef>");
         QTest::newRow("empty") << QByteArray("<multiRef id=\"u\"/>");
+        // clang-format on
     }
     void referenceToNoRecord()
     {
@@ -398,6 +406,7 @@ private slots:
     void noHitsIsAnEmptyList_data()
     {
         QTest::addColumn<QByteArray>("response");
+        // clang-format off
         QTest::newRow("document/literal, no element") << QByteArray("<searchNodesResponse xmlns=\"urn:sk:doclit\"/>");
         QTest::newRow("rpc/encoded, empty array")
             << QByteArray("<ns1:searchNodesResponse xmlns:ns1=\"urn:sk\"><return A:arrayType=\"ns1:SearchElement[0]\" "
@@ -405,6 +414,7 @@ private slots:
         QTest::newRow("rpc/encoded, nil")
             << QByteArray("<ns1:searchNodesResponse xmlns:ns1=\"urn:sk\"><return xsi:nil=\"true\"/>"
                           "</ns1:searchNodesResponse>");
+        // clang-format on
     }
     void noHitsIsAnEmptyList()
     {
@@ -452,6 +462,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<ServiceFault::Kind>("kind");
         QTest::addColumn<QString>("messagePart");
+        // clang-format off
         QTest::newRow("truncated") << "hostile-truncated.xml"
                                    << "getTree" << ServiceFault::Kind::Malformed << "truncated";
         QTest::newRow("not an int") << "hostile-wrong-int.xml"
@@ -476,6 +487,7 @@ private slots:
                                            << "getUser" << ServiceFault::Kind::Decode << "refers to #nowhere";
         QTest::newRow("a request, not a reply") << "php/request-logon.xml"
                                                 << "getUser" << ServiceFault::Kind::None << "";
+        // clang-format on
     }
 
     void hostile()
@@ -496,8 +508,10 @@ private slots:
     {
         QTest::addColumn<int>("links");
         QTest::addColumn<ServiceFault::Kind>("kind");
+        // clang-format off
         QTest::newRow("within the bound") << 100 << ServiceFault::Kind::None;
         QTest::newRow("far beyond it") << 20000 << ServiceFault::Kind::Refused;
+        // clang-format on
     }
     void referenceChains()
     {
@@ -522,6 +536,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("messagePart");
+        // clang-format off
         QTest::newRow("html") << QByteArray("<html><body>Bad gateway</body></html>") << "not a SOAP envelope";
         QTest::newRow("text") << QByteArray("Fatal error: out of memory") << "not well-formed";
         QTest::newRow("empty body") << QByteArray("<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
@@ -536,6 +551,7 @@ private slots:
             "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
             "<e:Body><r><return>1</return></r></e:Body></e:Envelope><x>")
                                        << "not well-formed";
+        // clang-format on
     }
 
     void notSoap()
@@ -556,6 +572,7 @@ private slots:
         QTest::addColumn<QString>("messagePart");
         const auto refused = ServiceFault::Kind::Refused;
         const auto malformed = ServiceFault::Kind::Malformed;
+        // clang-format off
         QTest::newRow("undeclared entity") << QByteArray("<item>&nbsp;</item>") << refused << "undeclared entity";
         QTest::newRow("entity in an attribute")
             << QByteArray("<item a=\"&x;\">1</item>") << refused << "undeclared entity";
@@ -581,6 +598,7 @@ private slots:
         QTest::newRow("prefix bound to nothing")
             << QByteArray("<item xmlns:p=\"\">x</item>") << malformed << "bound to no";
         QTest::newRow("mismatched end tag") << QByteArray("<item>x</itme>") << malformed << "not well-formed";
+        // clang-format on
     }
     void notWellFormed()
     {
@@ -673,6 +691,7 @@ private slots:
         QTest::addColumn<QString>("messagePart");
         const QByteArray envelope
             = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><r/></e:Body></e:Envelope>";
+        // clang-format off
         QTest::newRow("two roots") << envelope + envelope << ServiceFault::Kind::Malformed << "more than one root";
         QTest::newRow("text after the root")
             << envelope + "trailing" << ServiceFault::Kind::Malformed << "text outside";
@@ -689,6 +708,7 @@ private slots:
                                           << ServiceFault::Kind::Malformed << "encoding that is not supported";
         QTest::newRow("nothing but a comment")
             << QByteArray("<!-- -->") << ServiceFault::Kind::Malformed << "truncated";
+        // clang-format on
     }
     void documentLevel()
     {
@@ -710,6 +730,7 @@ private slots:
             return "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><r><return><item>" + item
                 + "</item></return></r></e:Body></e:Envelope>";
         };
+        // clang-format off
         QTest::newRow("references") << reply("&lt;&#x41;&#66;&amp;&quot;&apos;&gt;&#x1F600;")
                                     << QString::fromUtf8("<AB&\"'>\xF0\x9F\x98\x80");
         QTest::newRow("CDATA") << reply("a<![CDATA[<b>&amp;]]>c") << "a<b>&amp;c";
@@ -725,10 +746,13 @@ private slots:
                         "fliste")
                                  << QString::fromUtf8("Pr\xC3\xBC"
                                                       "fliste");
+        // clang-format on
         const QString utf16Text = QString::fromUtf8(reply("\xC3\xA6\xC3\xB8"));
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
+        // clang-format off
         QTest::newRow("UTF-16") << utf16 << QString::fromUtf8("\xC3\xA6\xC3\xB8");
+        // clang-format on
     }
     void textForms()
     {
@@ -747,6 +771,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QByteArray>("result");
         QTest::addColumn<QVariant>("expected");
+        // clang-format off
         QTest::newRow("boolean") << "logoff" << QByteArray("<return xsi:type=\"xsd:boolean\">true</return>")
                                  << QVariant(true);
         QTest::newRow("absent") << "logoff" << QByteArray() << QVariant();
@@ -760,6 +785,7 @@ private slots:
             << QByteArray("<return SOAP-ENC:arrayType=\"xsd:string[2]\" xsi:type=\"ns1:resargs\">"
                           "<item xsi:type=\"xsd:string\">a.pdf</item><item>b &amp; c.txt</item></return>")
             << QVariant(QVariantList { "a.pdf", "b & c.txt" });
+        // clang-format on
     }
 
     void simpleResults()

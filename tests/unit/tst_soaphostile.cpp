@@ -70,14 +70,19 @@ private slots:
         QTest::addColumn<QString>("messagePart");
         const QByteArray empty = "<item/>";
         const int manyEmpty = int(REPLY_CAP / empty.size()) - 100;
+        // clang-format off
         QTest::newRow("4.6 million empty items") << pageWithLists(1, manyEmpty, empty) << "more than 1000000 elements";
+        // clang-format on
         const QByteArray unknown = QByteArray("<x/>").repeated(int(REPLY_CAP / 4) - 100);
+        // clang-format off
         QTest::newRow("8 million unknown elements") << pageWithLists(0, 0, {}, unknown) << "more than 1000000 elements";
         QTest::newRow("the same with a reference")
             << pageWithLists(0, 0, {}, "<label href=\"#p\"/>" + unknown) << "more than 1000000 elements";
+        // clang-format on
         QByteArray attributes = "<x";
         for (int i = 0; attributes.size() < REPLY_CAP - 1000; ++i)
             attributes += " a" + QByteArray::number(i) + "=\"\"";
+        // clang-format off
         QTest::newRow("4 million attributes")
             << pageWithLists(0, 0, {}, attributes + "/>") << "more than 2000000 attributes";
         QTest::newRow("one list too long") << pageWithLists(1, SoapReplyDecoder::MAX_LIST_ITEMS + 1, empty)
@@ -90,6 +95,7 @@ private slots:
         QTest::newRow("repeated literal elements") << pageWithLists(
             0, 0, {}, QByteArray("<bullet><id>1</id></bullet>").repeated(SoapReplyDecoder::MAX_LIST_ITEMS + 1))
                                                    << "Treenode.bullet has more than 100000 items";
+        // clang-format on
     }
     void refusedBeyondTheBudget()
     {

@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(search->outputs.first().items.name, QStringLiteral("SearchElement"));
         const WsdlDefinition::Operation *lastFault = wsdl->operation(u"getLastFault");
         QVERIFY(lastFault);
-        QCOMPARE(lastFault->inputs.first().type, (WsdlDefinition::QName{ "urn:example:42", "resargs" }));
+        QCOMPARE(lastFault->inputs.first().type, (WsdlDefinition::QName { "urn:example:42", "resargs" }));
         QVERIFY(!wsdl->operation(u"nosuch"));
     }
 
@@ -62,7 +62,7 @@ private slots:
         const WsdlDefinition::Operation *logon = wsdl->operation(u"logon");
         QVERIFY(logon);
         QCOMPARE(logon->soapAction, QStringLiteral("urn:sk:doclit/logon"));
-        QCOMPARE(logon->inputWrapper, (WsdlDefinition::QName{ "urn:sk:doclit", "logon" }));
+        QCOMPARE(logon->inputWrapper, (WsdlDefinition::QName { "urn:sk:doclit", "logon" }));
         QCOMPARE(logon->inputs.size(), 3);
         QCOMPARE(logon->inputs.at(2).name, QStringLiteral("password"));
         // the wrapper given through a named complex type
@@ -77,19 +77,27 @@ private slots:
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QString>("errorPart");
+        // clang-format off
         QTest::newRow("empty") << QByteArray() << "ends before";
         QTest::newRow("not xml") << QByteArray("<html><body>It works!") << "Not a WSDL";
         QTest::newRow("html page") << QByteArray("<html><body>It works!</body></html>") << "Not a WSDL";
+        // clang-format on
         QByteArray truncated = contractWsdl();
         truncated.truncate(truncated.size() / 2);
+        // clang-format off
         QTest::newRow("truncated") << truncated << "truncated";
+        // clang-format on
         QByteArray dtd = contractWsdl();
         dtd.replace("<wsdl:definitions",
-                    "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n<wsdl:definitions");
+            "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n<wsdl:definitions");
+        // clang-format off
         QTest::newRow("dtd") << dtd << "DTD";
+        // clang-format on
         QByteArray noBinding = contractWsdl();
         noBinding.replace("http://schemas.xmlsoap.org/wsdl/soap/", "http://schemas.xmlsoap.org/wsdl/soap12/");
+        // clang-format off
         QTest::newRow("soap 1.2 only") << noBinding << "no SOAP 1.1 binding";
+        // clang-format on
     }
 
     // Types declared while a sequence is still open make the type table grow under the field
@@ -126,6 +134,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QVariantList>("arguments");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("logon") << "logon" << QVariantList{ "SKDOM", "anna", "Tulip-42" } << "php/request-logon.xml";
         QTest::newRow("escaped password") << "logon" << QVariantList{ "SKDOM", "jmueller", "s3cr&t<pw>" }
                                           << "php/request-logon-jmueller.xml";
@@ -135,6 +144,7 @@ private slots:
                                           << "php/request-searchNodes.xml";
         QTest::newRow("list argument") << "getLastFault" << QVariantList{ QVariant(QVariantList{ 3, -7 }) }
                                        << "request-getLastFault.xml";
+        // clang-format on
     }
 
     void rpcEncodedEnvelope()
@@ -155,8 +165,8 @@ private slots:
         const auto wsdl = WsdlDefinition::parse(data(QStringLiteral("sk-doclit.wsdl")), nullptr);
         QVERIFY(wsdl);
         QString error;
-        const QByteArray envelope = SoapEnvelopeWriter::write(*wsdl, *wsdl->operation(u"logon"),
-                                                              { "SKDOM", "anna", "Tulip-42" }, &error);
+        const QByteArray envelope
+            = SoapEnvelopeWriter::write(*wsdl, *wsdl->operation(u"logon"), { "SKDOM", "anna", "Tulip-42" }, &error);
         QVERIFY2(!envelope.isNull(), qPrintable(error));
         QCOMPARE(canonicalXml(envelope), canonicalXml(data(QStringLiteral("request-doclit-logon.xml"))));
     }
@@ -178,6 +188,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QVariantList>("arguments");
         QTest::addColumn<QString>("errorPart");
+        // clang-format off
         QTest::newRow("too few") << "logon" << QVariantList{ "d", "u" } << "takes 3 argument(s), 2 given";
         QTest::newRow("too many") << "getUser" << QVariantList{ 1, 2 } << "takes 1 argument(s), 2 given";
         QTest::newRow("text for int") << "getTree" << QVariantList{ "abc", true } << "(nodeId) of getTree must be an integer";
@@ -185,6 +196,7 @@ private slots:
         QTest::newRow("bool for int") << "getUser" << QVariantList{ true } << "must be an integer";
         QTest::newRow("text for bool") << "getTree" << QVariantList{ 1, "maybe" } << "must be true or false";
         QTest::newRow("number for list") << "getLastFault" << QVariantList{ 5 } << "must be a list";
+        // clang-format on
     }
 
     void badArguments()

@@ -22,6 +22,7 @@ private slots:
         QTest::addColumn<QColor>("a");
         QTest::addColumn<QColor>("b");
         QTest::addColumn<double>("expected");
+        // clang-format off
         QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
         QTest::newRow("order does not matter") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
         QTest::newRow("same colour") << QColor(0x13315c) << QColor(0x13315c) << 1.0;
@@ -30,6 +31,7 @@ private slots:
         QTest::newRow("#777777 on white") << QColor(0x777777) << QColor(Qt::white) << 4.48;
         QTest::newRow("white on red") << QColor(Qt::white) << QColor(Qt::red) << 4.0;
         QTest::newRow("black on red") << QColor(Qt::black) << QColor(Qt::red) << 5.25;
+        // clang-format on
     }
     void ratio()
     {
@@ -46,12 +48,14 @@ private slots:
         QTest::addColumn<QColor>("from");
         QTest::addColumn<QColor>("to");
         QTest::addColumn<QColor>("expected");
+        // clang-format off
         QTest::newRow("white fill") << QColor(Qt::white) << QColor(Qt::white) << QColor(Qt::black);
         QTest::newRow("black fill") << QColor(Qt::black) << QColor(Qt::black) << QColor(Qt::white);
         QTest::newRow("pure red") << QColor(Qt::red) << QColor(Qt::red) << QColor(Qt::black);
         QTest::newRow("navy gradient") << QColor(0x13315c) << QColor(0x4f6d98) << QColor(Qt::white);
         QTest::newRow("orange gradient") << QColor(0xe07a1f) << QColor(0xffb65b) << QColor(Qt::black);
         QTest::newRow("dark gradient") << QColor(16, 32, 48) << QColor(76, 92, 108) << QColor(Qt::white);
+        // clang-format on
     }
     void readableText()
     {
@@ -86,6 +90,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("systemDark");
         QTest::addColumn<bool>("expected");
+        // clang-format off
         QTest::newRow("system light") << ""
                                       << "system" << false << false;
         QTest::newRow("system dark") << ""
@@ -106,6 +111,7 @@ private slots:
                                                             << "dark" << false << false;
         QTest::newRow("environment nonsense is unset") << "Purple"
                                                        << "dark" << false << true;
+        // clang-format on
     }
     void resolveDark()
     {
@@ -164,8 +170,10 @@ private slots:
     void palettesAreReadable_data()
     {
         QTest::addColumn<bool>("dark");
+        // clang-format off
         QTest::newRow("light") << false;
         QTest::newRow("dark") << true;
+        // clang-format on
     }
     void palettesAreReadable()
     {

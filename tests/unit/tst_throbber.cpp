@@ -31,14 +31,18 @@ void TestThrobber::ballCentres_data()
     QTest::addColumn<QPointF>("centre");
     QTest::addColumn<qreal>("radius");
 
+    // clang-format off
     QTest::newRow("large ball at angle 0") << 0 << QPointF(30, 0) << 7.0;
+    // clang-format on
     for (int i = 1; i < 11; ++i) {
         const qreal a = i * 2 * M_PI / 11;
         QTest::addRow("small ball %d", i) << i << QPointF(30 * qCos(a), 30 * qSin(a)) << 5.0;
     }
     // A few values worked out by hand, to catch a wrong angle step.
+    // clang-format off
     QTest::newRow("ball 1 by hand") << 1 << QPointF(25.2376, 16.2192) << 5.0;
     QTest::newRow("ball 6 by hand") << 6 << QPointF(-28.7848, -8.4520) << 5.0;
+    // clang-format on
 }
 
 void TestThrobber::ballCentres()
@@ -48,7 +52,7 @@ void TestThrobber::ballCentres()
     QFETCH(qreal, radius);
     const QPointF c = ThrobberGeometry::ballCentre(index);
     QVERIFY2(qAbs(c.x() - centre.x()) < 1e-3 && qAbs(c.y() - centre.y()) < 1e-3,
-             qPrintable(QString("got (%1, %2)").arg(c.x()).arg(c.y())));
+        qPrintable(QString("got (%1, %2)").arg(c.x()).arg(c.y())));
     QCOMPARE(ThrobberGeometry::ballRadius(index), radius);
 }
 
@@ -72,6 +76,7 @@ void TestThrobber::rotation_data()
 {
     QTest::addColumn<int>("ticks");
     QTest::addColumn<qreal>("degrees");
+    // clang-format off
     QTest::newRow("start") << 0 << 0.0;
     QTest::newRow("one tick") << 1 << 30.0;
     QTest::newRow("half a turn") << 6 << 180.0;
@@ -80,6 +85,7 @@ void TestThrobber::rotation_data()
     QTest::newRow("thirteen ticks") << 13 << 30.0;
     QTest::newRow("one second") << 24 << 0.0;
     QTest::newRow("long run") << 24 * 3600 + 5 << 150.0;
+    // clang-format on
 }
 
 void TestThrobber::rotation()
@@ -100,10 +106,10 @@ void TestThrobber::drawingStaysInsideAtEveryStep()
             const QPointF c = ThrobberGeometry::ballCentre(i);
             const qreal r = ThrobberGeometry::ballRadius(i);
             const QPointF turned(ThrobberGeometry::origin() + c.x() * qCos(a) - c.y() * qSin(a),
-                                 ThrobberGeometry::origin() + c.x() * qSin(a) + c.y() * qCos(a));
+                ThrobberGeometry::origin() + c.x() * qSin(a) + c.y() * qCos(a));
             const QRectF ball(turned.x() - r, turned.y() - r, 2 * r, 2 * r);
             QVERIFY2(box.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(ball),
-                     qPrintable(QString("tick %1 ball %2").arg(tick).arg(i)));
+                qPrintable(QString("tick %1 ball %2").arg(tick).arg(i)));
         }
     }
 }

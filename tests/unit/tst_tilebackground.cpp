@@ -4,8 +4,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "itemrenderers/TileBackground.h"
 #include "itemrenderers/BitmapCache.h"
+#include "itemrenderers/TileBackground.h"
 
 class TestTileBackground : public QObject
 {

@@ -34,6 +34,7 @@ void TstTileMetrics::luminanceAndTextColour_data()
     QTest::addColumn<uint>("luminance");
     QTest::addColumn<int>("textColor");
     // 0.299*128 + 0.587*128 + 0.114*128 lands just below 128 in double precision.
+    // clang-format off
     QTest::newRow("mid grey 128") << 0x808080 << 127u << 0xFFFFFF;
     QTest::newRow("grey 129") << 0x818181 << 129u << 0x000000;
     QTest::newRow("white") << 0xFFFFFF << 255u << 0x000000;
@@ -42,6 +43,7 @@ void TstTileMetrics::luminanceAndTextColour_data()
     QTest::newRow("pure green") << 0x00FF00 << 149u << 0x000000;
     QTest::newRow("pure blue") << 0x0000FF << 29u << 0xFFFFFF;
     QTest::newRow("alpha byte ignored") << int(0xFF818181) << 129u << 0x000000;
+    // clang-format on
 }
 
 void TstTileMetrics::luminanceAndTextColour()
@@ -59,10 +61,12 @@ void TstTileMetrics::gradientEnds_data()
     QTest::addColumn<bool>("depth");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
+    // clang-format off
     QTest::newRow("light grey capped at white") << 0xF0F0F0 << true << 0xF0F0F0 << 0xFFFFFF;
     QTest::newRow("dark blue brightened by 60") << 0x102030 << true << 0x102030 << 0x4C5C6C;
     QTest::newRow("one channel capped") << 0xE01020 << true << 0xE01020 << 0xFF4C5C;
     QTest::newRow("flat fill") << 0x102030 << false << 0x102030 << 0x102030;
+    // clang-format on
 }
 
 void TstTileMetrics::gradientEnds()
@@ -81,8 +85,10 @@ void TstTileMetrics::backgroundRect_data()
     QTest::addColumn<qreal>("width");
     QTest::addColumn<qreal>("height");
     QTest::addColumn<QRectF>("rect");
+    // clang-format off
     QTest::newRow("100 x 50") << 100.0 << 50.0 << QRectF(2, 2, 96, 46);
     QTest::newRow("narrower than the outline") << 3.0 << 3.0 << QRectF(2, 2, 0, 0);
+    // clang-format on
 }
 
 void TstTileMetrics::backgroundRect()
@@ -97,9 +103,11 @@ void TstTileMetrics::roundness_data()
 {
     QTest::addColumn<int>("densityClass");
     QTest::addColumn<int>("roundness");
+    // clang-format off
     QTest::newRow("240") << 240 << 24;
     QTest::newRow("320") << 320 << 32;
     QTest::newRow("fraction dropped") << 165 << 16;
+    // clang-format on
 }
 
 void TstTileMetrics::roundness()
@@ -116,10 +124,12 @@ void TstTileMetrics::iconPlacement_data()
     QTest::addColumn<qreal>("x");
     QTest::addColumn<qreal>("y");
     QTest::addColumn<qreal>("rotation");
+    // clang-format off
     QTest::newRow("bottom") << "bottom" << true << 84.0 << 84.0 << 0.0;
     QTest::newRow("right") << "right" << true << 184.0 << 34.0 << 30.0;
     QTest::newRow("other value") << "left" << false << 0.0 << 0.0 << 0.0;
     QTest::newRow("case matters") << "Right" << false << 0.0 << 0.0 << 0.0;
+    // clang-format on
 }
 
 void TstTileMetrics::iconPlacement()
@@ -145,11 +155,13 @@ void TstTileMetrics::activeLink_data()
 {
     QTest::addColumn<QStringList>("types");
     QTest::addColumn<int>("active");
+    // clang-format off
     QTest::newRow("file, other, http: http wins") << QStringList{"file", "mail", "http"} << 2;
     QTest::newRow("http, file: file wins") << QStringList{"http", "file"} << 1;
     QTest::newRow("linkfile then unknown types") << QStringList{"linkfile", "ftp", ""} << 0;
     QTest::newRow("none openable") << QStringList{"mail", "HTTP", ""} << -1;
     QTest::newRow("no links") << QStringList{} << -1;
+    // clang-format on
 }
 
 void TstTileMetrics::activeLink()
@@ -163,10 +175,12 @@ void TstTileMetrics::infoAndLinkLines_data()
 {
     QTest::addColumn<QVariant>("info");
     QTest::addColumn<QString>("infoLine");
+    // clang-format off
     QTest::newRow("raw text kept") << QVariant(QStringLiteral("<p>Ask &amp; act</p>"))
                                    << QStringLiteral("Info: <p>Ask &amp; act</p>");
     QTest::newRow("empty hides") << QVariant(QString(QLatin1String(""))) << QString();
     QTest::newRow("absent hides") << QVariant() << QString();
+    // clang-format on
 }
 
 void TstTileMetrics::infoAndLinkLines()
@@ -183,7 +197,7 @@ void TstTileMetrics::gradientLine()
     const QLineF line = TileMetrics::gradientLine(100, 50);
     QCOMPARE(line.center(), QPointF(50, 25));
     QCOMPARE(line.length(), 100.0);
-    QCOMPARE(line.angle(), 300.0);  // QLineF counts counter-clockwise with y up: 60 degrees down
+    QCOMPARE(line.angle(), 300.0); // QLineF counts counter-clockwise with y up: 60 degrees down
 }
 
 void TstTileMetrics::internalLinks_data()
@@ -192,6 +206,7 @@ void TstTileMetrics::internalLinks_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("id");
     const QString page = QStringLiteral("http://docs.example.com/sk2/flex/Skarnel.php");
+    // clang-format off
     QTest::newRow("start 42") << page + "?domain=d&start=42" << "node" << 42;
     QTest::newRow("start first") << page + "?start=7&login=x" << "node" << 7;
     QTest::newRow("without start") << page + "?domain=d" << "none" << 0;
@@ -210,6 +225,7 @@ void TstTileMetrics::internalLinks_data()
 void TstTileMetrics::internalLinks()
 {
     QFETCH(QString, url);
+    // clang-format on
     QFETCH(QString, kind);
     QFETCH(int, id);
     const QVariantMap link = TileMetrics::internalLink(url);

@@ -21,6 +21,7 @@ private slots:
         QTest::addColumn<QColor>("text");
         QTest::addColumn<bool>("plate");
         // The luminance rule gave white on pure red (4.0:1); black reads at 5.25:1.
+        // clang-format off
         QTest::newRow("red, flat") << 0xff0000 << false << QColor(Qt::black) << false;
         QTest::newRow("navy gradient") << 0x13315c << true << QColor(Qt::white) << false;
         QTest::newRow("orange gradient") << 0xe07a1f << true << QColor(Qt::black) << false;
@@ -28,6 +29,7 @@ private slots:
         // The demo's teal tile: over its gradient neither black nor white reaches AA.
         QTest::newRow("teal gradient") << 0x1b6f7a << true << QColor(Qt::white) << true;
         QTest::newRow("teal, flat") << 0x1b6f7a << false << QColor(Qt::white) << false;
+        // clang-format on
     }
     void textColour()
     {

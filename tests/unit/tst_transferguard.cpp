@@ -13,6 +13,7 @@ private slots:
     {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("below a megabyte") << qint64(4096) << "4096 bytes";
         QTest::newRow("whole megabytes") << qint64(200 * 1000 * 1000) << "200 MB";
         QTest::newRow("a part of a megabyte") << qint64(1500 * 1000) << "1.5 MB";
@@ -20,6 +21,7 @@ private slots:
         QTest::newRow("the description cap, 4 MiB") << qint64(4 * 1024 * 1024) << "4 MiB";
         QTest::newRow("a megabyte and a mebibyte at once") << qint64(1000LL * 1024 * 1024 * 1000) << "1048576 MB";
         QTest::newRow("a mebibyte and a bit") << qint64(1024 * 1024 + 1) << "1.0 MB";
+        // clang-format on
     }
 
     void size()

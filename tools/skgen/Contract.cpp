@@ -72,15 +72,14 @@ QName Reader::qname(const QString &value) const
     for (auto it = m_scopes.crbegin(); it != m_scopes.crend(); ++it) {
         const auto found = it->constFind(prefix);
         if (found != it->constEnd())
-            return {*found, local};
+            return { *found, local };
     }
-    return {QString(), local};
+    return { QString(), local };
 }
 
 QName Reader::attributeQName(const QString &ns, const QString &name) const
 {
-    const QStringView v = ns.isEmpty() ? m_xml.attributes().value(name)
-                                       : m_xml.attributes().value(ns, name);
+    const QStringView v = ns.isEmpty() ? m_xml.attributes().value(name) : m_xml.attributes().value(ns, name);
     return v.isEmpty() ? QName() : qname(v.toString());
 }
 
@@ -99,7 +98,7 @@ bool Reader::read(const QString &path, Contract &contract, QString &error)
     }
     m_xml.setDevice(&file);
 
-    QStringList stack;  // "ns|local" of the open elements
+    QStringList stack; // "ns|local" of the open elements
     QString complexType, message;
     RawOperation operation;
     while (!m_xml.atEnd()) {
@@ -138,15 +137,15 @@ bool Reader::read(const QString &path, Contract &contract, QString &error)
             complexType = attr("name");
             if (complexType.isEmpty())
                 return fail(line, QStringLiteral("a complexType without a name"));
-            m_complexTypes.append({complexType, {}});
+            m_complexTypes.append({ complexType, {} });
         } else if (ns == XSD_NS && name == QLatin1String("restriction") && !complexType.isEmpty()) {
             const QName base = attributeQName(QString(), QStringLiteral("base"));
             if (base.ns == SOAP_ENC_NS && base.local == QLatin1String("Array"))
                 m_arrayTypes.insert(complexType);
         } else if (ns == XSD_NS && name == QLatin1String("element") && !complexType.isEmpty()
-                   && parent == XSD_NS + QLatin1String("|sequence")) {
-            RawField f{attr("name"), attributeQName(QString(), QStringLiteral("type")),
-                       attributeQName(SK_NS, QStringLiteral("items")), line};
+            && parent == XSD_NS + QLatin1String("|sequence")) {
+            RawField f { attr("name"), attributeQName(QString(), QStringLiteral("type")),
+                attributeQName(SK_NS, QStringLiteral("items")), line };
             if (f.name.isEmpty() || f.type.isNull())
                 return fail(line, QStringLiteral("an element of %1 without name or type").arg(complexType));
             m_complexTypes.last().second.append(f);
@@ -154,16 +153,16 @@ bool Reader::read(const QString &path, Contract &contract, QString &error)
             message = attr("name");
             m_messages.insert(message, RawMessage());
         } else if (ns == WSDL_NS && name == QLatin1String("part") && !message.isEmpty()) {
-            RawField f{attr("name"), attributeQName(QString(), QStringLiteral("type")),
-                       attributeQName(SK_NS, QStringLiteral("items")), line};
+            RawField f { attr("name"), attributeQName(QString(), QStringLiteral("type")),
+                attributeQName(SK_NS, QStringLiteral("items")), line };
             if (f.name.isEmpty() || f.type.isNull())
                 return fail(line, QStringLiteral("a part of %1 without name or type").arg(message));
             m_messages[message].parts.append(f);
         } else if (ns == WSDL_NS && name == QLatin1String("operation") && inPortType) {
             operation.name = attr("name");
             operation.line = line;
-        } else if (ns == WSDL_NS && (name == QLatin1String("input") || name == QLatin1String("output"))
-                   && inPortType && !operation.name.isEmpty()) {
+        } else if (ns == WSDL_NS && (name == QLatin1String("input") || name == QLatin1String("output")) && inPortType
+            && !operation.name.isEmpty()) {
             (name == QLatin1String("input") ? operation.input : operation.output)
                 = attributeQName(QString(), QStringLiteral("message"));
         }
@@ -176,7 +175,7 @@ bool Reader::read(const QString &path, Contract &contract, QString &error)
     for (const auto &ct : std::as_const(m_complexTypes)) {
         if (m_arrayTypes.contains(ct.first))
             continue;
-        contract.records.append(RecordDef{ct.first, {}});
+        contract.records.append(RecordDef { ct.first, {} });
     }
     // Resolved after all types are known: fields refer to types declared further down.
     int next = 0;
@@ -185,7 +184,7 @@ bool Reader::read(const QString &path, Contract &contract, QString &error)
             continue;
         RecordDef &def = contract.records[next++];
         for (const RawField &raw : ct.second) {
-            Field f{raw.name, {}};
+            Field f { raw.name, {} };
             if (!resolve(raw, true, f.type)) {
                 error = path + QStringLiteral(": ") + m_error;
                 return false;
@@ -200,11 +199,11 @@ bool Reader::read(const QString &path, Contract &contract, QString &error)
         const auto out = m_messages.constFind(raw.output.local);
         if (in == m_messages.constEnd() || out == m_messages.constEnd()) {
             error = path + QStringLiteral(": ")
-                    + QStringLiteral("line %1: operation %2 names an undeclared message").arg(raw.line).arg(raw.name);
+                + QStringLiteral("line %1: operation %2 names an undeclared message").arg(raw.line).arg(raw.name);
             return false;
         }
         for (const RawField &part : in->parts) {
-            Field f{part.name, {}};
+            Field f { part.name, {} };
             if (!resolve(part, false, f.type)) {
                 error = path + QStringLiteral(": ") + m_error;
                 return false;
@@ -227,10 +226,9 @@ bool Reader::resolve(const RawField &raw, bool itemsRequired, Type &type)
 {
     type.xsdName = raw.type.local;
     if (raw.type.ns == XSD_NS) {
-        static const QHash<QString, Kind> builtins = {
-            {QStringLiteral("string"), Kind::String}, {QStringLiteral("int"), Kind::Int},
-            {QStringLiteral("boolean"), Kind::Bool}, {QStringLiteral("double"), Kind::Double},
-            {QStringLiteral("anyType"), Kind::Untyped}};
+        static const QHash<QString, Kind> builtins = { { QStringLiteral("string"), Kind::String },
+            { QStringLiteral("int"), Kind::Int }, { QStringLiteral("boolean"), Kind::Bool },
+            { QStringLiteral("double"), Kind::Double }, { QStringLiteral("anyType"), Kind::Untyped } };
         const auto it = builtins.constFind(raw.type.local);
         if (it == builtins.constEnd())
             return fail(raw.line, QStringLiteral("%1: unsupported type xsd:%2").arg(raw.name, raw.type.local));
@@ -238,7 +236,8 @@ bool Reader::resolve(const RawField &raw, bool itemsRequired, Type &type)
         return true;
     }
     if (raw.type.ns != m_targetNamespace)
-        return fail(raw.line, QStringLiteral("%1: type %2 is not of the target namespace").arg(raw.name, raw.type.local));
+        return fail(
+            raw.line, QStringLiteral("%1: type %2 is not of the target namespace").arg(raw.name, raw.type.local));
     const auto isRecord = [this](const QString &n) {
         for (const auto &ct : std::as_const(m_complexTypes))
             if (ct.first == n && !m_arrayTypes.contains(n))

@@ -13,10 +13,10 @@ enum class Kind { String, Int, Bool, Double, Untyped, Record, List };
 struct Type
 {
     Kind kind = Kind::Untyped;
-    QString record;           // Record kind: the record type's name
-    Kind elementKind = Kind::Untyped;  // List kind
-    QString elementRecord;    // List of records: their type
-    QString xsdName;          // the schema type's local name ("int", "resargs", "Tree")
+    QString record; // Record kind: the record type's name
+    Kind elementKind = Kind::Untyped; // List kind
+    QString elementRecord; // List of records: their type
+    QString xsdName; // the schema type's local name ("int", "resargs", "Tree")
 };
 
 struct Field

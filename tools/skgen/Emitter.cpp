@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+// The generator writes C++ as streamed tables of text, laid out by hand to show the code they make.
+// clang-format off
+
 namespace skgen {
 
 namespace {
@@ -486,3 +489,4 @@ QString Emitter::skSource() const
 }
 
 } // namespace skgen
+// clang-format on

@@ -28,13 +28,15 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption wsdl(QStringLiteral("wsdl"), QStringLiteral("The contract."), QStringLiteral("file"));
-    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The build's source root."), QStringLiteral("dir"));
+    const QCommandLineOption output(
+        QStringLiteral("output"), QStringLiteral("The build's source root."), QStringLiteral("dir"));
     const QCommandLineOption handWritten(QStringLiteral("handwritten"),
-                                         QStringLiteral("Types whose record class is written by hand."), QStringLiteral("names"));
-    const QCommandLineOption types(QStringLiteral("types"), QStringLiteral("The record types the build expects."),
-                                   QStringLiteral("names"));
-    const QCommandLineOption stamp(QStringLiteral("stamp"), QStringLiteral("File to touch when done."), QStringLiteral("file"));
-    parser.addOptions({wsdl, output, handWritten, types, stamp});
+        QStringLiteral("Types whose record class is written by hand."), QStringLiteral("names"));
+    const QCommandLineOption types(
+        QStringLiteral("types"), QStringLiteral("The record types the build expects."), QStringLiteral("names"));
+    const QCommandLineOption stamp(
+        QStringLiteral("stamp"), QStringLiteral("File to touch when done."), QStringLiteral("file"));
+    parser.addOptions({ wsdl, output, handWritten, types, stamp });
     parser.process(app);
     if (!parser.isSet(wsdl) || !parser.isSet(output))
         return failWith(QStringLiteral("--wsdl and --output are required"));
@@ -61,7 +63,8 @@ int main(int argc, char **argv)
                                 .arg(declared.join(QLatin1Char(','))));
     }
 
-    skgen::Emitter emitter(contract, parser.value(output), QSet<QString>(handWrittenNames.begin(), handWrittenNames.end()));
+    skgen::Emitter emitter(
+        contract, parser.value(output), QSet<QString>(handWrittenNames.begin(), handWrittenNames.end()));
     if (!emitter.run(error))
         return failWith(error);
     if (parser.isSet(stamp)) {

@@ -23,9 +23,11 @@ class AndroidStaticCallContext : public NativeExtensionContext
 {
 public:
     AndroidStaticCallContext(const char *javaClass, const char *function, const char *usage, const char *failure)
-        : m_class(javaClass), m_function(function), m_usage(usage), m_failure(failure)
-    {
-    }
+        : m_class(javaClass)
+        , m_function(function)
+        , m_usage(usage)
+        , m_failure(failure)
+    { }
 
     QVariant call(const QString &function, const QStringList &args) override
     {
@@ -71,8 +73,8 @@ std::unique_ptr<NativeExtensionContext> createAndroidShareContext()
     // "share"(text, subject) opens the share sheet for the text.
     if (!QJniObject::isClassAvailable(SHARE_CLASS))
         return nullptr;
-    return std::make_unique<AndroidStaticCallContext>(SHARE_CLASS, "share", "share expects a text and a subject",
-        "The share sheet could not be opened");
+    return std::make_unique<AndroidStaticCallContext>(
+        SHARE_CLASS, "share", "share expects a text and a subject", "The share sheet could not be opened");
 }
 
 #endif

@@ -1,9 +1,9 @@
 #include "AsyncToken.h"
 
 AsyncToken::AsyncToken(const QString &operation, QObject *parent)
-    : QObject(parent), m_operation(operation)
-{
-}
+    : QObject(parent)
+    , m_operation(operation)
+{ }
 
 void AsyncToken::deliverResult(const QVariant &value)
 {

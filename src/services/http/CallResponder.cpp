@@ -1,6 +1,8 @@
 #include "CallResponder.h"
 
-CallResponder::CallResponder(QObject *parent) : QObject(parent) { }
+CallResponder::CallResponder(QObject *parent)
+    : QObject(parent)
+{ }
 
 void CallResponder::setToken(AsyncToken *token)
 {

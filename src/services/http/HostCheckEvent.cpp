@@ -4,11 +4,14 @@ const QString HostCheckEvent::HOST_NEED_LOGON = QStringLiteral("hostNeedLogon");
 const QString HostCheckEvent::HOST_ERROR = QStringLiteral("hostError");
 const QString HostCheckEvent::HOST_READY = QStringLiteral("hostReady");
 
-HostCheckEvent::HostCheckEvent(const QString &type, const QString &host, const QVariant &reason, bool bubbles,
-                               bool cancelable)
-    : m_type(type), m_host(host), m_reason(reason), m_bubbles(bubbles), m_cancelable(cancelable)
-{
-}
+HostCheckEvent::HostCheckEvent(
+    const QString &type, const QString &host, const QVariant &reason, bool bubbles, bool cancelable)
+    : m_type(type)
+    , m_host(host)
+    , m_reason(reason)
+    , m_bubbles(bubbles)
+    , m_cancelable(cancelable)
+{ }
 
 QString HostCheckEvent::toString() const
 {

@@ -18,14 +18,14 @@ class HostCheckEvent
     Q_PROPERTY(int eventPhase READ eventPhase)
 public:
     static const QString HOST_NEED_LOGON; // "hostNeedLogon"
-    static const QString HOST_ERROR;      // "hostError"
-    static const QString HOST_READY;      // "hostReady"
+    static const QString HOST_ERROR; // "hostError"
+    static const QString HOST_READY; // "hostReady"
     // Event phases, as event sources number them.
     enum Phase { CAPTURING_PHASE = 1, AT_TARGET = 2, BUBBLING_PHASE = 3 };
 
     HostCheckEvent() = default;
-    HostCheckEvent(const QString &type, const QString &host, const QVariant &reason = QVariant(),
-                   bool bubbles = false, bool cancelable = false);
+    HostCheckEvent(const QString &type, const QString &host, const QVariant &reason = QVariant(), bool bubbles = false,
+        bool cancelable = false);
 
     QString type() const { return m_type; }
     QString host() const { return m_host; }

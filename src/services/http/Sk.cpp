@@ -17,8 +17,11 @@ QString baseWithSlash(const QString &url)
 } // namespace
 
 Sk::Sk(const QString &url, const QString &username, const QString &password, QObject *parent)
-    : _Super_Sk(parent), m_url(url), m_username(username), m_password(password),
-      m_connection(new SoapConnection(this))
+    : _Super_Sk(parent)
+    , m_url(url)
+    , m_username(username)
+    , m_password(password)
+    , m_connection(new SoapConnection(this))
 {
     static const bool registered = [] {
         Record::registerMetaTypes();
@@ -91,7 +94,7 @@ AsyncToken *Sk::call(const QString &operation, const QVariantList &arguments, So
     return m_connection->invoke(
         operation, arguments,
         [type, maxDepth](const QByteArray &body, const WsdlDefinition &, const WsdlDefinition::Operation &,
-                         ServiceFault *fault) { return SoapReplyDecoder::decode(body, type, fault, maxDepth); },
+            ServiceFault *fault) { return SoapReplyDecoder::decode(body, type, fault, maxDepth); },
         this, mode);
 }
 

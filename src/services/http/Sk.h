@@ -29,7 +29,7 @@ class Sk : public _Super_Sk
 public:
     // username and password are absent (null) unless given.
     explicit Sk(const QString &url, const QString &username = QString(), const QString &password = QString(),
-                QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~Sk() override;
 
     QString url() const { return m_url; }

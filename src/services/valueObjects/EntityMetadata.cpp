@@ -5,9 +5,10 @@
 #include <QLatin1String>
 
 EntityMetadata::EntityMetadata(Record *record, const RecordType &type)
-    : QObject(record), m_record(record), m_type(type)
-{
-}
+    : QObject(record)
+    , m_record(record)
+    , m_type(type)
+{ }
 
 void EntityMetadata::raise(const QString &name, const char *text) const
 {
@@ -30,6 +31,7 @@ void EntityMetadata::requireProperty(const QString &name, const char *text) cons
 
 static QString kindName(FieldKind kind, const RecordType *type)
 {
+    // clang-format off
     switch (kind) {
     case FieldKind::String: return QStringLiteral("string");
     case FieldKind::Int: return QStringLiteral("int");
@@ -39,6 +41,7 @@ static QString kindName(FieldKind kind, const RecordType *type)
     case FieldKind::Record: return type ? type->name() : QString();
     case FieldKind::List: return QStringLiteral("list");
     }
+    // clang-format on
     return QString();
 }
 

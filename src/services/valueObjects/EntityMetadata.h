@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -52,10 +51,7 @@ public:
     QVariant getValue(const QString &name) const;
     void setValue(const QString &name, const QVariant &value);
     bool isAvailable(const QString &name) const;
-    QStringListIterator getAvailableProperties() const
-    {
-        return QStringListIterator(m_type.propertyNames());
-    }
+    QStringListIterator getAvailableProperties() const { return QStringListIterator(m_type.propertyNames()); }
     QString getMappedByProperty(const QString &) const { return QString(); }
     int getPropertyLength(const QString &) const { return 0; }
     QVariantMap getIdentityMap() const { return QVariantMap(); }
@@ -72,8 +68,7 @@ public:
     const QVariantMap &getPropertyStyle(const QString &) const;
 
 signals:
-    void propertyChange(QObject *source, const QString &property, const QVariant &oldValue,
-                        const QVariant &newValue);
+    void propertyChange(QObject *source, const QString &property, const QVariant &oldValue, const QVariant &newValue);
 
 private:
     int requireIndex(const QString &name, const char *text) const;

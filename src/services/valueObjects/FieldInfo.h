@@ -14,8 +14,8 @@ struct FieldInfo
 {
     QString name;
     FieldKind kind;
-    const RecordType *recordType;   // Record kind: the field's record type, else null
-    FieldKind elementKind;          // List kind: Record, Int, String (Untyped when undeclared)
-    const RecordType *elementType;  // List of records: their type, else null
+    const RecordType *recordType; // Record kind: the field's record type, else null
+    FieldKind elementKind; // List kind: Record, Int, String (Untyped when undeclared)
+    const RecordType *elementType; // List of records: their type, else null
     FieldSetter set = {}; // the typed setter (none in tables written by hand)
 };

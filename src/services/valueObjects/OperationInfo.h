@@ -21,7 +21,7 @@ struct OperationInfo
     QVector<OperationArgument> arguments;
     bool hasResult;
     FieldKind resultKind;
-    const RecordType *resultType;   // Record result: its type
-    FieldKind elementKind;          // List result: the element kind (Record, Int, String)
-    const RecordType *elementType;  // List of records: their type
+    const RecordType *resultType; // Record result: its type
+    FieldKind elementKind; // List result: the element kind (Record, Int, String)
+    const RecordType *elementType; // List of records: their type
 };

@@ -8,7 +8,6 @@
 
 Q_LOGGING_CATEGORY(lcRecords, "skarnel.records")
 
-
 // Every record's QVariants must convert before the first record exists.
 static void registerRecordMetaTypes()
 {
@@ -119,8 +118,8 @@ QSharedPointer<RecordList> Record::listValue(const QVariant &value, int index) c
         takeShared(value.value<RecordList *>(), list);
         return list;
     }
-    throw RecordError(QStringLiteral("value of ") + recordType().fields()[index].name
-                      + QStringLiteral(" must be a collection"));
+    throw RecordError(
+        QStringLiteral("value of ") + recordType().fields()[index].name + QStringLiteral(" must be a collection"));
 }
 
 RecordRef Record::recordRefValue(const QVariant &value, int index) const
@@ -217,9 +216,16 @@ void Record::warnUnshared()
 static bool isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
         return true;
     default:
         return false;

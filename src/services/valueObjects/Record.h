@@ -88,7 +88,7 @@ public:
     // Inserts this record at the front of the changed-objects list and returns the list.
     QList<RecordRef> getChangedObjects();
     void clearChangedObjects();
-    void clearAssociations() {}
+    void clearAssociations() { }
     void setManagingService(QObject *service);
 
     // The metadata object, made on first use (nobody can listen to its first assignment).
@@ -108,8 +108,7 @@ public:
     }
 
 signals:
-    void propertyChange(QObject *source, const QString &property, const QVariant &oldValue,
-                        const QVariant &newValue);
+    void propertyChange(QObject *source, const QString &property, const QVariant &oldValue, const QVariant &newValue);
     void _modelChanged();
 
 protected:
@@ -123,15 +122,13 @@ protected:
     void announce(const QString &property, const QVariant &oldValue, const QVariant &newValue);
 
     // Assigns by the change rule of T, announces field `index`, then emits `notify`.
-    template<class Obj, class T>
-    bool assign(T &slot, const T &value, int index, void (Obj::*notify)())
+    template<class Obj, class T> bool assign(T &slot, const T &value, int index, void (Obj::*notify)())
     {
         if (!RecordRules::isChange(slot, value))
             return false;
         if (hasChangeListeners()) {
             T old = std::exchange(slot, value);
-            announce(recordType().fields()[index].name, RecordRules::toVariant(old),
-                     RecordRules::toVariant(slot));
+            announce(recordType().fields()[index].name, RecordRules::toVariant(old), RecordRules::toVariant(slot));
         } else {
             slot = value;
         }
@@ -141,8 +138,7 @@ protected:
 
     // The conversions of setFieldValue; they throw RecordError for a value of the wrong kind.
     QSharedPointer<RecordList> listValue(const QVariant &value, int index) const;
-    template<class T>
-    QSharedPointer<T> recordValue(const QVariant &value, int index) const
+    template<class T> QSharedPointer<T> recordValue(const QVariant &value, int index) const
     {
         const RecordRef r = recordRefValue(value, index);
         return r ? qSharedPointerCast<T>(r) : QSharedPointer<T>();
@@ -151,8 +147,7 @@ protected:
 
     // The shared pointer behind a raw one that QML hands in. False (and a warning) for an object
     // that no shared pointer holds: the assignment is then ignored.
-    template<class T>
-    static bool takeShared(T *raw, QSharedPointer<T> &shared)
+    template<class T> static bool takeShared(T *raw, QSharedPointer<T> &shared)
     {
         if (!raw) {
             shared.reset();

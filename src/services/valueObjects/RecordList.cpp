@@ -4,8 +4,7 @@ static void (*s_qmlOwnershipHook)(QObject *) = nullptr;
 
 RecordList::RecordList(const PlainArray &array)
     : m_array(array ? array : PlainArray::create())
-{
-}
+{ }
 
 RecordList::~RecordList() = default;
 
@@ -89,7 +88,7 @@ QVariant RecordList::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> RecordList::roleNames() const
 {
-    return {{ModelDataRole, "modelData"}};
+    return { { ModelDataRole, "modelData" } };
 }
 
 void RecordList::setQmlOwnershipHook(void (*hook)(QObject *))

@@ -31,11 +31,7 @@ public:
     bool isEmpty() const { return m_array->isEmpty(); }
     QVariant at(int i) const;
     RecordRef recordAt(int i) const;
-    template<class T>
-    QSharedPointer<T> recordAt(int i) const
-    {
-        return qSharedPointerObjectCast<T>(recordAt(i));
-    }
+    template<class T> QSharedPointer<T> recordAt(int i) const { return qSharedPointerObjectCast<T>(recordAt(i)); }
     PlainArray array() const { return m_array; }
 
     // About how many bytes the list holds, with its elements (see Record::footprint()).

@@ -18,8 +18,14 @@ inline bool isChange(const QString &stored, const QString &value)
 {
     return stored.isNull() != value.isNull() || stored != value;
 }
-inline bool isChange(int stored, int value) { return stored != value; }
-inline bool isChange(bool stored, bool value) { return stored != value; }
+inline bool isChange(int stored, int value)
+{
+    return stored != value;
+}
+inline bool isChange(bool stored, bool value)
+{
+    return stored != value;
+}
 // Steps of 0.0001 or less are lost, and a number is never set back to NaN.
 inline bool isChange(double stored, double value)
 {
@@ -28,21 +34,21 @@ inline bool isChange(double stored, double value)
 // Texts, numbers and booleans by value, objects by identity.
 bool isChange(const QVariant &stored, const QVariant &value);
 // Records and lists by identity.
-template<class T>
-bool isChange(const QSharedPointer<T> &stored, const QSharedPointer<T> &value)
+template<class T> bool isChange(const QSharedPointer<T> &stored, const QSharedPointer<T> &value)
 {
     return stored != value;
 }
 
-template<class T>
-QVariant toVariant(const T &value)
+template<class T> QVariant toVariant(const T &value)
 {
     return QVariant::fromValue(value);
 }
-inline QVariant toVariant(const QVariant &value) { return value; }
+inline QVariant toVariant(const QVariant &value)
+{
+    return value;
+}
 // Records travel as RecordRef, lists as QSharedPointer<RecordList>; absent as an invalid QVariant.
-template<class T>
-QVariant toVariant(const QSharedPointer<T> &value)
+template<class T> QVariant toVariant(const QSharedPointer<T> &value)
 {
     if (!value)
         return QVariant();

@@ -1,7 +1,9 @@
 #include "RecordType.h"
 
 RecordType::RecordType(const QString &name, const QVector<FieldInfo> &fields, Factory factory)
-    : m_name(name), m_fields(fields), m_factory(factory)
+    : m_name(name)
+    , m_fields(fields)
+    , m_factory(factory)
 {
     m_propertyNames.reserve(m_fields.size());
     for (const FieldInfo &f : m_fields) {

@@ -64,7 +64,7 @@ void Treenode::configure(const QSharedPointer<Treenode> &parent, int index)
         int index;
     };
     // An explicit stack: a deep page must not exhaust the call stack.
-    QVector<Step> pending{{this, parent, index}};
+    QVector<Step> pending { { this, parent, index } };
     QSet<const Treenode *> visited;
     while (!pending.isEmpty()) {
         const Step step = pending.takeLast();
@@ -80,7 +80,7 @@ void Treenode::configure(const QSharedPointer<Treenode> &parent, int index)
         // Pushed last to first, so that the first child is configured first.
         for (int i = children->size() - 1; i >= 0; --i) {
             if (const QSharedPointer<Treenode> child = children->recordAt<Treenode>(i))
-                pending.append({child.data(), self, i});
+                pending.append({ child.data(), self, i });
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include "ui/LaunchLinks.h"
 
-TestLaunch::TestLaunch(QObject *parent) : QObject(parent) {}
+TestLaunch::TestLaunch(QObject *parent)
+    : QObject(parent)
+{ }
 
 TestLaunch::~TestLaunch()
 {
@@ -36,5 +38,5 @@ void TestLaunch::start(const QString &link)
         m_output = QString::fromLocal8Bit(m_process->readAll());
         emit finished();
     });
-    m_process->start(QStringLiteral(SKARNEL_APP_PATH), {link});
+    m_process->start(QStringLiteral(SKARNEL_APP_PATH), { link });
 }

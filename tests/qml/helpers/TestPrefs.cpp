@@ -22,7 +22,9 @@ const QString PASSWORD_KEY = QStringLiteral("password");
 
 } // namespace
 
-TestPrefs::TestPrefs(QObject *parent) : QObject(parent) {}
+TestPrefs::TestPrefs(QObject *parent)
+    : QObject(parent)
+{ }
 
 TestPrefs::~TestPrefs() = default;
 
@@ -151,9 +153,10 @@ bool TestPrefs::lockKeyring()
 {
     QProcess lock;
     lock.start(QStringLiteral("dbus-send"),
-               {QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("--print-reply"),
-                QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service.Lock"),
-                QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
+        { QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.secrets"),
+            QStringLiteral("--print-reply"), QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+            QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login") });
     return lock.waitForFinished(10000) && lock.exitStatus() == QProcess::NormalExit && lock.exitCode() == 0;
 }
 

@@ -58,5 +58,5 @@ private:
 
     QString m_kind;
     MemorySecretStore *m_memory = nullptr; // owned by Preferences
-    std::unique_ptr<SecretStore> m_keychain;        // a second handle on the same keychain service
+    std::unique_ptr<SecretStore> m_keychain; // a second handle on the same keychain service
 };

@@ -2,7 +2,9 @@
 
 #include "DemoServer.h"
 
-TestServer::TestServer(QObject *parent) : QObject(parent) {}
+TestServer::TestServer(QObject *parent)
+    : QObject(parent)
+{ }
 
 TestServer::~TestServer() = default;
 
@@ -32,8 +34,8 @@ bool TestServer::start()
     if (running())
         return true;
     DemoServerOptions options;
-    options.contentFile = m_contentFile.isEmpty() ? QStringLiteral(SKARNEL_SOURCE_DIR "/server/content/demo.xml")
-                                                  : m_contentFile;
+    options.contentFile
+        = m_contentFile.isEmpty() ? QStringLiteral(SKARNEL_SOURCE_DIR "/server/content/demo.xml") : m_contentFile;
     options.sessionIdleMs = m_sessionTimeoutMs;
     m_server = std::make_unique<DemoServer>(options);
     connect(m_server.get(), &DemoServer::callHandled, this, &TestServer::callHandled);
@@ -145,5 +147,5 @@ int TestServer::liveSessionCount() const
 QString TestServer::fileUrl(const QString &label, int id, const QString &session) const
 {
     return baseUrl().toString() + QStringLiteral("modules/file/action.php/") + label + QStringLiteral("?SK_SESSION=")
-           + session + QStringLiteral("&id=") + QString::number(id);
+        + session + QStringLiteral("&id=") + QString::number(id);
 }

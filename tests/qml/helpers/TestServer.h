@@ -37,7 +37,7 @@ public:
     explicit TestServer(QObject *parent = nullptr);
     ~TestServer() override;
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
     QUrl baseUrl() const;

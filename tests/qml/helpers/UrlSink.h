@@ -16,14 +16,15 @@ class UrlSink : public QObject
     Q_PROPERTY(QStringList urls READ urls NOTIFY urlsChanged)
 
 public:
-    explicit UrlSink(QObject *parent = nullptr) : QObject(parent)
+    explicit UrlSink(QObject *parent = nullptr)
+        : QObject(parent)
     {
-        for (const char *scheme : {"http", "https", "file"})
+        for (const char *scheme : { "http", "https", "file" })
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
     }
     ~UrlSink() override
     {
-        for (const char *scheme : {"http", "https", "file"})
+        for (const char *scheme : { "http", "https", "file" })
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 

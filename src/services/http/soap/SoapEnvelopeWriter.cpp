@@ -32,11 +32,14 @@ QString doubleText(double d)
 class Writer
 {
 public:
-    Writer(bool encoded, QString *error) : m_encoded(encoded), m_error(error) { }
+    Writer(bool encoded, QString *error)
+        : m_encoded(encoded)
+        , m_error(error)
+    { }
 
     // Writes <name> holding value as the given part type; false on a type mismatch.
-    bool value(QXmlStreamWriter &w, const QString &ns, const QString &name,
-               const WsdlDefinition::QName &type, const QVariant &v, const QString &what)
+    bool value(QXmlStreamWriter &w, const QString &ns, const QString &name, const WsdlDefinition::QName &type,
+        const QVariant &v, const QString &what)
     {
         const bool xsd = type.ns == XSD_NS || type.ns.isEmpty();
         const QString t = type.name;
@@ -65,17 +68,17 @@ public:
                 }
             }
             if (m_encoded) {
-                w.writeAttribute(ENC_NS, QStringLiteral("arrayType"),
-                                 QStringLiteral("xsd:%1[%2]").arg(itemType).arg(items.size()));
-                w.writeAttribute(XSI_NS, QStringLiteral("type"),
-                                 QStringLiteral("ns1:") + (xsd ? QStringLiteral("resargs") : t));
+                w.writeAttribute(
+                    ENC_NS, QStringLiteral("arrayType"), QStringLiteral("xsd:%1[%2]").arg(itemType).arg(items.size()));
+                w.writeAttribute(
+                    XSI_NS, QStringLiteral("type"), QStringLiteral("ns1:") + (xsd ? QStringLiteral("resargs") : t));
             }
             for (int i = 0; i < items.size(); ++i) {
                 const QVariant &item = items.at(i);
                 if (isList(item))
                     return fail(QStringLiteral("%1 holds a nested list").arg(what));
-                if (!value(w, QString(), QStringLiteral("item"), { XSD_NS, SoapEnvelopeWriter::xsdTypeOf(item) },
-                           item, what))
+                if (!value(w, QString(), QStringLiteral("item"), { XSD_NS, SoapEnvelopeWriter::xsdTypeOf(item) }, item,
+                        what))
                     return false;
             }
             w.writeEndElement();
@@ -114,8 +117,8 @@ public:
             // anyType and anything unknown: sent as what the value is.
             sentType = SoapEnvelopeWriter::xsdTypeOf(v);
             text = sentType == u"boolean" ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
-                 : sentType == u"double" ? doubleText(v.toDouble())
-                                         : v.toString();
+                : sentType == u"double"   ? doubleText(v.toDouble())
+                                          : v.toString();
         }
         if (m_encoded)
             w.writeAttribute(XSI_NS, QStringLiteral("type"), QStringLiteral("xsd:") + sentType);
@@ -161,8 +164,8 @@ QString SoapEnvelopeWriter::xsdTypeOf(const QVariant &value)
     }
 }
 
-QByteArray SoapEnvelopeWriter::write(const WsdlDefinition &wsdl, const WsdlDefinition::Operation &op,
-                                     const QVariantList &arguments, QString *error)
+QByteArray SoapEnvelopeWriter::write(
+    const WsdlDefinition &wsdl, const WsdlDefinition::Operation &op, const QVariantList &arguments, QString *error)
 {
     if (arguments.size() != op.inputs.size()) {
         if (error)

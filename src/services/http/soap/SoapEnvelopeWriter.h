@@ -14,7 +14,7 @@ public:
     // Null QByteArray and *error set when an argument does not fit its part's type or the number
     // of arguments differs from the number of parts.
     static QByteArray write(const WsdlDefinition &wsdl, const WsdlDefinition::Operation &operation,
-                            const QVariantList &arguments, QString *error);
+        const QVariantList &arguments, QString *error);
 
     // The xsd type name ("int", "string", ...) a value of untyped part is sent as.
     static QString xsdTypeOf(const QVariant &value);

@@ -16,19 +16,22 @@ public:
     enum class Style { Rpc, Document };
     enum class Use { Encoded, Literal };
 
-    struct QName {
+    struct QName
+    {
         QString ns;
         QString name;
         bool isNull() const { return name.isEmpty(); }
         bool operator==(const QName &o) const { return ns == o.ns && name == o.name; }
     };
-    struct Part {
+    struct Part
+    {
         QString name;
-        QName type;    // rpc parts and schema children
+        QName type; // rpc parts and schema children
         QName element; // document parts
-        QName items;   // a list's element type (sk:items), if given
+        QName items; // a list's element type (sk:items), if given
     };
-    struct Operation {
+    struct Operation
+    {
         QString name;
         QString soapAction;
         Style style = Style::Rpc;
