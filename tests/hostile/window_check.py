@@ -25,6 +25,13 @@ DATA = os.path.join(ROOT, "tests", "data", "soap")
 WIDTH, HEIGHT = 720, 1280
 # Far above what the app takes (some 2.5 GB of address space, 0.2 GB resident), far below a leak.
 APP_ADDRESS_SPACE = 6 * 1024 ** 3
+# How long to wait for what the app is to show. An idle machine shows everything within a second or
+# two; a machine running the whole suite in parallel may take many times that, so every wait is on
+# a condition and this is only the bound past which the app is taken to be stuck.
+WAIT = float(os.environ.get("SKARNEL_WINDOW_WAIT", 90))
+# One case's run, app start and end included, and a case's deadline check: a deadline the app
+# did not apply shows as the default one (120 s for a call, 600 s for a document).
+CASE_SECONDS = 4 * WAIT
 TREE_FAILED = "This page could not be loaded.\n"
 SERVER_ERROR = "The server answered with an error: "
 PROCESS = os.path.join(DATA, "php", "getTree-process.xml")
@@ -49,7 +56,7 @@ CASES = {
     "trickle, 1 byte per second (deadline 2 s)": dict(
         server=["--mode", "trickle:1000", "--on", "getTree"], ini="[network]\ndeadline=2\n",
         expect=re.escape("This page is not stored for reading offline. It needs the server, which cannot be reached."),
-        retry=True, within=7),
+        retry=True, within=30),
     "not XML": dict(
         server=["--mode", "type:text/html", "--on", "getTree"],
         expect=re.escape(TREE_FAILED + SERVER_ERROR + "The reply is text/html, not XML"), retry=True),
@@ -76,7 +83,7 @@ CASES = {
     "trickling document, kept offline (deadline 3 s)": dict(
         tree=PROCESS, server=["--mode", "trickle:200", "--on", "document"], ini="[documents]\ndeadline=3\n",
         steps="keep-offline", expect=re.escape("The document did not arrive within 3 s; it was not kept."),
-        within=10),
+        within=30),
 }
 
 
@@ -96,13 +103,16 @@ def hwm_mb(pid):
 
 def play():
     sys.path.insert(0, os.path.join(ROOT, "tests", "a11y"))
+    import screenreader
     from screenreader import App, Atspi, Failure, arguments, do_action, name_of, wait_until
 
+    # The screen reader's own waits (the app's window among them) take the same bound.
+    screenreader.DEFAULT_TIMEOUT = WAIT
     args = arguments()
     name = os.environ["WINDOW_CASE"]
     case = CASES[name]
     out = os.environ["WINDOW_OUT"]
-    app = App(args.pid)
+    app = App(args.pid, timeout=WAIT)
 
     def shot(label):
         path = os.path.join(out, f"{slug(name)}{label}.png")
@@ -121,25 +131,43 @@ def play():
         return int((box.x + box.width / 2) * scale), int((box.y + box.height / 2) * scale)
 
     def named(text):
-        return wait_until(lambda: (app.find_all(None, text) or [None])[0], 20, repr(text))
+        return wait_until(lambda: (app.find_all(None, text) or [None])[0], WAIT, repr(text))
 
     def pixel(path, x, y):
         return subprocess.run(["convert", path, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
                               capture_output=True, text=True, check=True, timeout=30).stdout.strip()
 
+    def steady_pixel(label, x, y, like=None):
+        """The colour at (x, y) once two screenshots a moment apart agree (and, given `like`, match
+        it): what is drawn after a page's first frame and a hover's fade."""
+        last = None
+
+        def settled():
+            nonlocal last
+            colour = pixel(shot(label), x, y)
+            agreed = colour == last and (like is None or colour == like)
+            last = colour
+            return colour if agreed else None
+
+        try:
+            return wait_until(settled, WAIT, f"a steady colour at {x},{y}")
+        except Failure:
+            if like is not None:
+                raise Failure(f"the first page's tile was {like} and is {last} after the broken reply")
+            raise
+
     app.fill_screen(WIDTH, HEIGHT)
-    app.type_into(app.find("text", "Server"), args.base)
+    app.type_into(app.find("text", "Server", timeout=WAIT), args.base)
     started = time.monotonic()
-    do_action(app.find("push button", "Log on"), "Press")
+    do_action(app.find("push button", "Log on", timeout=WAIT), "Press")
 
     steps = case.get("steps")
     if steps == "open-and-back":
         # A page with its styles in the registry, then a page whose reply brings style 2 in red and
         # then fails to decode: back on the first page, its tiles keep their colours.
         tile = named("Sales\nEurope")
-        time.sleep(1)
         x, y = centre(tile)
-        before = pixel(shot("-first"), x + 60, y)
+        before = steady_pixel("-first", x + 60, y)
         app.click(tile)
         started = time.monotonic()
     elif steps == "keep-offline":
@@ -152,7 +180,7 @@ def play():
         started = time.monotonic()
         app.click(item)
 
-    message = wait_until(lambda: showing(case["expect"]), case.get("within", 20), f"a text matching {case['expect']!r}")
+    message = wait_until(lambda: showing(case["expect"]), case.get("within", WAIT), f"a text matching {case['expect']!r}")
     seconds = time.monotonic() - started
     time.sleep(0.5)
     screen = shot("")
@@ -166,23 +194,20 @@ def play():
     if case.get("within") and seconds > case["within"]:
         raise Failure(f"the message came after {seconds:.1f} s")
     if case.get("retry"):
-        app.find("push button", "Retry", timeout=5)
+        app.find("push button", "Retry", timeout=WAIT)
     if steps == "open-and-back":
         app.key("Escape")
-        wait_until(lambda: showing("Process Map"), 10, "the first page again")
+        wait_until(lambda: showing("Process Map"), WAIT, "the first page again")
         # Made anew from the page cache, its tiles look their styles up again: through the recent
         # pages of the favourites tab.
-        do_action(app.find("page tab", "Favourites"), "Press")
+        do_action(app.find("page tab", "Favourites", timeout=WAIT), "Press")
         recent = wait_until(lambda: next((a for a in app.find_all("list item") if "Process Map" in name_of(a)), None),
-                            10, "Process Map among the recent pages")
+                            WAIT, "Process Map among the recent pages")
         app.click(recent)
-        wait_until(lambda: showing("Process Map"), 10, "the first page from the cache")
+        wait_until(lambda: showing("Process Map"), WAIT, "the first page from the cache")
         # The pointer off the tiles, so that no hover tints the one looked at.
         subprocess.run(["xdotool", "mousemove", "--sync", str(WIDTH // 2), str(HEIGHT - 200)], check=True, timeout=10)
-        time.sleep(1)
-        after = pixel(shot("-back"), x + 60, y)
-        if after != before:
-            raise Failure(f"the first page's tile was {before} and is {after} after the broken reply")
+        steady_pixel("-back", x + 60, y, like=before)
     if case.get("nothing_elsewhere"):
         time.sleep(0.5)
         with open(os.environ["HOSTILE_SERVER_LOG"]) as f:
@@ -191,9 +216,9 @@ def play():
             raise Failure(f"requests reached the other host: {elsewhere}")
     # Still usable: another tab opens (while logged on), and the login tab offers its buttons.
     if app.find_all("page tab", "Search"):
-        do_action(app.find("page tab", "Search"), "Press")
-        do_action(app.find("page tab", "Log on"), "Press")
-    app.find("push button", "Log on", timeout=10)
+        do_action(app.find("page tab", "Search", timeout=WAIT), "Press")
+        do_action(app.find("page tab", "Log on", timeout=WAIT), "Press")
+    app.find("push button", "Log on", timeout=WAIT)
     one_line = message.replace("\n", " ")
     print(f"RESULT\t{seconds:.1f}\t{hwm_mb(args.pid):.0f}\t{one_line}", flush=True)
 
@@ -273,7 +298,7 @@ def main():
                        "--canned", "logon=" + os.path.join(DATA, "php", "logon.xml"),
                        "--canned", "getTree=" + tree] + [a.replace("@IMG_FAULT@", fault) for a in case["server"]]
             try:
-                run = subprocess.run(command, env=env, capture_output=True, text=True, timeout=120)
+                run = subprocess.run(command, env=env, capture_output=True, text=True, timeout=CASE_SECONDS)
                 output, status = run.stdout + run.stderr, run.returncode
             except subprocess.TimeoutExpired as e:
                 output, status = f"timed out: {e}", 1
