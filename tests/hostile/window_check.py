@@ -171,12 +171,21 @@ def play():
         app.click(tile)
         started = time.monotonic()
     elif steps == "keep-offline":
-        line = named(BULLET)
-        x, y = centre(line)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1"], check=True, timeout=10)
-        time.sleep(1.2)
-        subprocess.run(["xdotool", "mouseup", "1"], check=True, timeout=10)
-        item = named("Keep offline")
+        # Pressed and held until the menu shows: a loaded machine may take the press late, and the
+        # line may still move into place, so a hold that showed nothing is let go and tried again.
+        end = time.monotonic() + WAIT
+        item = None
+        while item is None:
+            x, y = centre(named(BULLET))
+            subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1"], check=True, timeout=10)
+            try:
+                item = wait_until(lambda: (app.find_all(None, "Keep offline") or [None])[0],
+                                  min(10, max(0, end - time.monotonic())), "'Keep offline'")
+            except Failure:
+                if time.monotonic() > end:
+                    raise
+            finally:
+                subprocess.run(["xdotool", "mouseup", "1"], check=True, timeout=10)
         started = time.monotonic()
         app.click(item)
 
@@ -323,6 +332,10 @@ if __name__ == "__main__":
             play()
         except Exception as failure:  # a Failure of the screen reader, or anything unforeseen
             print(f"FAIL: {failure}", file=sys.stderr)
+            # What the screen showed then, for a person to look at.
+            subprocess.run(["import", "-window", "root",
+                            os.path.join(os.environ["WINDOW_OUT"], slug(os.environ["WINDOW_CASE"]) + "-failed.png")],
+                           timeout=30)
             sys.exit(1)
     else:
         sys.exit(main())
