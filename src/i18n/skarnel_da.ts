@@ -175,6 +175,14 @@
         <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
         <translation>Søgning kræver serveren, som ikke kan nås. Gemte sider kan stadig læses.</translation>
     </message>
+    <message id="FIND_POSITION">
+        <source>%1 of %2</source>
+        <translation>%1 af %2</translation>
+    </message>
+    <message id="FIND_NO_MATCHES">
+        <source>No matches</source>
+        <translation>Ingen fund</translation>
+    </message>
     <message id="OFFLINE_FAVORITES">
         <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
         <translation>Favoritter kræver serveren, som ikke kan nås. De seneste sider nedenfor er gemt på denne enhed.</translation>

@@ -175,6 +175,14 @@
         <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
         <translation>Die Suche braucht den Server, der nicht erreichbar ist. Gespeicherte Seiten lassen sich weiter lesen.</translation>
     </message>
+    <message id="FIND_POSITION">
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message id="FIND_NO_MATCHES">
+        <source>No matches</source>
+        <translation>Keine Treffer</translation>
+    </message>
     <message id="OFFLINE_FAVORITES">
         <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
         <translation>Favoriten brauchen den Server, der nicht erreichbar ist. Die zuletzt geöffneten Seiten unten sind auf diesem Gerät gespeichert.</translation>

@@ -175,6 +175,14 @@
         <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
         <translation>Search needs the server, which cannot be reached. Saved pages can still be read.</translation>
     </message>
+    <message id="FIND_POSITION">
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message id="FIND_NO_MATCHES">
+        <source>No matches</source>
+        <translation>No matches</translation>
+    </message>
     <message id="OFFLINE_FAVORITES">
         <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
         <translation>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</translation>
