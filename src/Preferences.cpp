@@ -7,8 +7,11 @@
 
 #include <stdexcept>
 
+#include "LaunchLinkInbox.h"
+#include "PasswordKeeper.h"
 #include "ProvisioningFile.h"
 #include "ServerAddress.h"
+#include "SessionManager.h"
 #include "core/KeychainSecretStore.h"
 #include "core/LogScrubber.h"
 #include "core/SecretStore.h"
@@ -18,10 +21,8 @@
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Link.h"
 #include "services/valueObjects/LogonResponse.h"
-#include "services/valueObjects/Record.h"
 #include "services/valueObjects/Settings.h"
 #include "services/valueObjects/User.h"
-#include "utils/BlockerHandler.h"
 
 Q_LOGGING_CATEGORY(lcPrefs, "skarnel.prefs", QtInfoMsg)
 
@@ -29,43 +30,9 @@ namespace {
 
 Preferences *s_instance = nullptr;
 
-const QString KEY_URL = QStringLiteral("url");
-const QString KEY_USERNAME = QStringLiteral("username");
-const QString KEY_PASSWORD = QStringLiteral("password");
-const QString KEY_DOMAIN = QStringLiteral("domain");
-const QString KEY_ACTIVE_ELEMENT = QStringLiteral("activeElement");
-const QString KEY_CURRENT_PAGE = QStringLiteral("currentPage");
-
 QString defaultProvisioningFile()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/config/login.xml");
-}
-
-// A stored value counts as an integer when it is one, or text that reads as one.
-bool storedInt(const QVariant &v, int *out)
-{
-    if (!v.isValid())
-        return false;
-    bool ok = false;
-    const int i = v.toString().toInt(&ok);
-    if (ok)
-        *out = i;
-    return ok;
-}
-
-bool isStoredString(const QVariant &v)
-{
-    return v.isValid() && v.canConvert<QString>() && v.typeId() != QMetaType::QVariantList
-        && v.typeId() != QMetaType::QStringList;
-}
-
-// A logon answer that opens a session: a LogonResponse whose identifier is neither "0" nor empty.
-bool opensSession(const QVariant &result)
-{
-    QSharedPointer<LogonResponse> r = result.value<QSharedPointer<LogonResponse>>();
-    if (!r)
-        r = qSharedPointerObjectCast<LogonResponse>(result.value<RecordRef>());
-    return r && !r->sessionId().isEmpty() && r->sessionId() != QLatin1String("0");
 }
 
 } // namespace
@@ -75,17 +42,26 @@ Preferences::Preferences(std::unique_ptr<SecretStore> secrets, const QString &pr
     , m_username(QString::fromUtf8(DEFAULT_USERNAME))
     , m_password(QString::fromUtf8(DEFAULT_PASSWORD))
     , m_domain(QString::fromUtf8(DEFAULT_DOMAIN))
-    , m_secrets(std::move(secrets))
+    , m_keeper(new PasswordKeeper(std::move(secrets), this))
+    , m_inbox(new LaunchLinkInbox(this))
+    , m_sessions(new SessionManager(this))
     , m_provisioningFile(provisioningFile)
 {
     qRegisterMetaType<PathElement>();
     LogScrubber::install();
+    connect(m_keeper, &PasswordKeeper::pendingChanged, this, &Preferences::passwordPendingChanged);
+    connect(m_keeper, &PasswordKeeper::messageChanged, this, &Preferences::keychainMessageChanged);
+    connect(m_inbox, &LaunchLinkInbox::noticeChanged, this, &Preferences::linkNoticeChanged);
+    connect(m_sessions, &SessionManager::clientChanged, this, &Preferences::skChanged);
+    // A logon was refused or failed: no session, so a link that waited can fill the form now.
+    connect(m_sessions, &SessionManager::attemptEnded, this, [this] {
+        emit sessionStateChanged();
+        sessionEnded();
+    });
 }
 
 Preferences::~Preferences()
 {
-    if (m_passwordPending)
-        BlockerHandler::removeBlocker();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -145,8 +121,7 @@ void Preferences::setPassword(const QString &v)
     const QString old = m_password;
     m_password = v;
     // Typed while a link waits: meant for the logon that uses the link.
-    if (m_stagedLink)
-        m_passwordForLink = v;
+    m_inbox->passwordTyped(v);
     LogScrubber::setSecret("password", v);
     announce("password", old, v);
     emit passwordChanged();
@@ -231,105 +206,39 @@ QString Preferences::baseUrl() const
 
 std::unique_ptr<QSettings> Preferences::openStore()
 {
-    return std::make_unique<QSettings>(
-        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Skarnel"), QStringLiteral("Skarnel mobile"));
+    return SavedRecord::openStore();
 }
 
 void Preferences::savePreferences()
 {
     if (!m_rememberMe) {
         // With remember-me off every page shown saves: once the store is known empty, leave it be.
-        if (!m_storeKnownEmpty)
+        if (!m_record.knownEmpty())
             clearStore();
         return;
     }
-    m_storeKnownEmpty = false;
     // A live session saves the server and the user it logged on with, not what the form shows now.
-    const bool live = sessionLive();
-    if (!live && m_session) {
+    const Session *session = m_sessions->session();
+    const bool live = m_sessions->live();
+    if (!live && session) {
         // A logon is out, or was refused or failed: the pages still shown are those of the record
         // the last session saved. Credentials no server has accepted are not saved over it.
-        savePosition();
+        m_record.writePosition(m_activeElement, m_currentPage);
         return;
     }
     const Session::Credentials form { m_url, m_domain, m_username, m_password };
-    const Session::Credentials &who = live ? m_session->credentials() : form;
-    const SavedRecord record { who.url, who.username, who.domain, m_activeElement, m_currentPage };
-    if (m_lastSaved != record) {
-        auto store = openStore();
-        store->setValue(KEY_URL, record.url);
-        store->setValue(KEY_USERNAME, record.username);
-        store->setValue(KEY_DOMAIN, record.domain);
-        store->setValue(KEY_ACTIVE_ELEMENT, record.activeElement);
-        store->setValue(KEY_CURRENT_PAGE, record.currentPage);
-        store->sync();
-        if (store->status() == QSettings::NoError)
-            m_lastSaved = record;
-        else
-            qCWarning(lcPrefs) << "could not write the preferences";
-    }
-    // While the record's own password is still being read, writing would race with it.
-    if (!m_passwordPending)
-        storePassword(who.password);
-}
-
-void Preferences::savePosition()
-{
-    if (m_lastSaved && m_lastSaved->activeElement == m_activeElement && m_lastSaved->currentPage == m_currentPage)
-        return;
-    auto store = openStore();
-    // Without a saved record there is nothing the position belongs to.
-    if (!isStoredString(store->value(KEY_URL)))
-        return;
-    store->setValue(KEY_ACTIVE_ELEMENT, m_activeElement);
-    store->setValue(KEY_CURRENT_PAGE, m_currentPage);
-    store->sync();
-    if (store->status() != QSettings::NoError) {
-        qCWarning(lcPrefs) << "could not write the preferences";
-        return;
-    }
-    if (m_lastSaved) {
-        m_lastSaved->activeElement = m_activeElement;
-        m_lastSaved->currentPage = m_currentPage;
-    }
-}
-
-// Hands the password to protected storage unless it was handed over already. A plain copy left
-// by an older save goes only once protected storage holds the password.
-void Preferences::storePassword(const QString &password)
-{
-    if (m_protectedPassword == password)
-        return;
-    m_protectedPassword = password;
-    m_secrets->write(KEY_PASSWORD, password, [this](SecretStore::Status status, const QString &) {
-        if (status != SecretStore::Status::Ok) {
-            qCWarning(lcPrefs) << "the password was not saved:" << SecretStore::name(status);
-            setKeychainMessage(SecretStore::describe(status));
-            return;
-        }
-        setKeychainMessage(QString());
-        auto store = openStore();
-        if (store->contains(KEY_PASSWORD)) {
-            store->remove(KEY_PASSWORD);
-            store->sync();
-        }
-    });
+    const Session::Credentials &who = live ? session->credentials() : form;
+    m_record.write({ who.url, who.username, who.domain, m_activeElement, m_currentPage });
+    // While the record's own password is still being read, writing would race with it. A plain
+    // copy left by an older save goes only once protected storage holds the password.
+    if (!m_keeper->pending())
+        m_keeper->keep(who.password, [this] { m_record.removePlainPassword(); });
 }
 
 void Preferences::clearStore()
 {
-    auto store = openStore();
-    store->clear();
-    store->sync();
-    m_lastSaved.reset();
-    m_protectedPassword.reset();
-    m_storeKnownEmpty = store->status() == QSettings::NoError;
-    m_secrets->remove(KEY_PASSWORD, [this](SecretStore::Status status, const QString &) {
-        if (status == SecretStore::Status::Ok)
-            return;
-        qCWarning(lcPrefs) << "the saved password could not be removed:" << SecretStore::name(status);
-        setKeychainMessage(SecretStore::describe(status));
-    });
+    m_record.clear();
+    m_keeper->remove();
 }
 
 void Preferences::loadFromUrl(const QString &text)
@@ -349,31 +258,32 @@ void Preferences::loadFromUrl(const QString &text)
     if (sessionLive()) {
         // A link into this session's own documentation (a shared page link, whoever's login it
         // names) just opens the page: nothing of the session changes.
-        const Session::Credentials &c = m_session->credentials();
+        const Session::Credentials &c = m_sessions->session()->credentials();
         if (OfflineAccount::normalisedServer(link.base()) == OfflineAccount::normalisedServer(c.url)
             && link.domain() == c.domain) {
             emit pageLinkOpened(link.hasStart() ? link.start() : 0);
             return;
         }
     }
-    if (m_session && m_session->isOpen()) {
+    if (m_sessions->open()) {
         // Nothing of the session changes under it; the link waits for its end.
-        m_stagedLink = link;
-        m_passwordForLink.reset();
-        //% "A link for %1 on %2 arrived and will be used at the next log on."
-        setLinkNotice(qtTrId("LINK_STAGED").arg(link.login(), link.host()));
+        m_inbox->stage(link);
         return;
     }
-    applyLink(link, true);
+    applyLink(link, QString::fromUtf8(DEFAULT_PASSWORD), true);
 }
 
-void Preferences::applyLink(LaunchLink link, bool askForLogon)
+void Preferences::applyWaitingLink(bool askForLogon)
 {
-    m_stagedLink.reset();
+    std::optional<LaunchLinkInbox::Waiting> waiting = m_inbox->take();
+    if (!waiting)
+        return;
     // A link brings no password; one the user typed while it waited is the one to use.
-    const QString password = m_passwordForLink.value_or(QString::fromUtf8(DEFAULT_PASSWORD));
-    m_passwordForLink.reset();
-    setLinkNotice(QString());
+    applyLink(waiting->link, waiting->password.value_or(QString::fromUtf8(DEFAULT_PASSWORD)), askForLogon);
+}
+
+void Preferences::applyLink(const LaunchLink &link, const QString &password, bool askForLogon)
+{
     // The position is a page of the server and user the form holds now; for another one it
     // would name some other page, or none.
     const bool sameAccount
@@ -407,16 +317,13 @@ bool Preferences::loadAndCheckPreferences()
         return false;
     _triedLoading = true;
 
-    auto store = openStore();
-    if (store->status() != QSettings::NoError) {
+    SavedRecord::Found saved;
+    switch (SavedRecord::read(&saved)) {
+    case SavedRecord::Presence::Unreadable:
         qCWarning(lcPrefs) << "the saved preferences cannot be read";
         return false;
-    }
-
-    const QVariant storedUrl = store->value(KEY_URL);
-    if (isStoredString(storedUrl)) {
-        const QString stored = storedUrl.toString();
-        const QString url = stored == QString::fromUtf8(LEGACY_URL) ? QString::fromUtf8(DEFAULT_URL) : stored;
+    case SavedRecord::Presence::Found: {
+        const QString url = saved.url == QString::fromUtf8(LEGACY_URL) ? QString::fromUtf8(DEFAULT_URL) : saved.url;
         if (!ServerAddress::isUsable(url)) {
             //% "The saved server address is not an http:// or https:// address with a host name, so it was not used."
             refuse(qtTrId("SAVED_URL_INVALID"));
@@ -424,26 +331,24 @@ bool Preferences::loadAndCheckPreferences()
         }
         ++m_recordGeneration;
         setUrl(url);
-        setUsername(store->value(KEY_USERNAME).toString());
-        setDomain(store->value(KEY_DOMAIN).toString());
-        int active = 0;
-        storedInt(store->value(KEY_ACTIVE_ELEMENT), &active);
-        setActiveElement(active);
-        int page = 0;
-        if (storedInt(store->value(KEY_CURRENT_PAGE), &page))
-            setCurrentPage(page);
+        setUsername(saved.username);
+        setDomain(saved.domain);
+        setActiveElement(saved.activeElement);
+        if (saved.currentPage)
+            setCurrentPage(*saved.currentPage);
         setRememberMe(true);
-
-        const QVariant plain = store->value(KEY_PASSWORD);
-        if (plain.isValid()) {
+        if (saved.plainPassword) {
             // Left by an older save: it is the password, and it moves to protected storage. The
             // plain copy stays until protected storage holds it.
-            setPassword(plain.toString());
-            storePassword(plain.toString());
+            setPassword(*saved.plainPassword);
+            m_keeper->keep(*saved.plainPassword, [this] { m_record.removePlainPassword(); });
         } else {
             readSavedPassword();
         }
         return true;
+    }
+    case SavedRecord::Presence::None:
+        break;
     }
 
     bool startNow = false;
@@ -454,58 +359,26 @@ bool Preferences::loadAndCheckPreferences()
 
 void Preferences::readSavedPassword()
 {
-    setPasswordPending(true);
     const quint64 generation = m_recordGeneration;
-    m_secrets->read(KEY_PASSWORD, [this, generation](SecretStore::Status status, const QString &secret) {
+    m_keeper->readSaved([this, generation](SecretStore::Status status, const QString &secret) {
         const bool sameRecord = generation == m_recordGeneration;
         // A saved record without its password (a locked keychain answers so too) is as good as a
         // keychain that refuses: a logon without the password would only be refused.
         const bool failed = status != SecretStore::Status::Ok;
         if (sameRecord) {
             if (failed) {
-                qCWarning(lcPrefs) << "the saved password could not be read:" << SecretStore::name(status);
-                setKeychainMessage(SecretStore::describe(status));
+                m_keeper->readFailed(status);
             } else {
-                m_protectedPassword = secret;
+                m_keeper->knowKept(secret);
                 setPassword(secret);
             }
         } else {
             qCInfo(lcPrefs) << "a password read for a record that has been replaced meanwhile was not used";
         }
-        setPasswordPending(false);
-        AsyncToken *waiting = m_deferredLogon.data();
-        m_deferredLogon.clear();
-        if (!waiting)
-            return;
-        if (m_deferredGeneration != m_recordGeneration) {
-            // Asked for a record the form holds no more (a link replaced it): what the form holds
-            // now goes out when the user asks for it.
-            waiting->deleteLater();
-            return;
-        }
-        if (sameRecord && failed) {
-            // Without the password the logon would only be refused: the user types it instead.
-            waiting->deleteLater();
-            return;
-        }
-        AsyncToken *real = startLogon();
-        connect(real, &AsyncToken::result, waiting, &AsyncToken::deliverResult);
-        connect(real, &AsyncToken::fault, waiting, &AsyncToken::deliverFault);
-        connect(waiting, &AsyncToken::finished, waiting, &QObject::deleteLater);
+        // Once the read is over: the logon asked for meanwhile goes out, or not.
+        QMetaObject::invokeMethod(
+            this, [this, sameRecord, failed] { deferredLogonReady(sameRecord, failed); }, Qt::QueuedConnection);
     });
-}
-
-void Preferences::setPasswordPending(bool pending)
-{
-    if (m_passwordPending == pending)
-        return;
-    m_passwordPending = pending;
-    // The login screen is covered while the keychain answers.
-    if (pending)
-        BlockerHandler::addBlocker();
-    else
-        BlockerHandler::removeBlocker();
-    emit passwordPendingChanged();
 }
 
 bool Preferences::readProvisioningFile(bool *startNow)
@@ -537,25 +410,34 @@ void Preferences::refuse(const QString &message)
     emit inputRefused(message);
 }
 
-void Preferences::setLinkNotice(const QString &notice)
+QString Preferences::linkNotice() const
 {
-    if (m_linkNotice == notice)
-        return;
-    m_linkNotice = notice;
-    emit linkNoticeChanged();
+    return m_inbox->notice();
 }
 
 void Preferences::dismissLinkNotice()
 {
-    setLinkNotice(QString());
+    m_inbox->dismissNotice();
 }
 
-void Preferences::setKeychainMessage(const QString &message)
+QString Preferences::keychainMessage() const
 {
-    if (m_keychainMessage == message)
-        return;
-    m_keychainMessage = message;
-    emit keychainMessageChanged();
+    return m_keeper->message();
+}
+
+bool Preferences::passwordPending() const
+{
+    return m_keeper->pending();
+}
+
+SecretStore *Preferences::secretStore() const
+{
+    return m_keeper->store();
+}
+
+int Preferences::closingClients() const
+{
+    return m_sessions->closingClients();
 }
 
 void Preferences::setPopup(QObject *popup)
@@ -572,32 +454,34 @@ void Preferences::setPopup(QObject *popup)
 
 Sk *Preferences::sk() const
 {
-    return m_session ? m_session->client() : nullptr;
+    return m_sessions->client();
 }
 
 Settings *Preferences::settings() const
 {
-    return m_session ? m_session->settings.data() : nullptr;
+    return settingsRef().data();
 }
 
 User *Preferences::userData() const
 {
-    return m_session ? m_session->userData.data() : nullptr;
+    return userDataRef().data();
 }
 
 QSharedPointer<Settings> Preferences::settingsRef() const
 {
-    return m_session ? m_session->settings : QSharedPointer<Settings>();
+    const Session *s = m_sessions->session();
+    return s ? s->settings : QSharedPointer<Settings>();
 }
 
 QSharedPointer<User> Preferences::userDataRef() const
 {
-    return m_session ? m_session->userData : QSharedPointer<User>();
+    const Session *s = m_sessions->session();
+    return s ? s->userData : QSharedPointer<User>();
 }
 
 QString Preferences::sessionID() const
 {
-    return m_session ? m_session->sessionID : QStringLiteral("0");
+    return m_sessions->sessionID();
 }
 
 QObject *Preferences::skObject() const
@@ -617,14 +501,14 @@ QObject *Preferences::userDataObject() const
 
 bool Preferences::sessionLive() const
 {
-    return m_session && m_session->isLive();
+    return m_sessions->live();
 }
 
 QString Preferences::sessionNote() const
 {
     if (!sessionLive())
         return QString();
-    const Session::Credentials &c = m_session->credentials();
+    const Session::Credentials &c = m_sessions->session()->credentials();
     const QString host = ServerAddress::host(c.url);
     //% "Logged on to %1 as %2. Changes to these fields take effect at the next log on."
     return qtTrId("LOGIN_SESSION_NOTE").arg(host.isEmpty() ? c.url : host, c.username);
@@ -632,20 +516,15 @@ QString Preferences::sessionNote() const
 
 void Preferences::reset()
 {
-    closeLiveSession();
+    m_sessions->closeLive();
     // A link that waited for the session's end is what this logon uses.
-    if (m_stagedLink)
-        applyLink(*m_stagedLink, false);
+    applyWaitingLink(false);
     // A new logon writes the record and the password through at its save; saves after later
     // pages skip what is unchanged.
-    m_protectedPassword.reset();
-    m_lastSaved.reset();
-    m_storeKnownEmpty = false;
-    const Session::Credentials sentWith { m_url, m_domain, m_username, m_password };
-    m_session = std::make_unique<Session>(std::make_unique<Sk>(baseUrl()), sentWith);
-    ++m_sessionSerial;
+    m_keeper->forgetKept();
+    m_record.forgetWritten();
+    m_sessions->begin({ m_url, m_domain, m_username, m_password });
     LogScrubber::setSecret("sessionPassword", m_password);
-    emit skChanged();
     // No change is announced, but bindings must not go on showing the last logon's settings.
     emitSessionSignals();
 }
@@ -658,33 +537,9 @@ void Preferences::emitSessionSignals()
     emit sessionStateChanged();
 }
 
-// The old session is logged off before the next logon; its client stays until the logoff is
-// answered, without the busy blocker and with its other calls dropped.
-void Preferences::closeLiveSession()
-{
-    if (!sessionLive() || !m_session->client())
-        return;
-    std::unique_ptr<Sk> client = m_session->takeClient();
-    client->detachFromScreen();
-    AsyncToken *token = client->logoff(m_session->sessionID);
-    Sk *closing = client.get();
-    m_closing.push_back(std::move(client));
-    connect(token, &AsyncToken::finished, this, [this, closing] {
-        for (auto it = m_closing.begin(); it != m_closing.end(); ++it) {
-            if (it->get() == closing) {
-                // Inside the client's own signal: it goes once the signal is through.
-                it->release()->deleteLater();
-                m_closing.erase(it);
-                return;
-            }
-        }
-    });
-    m_session->setState(Session::State::Ended);
-}
-
 AsyncToken *Preferences::logon()
 {
-    const QString url = m_stagedLink ? m_stagedLink->base() : m_url;
+    const QString url = m_inbox->hasLink() ? m_inbox->base() : m_url;
     if (!ServerAddress::isUsable(url)) {
         //% "The server address must be an http:// or https:// address with a host name."
         refuse(qtTrId("LOGIN_URL_INVALID"));
@@ -694,7 +549,7 @@ AsyncToken *Preferences::logon()
         m_inputError.clear();
         emit inputErrorChanged();
     }
-    if (m_passwordPending) {
+    if (m_keeper->pending()) {
         // The saved password is still on its way: this logon goes out once it is in.
         if (m_deferredLogon)
             m_deferredLogon->deleteLater();
@@ -705,47 +560,46 @@ AsyncToken *Preferences::logon()
     return startLogon();
 }
 
+void Preferences::deferredLogonReady(bool sameRecord, bool failed)
+{
+    AsyncToken *waiting = m_deferredLogon.data();
+    m_deferredLogon.clear();
+    if (!waiting)
+        return;
+    if (m_deferredGeneration != m_recordGeneration) {
+        // Asked for a record the form holds no more (a link replaced it): what the form holds
+        // now goes out when the user asks for it.
+        waiting->deleteLater();
+        return;
+    }
+    if (sameRecord && failed) {
+        // Without the password the logon would only be refused: the user types it instead.
+        waiting->deleteLater();
+        return;
+    }
+    AsyncToken *real = startLogon();
+    connect(real, &AsyncToken::result, waiting, &AsyncToken::deliverResult);
+    connect(real, &AsyncToken::fault, waiting, &AsyncToken::deliverFault);
+    connect(waiting, &AsyncToken::finished, waiting, &QObject::deleteLater);
+}
+
 AsyncToken *Preferences::startLogon()
 {
     reset();
-    const Session::Credentials &c = m_session->credentials();
-    AsyncToken *token = m_session->client()->logon(c.domain, c.username, c.password);
-    const quint64 serial = m_sessionSerial;
-    connect(token, &AsyncToken::result, this, [this, serial](const QVariant &result) {
-        if (!opensSession(result))
-            logonEnded(serial);
-    });
-    connect(token, &AsyncToken::fault, this, [this, serial] { logonEnded(serial); });
-    return token;
-}
-
-// A logon was refused or failed: no session, so a link that waited can fill the form now.
-void Preferences::logonEnded(quint64 serial)
-{
-    if (serial != m_sessionSerial || !m_session || m_session->state() != Session::State::Pending)
-        return;
-    m_session->setState(Session::State::Ended);
-    emit sessionStateChanged();
-    sessionEnded();
+    return m_sessions->logon();
 }
 
 void Preferences::sessionEnded()
 {
-    if (m_stagedLink)
-        applyLink(*m_stagedLink, true);
+    applyWaitingLink(true);
 }
 
 void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &r)
 {
     if (!r)
         return;
-    if (!m_session) {
-        // Taken over without a logon call of ours: the session is for what the form holds.
-        m_session
-            = std::make_unique<Session>(nullptr, Session::Credentials { m_url, m_domain, m_username, m_password });
-        ++m_sessionSerial;
-    }
-    Session &s = *m_session;
+    // Taken over without a logon call of ours: the session is for what the form holds.
+    Session &s = m_sessions->answered({ m_url, m_domain, m_username, m_password });
     const QVariant oldSettings = QVariant::fromValue(static_cast<QObject *>(s.settings.data()));
     s.settings = r->settingsRef();
     announce("settings", oldSettings, QVariant::fromValue(static_cast<QObject *>(s.settings.data())));
@@ -766,14 +620,8 @@ void Preferences::setLogonResponse(const QSharedPointer<LogonResponse> &r)
     emit sessionStateChanged();
 
     const int start = s.userData ? s.userData->startNode() : 0;
-    if (live) {
-        // The pages this user sees on this server are kept for reading offline.
-        OfflinePages *offline = OfflinePages::instance();
-        offline->setAccount(OfflineAccount::of(s.credentials().url, s.credentials().domain, s.credentials().username));
-        offline->serverAnswered();
-        if (OfflineStore *store = offline->store())
-            store->setStartNode(start);
-    }
+    if (live)
+        m_sessions->opened(start);
     setStartNode(start);
 }
 
@@ -782,8 +630,8 @@ QString Preferences::pageLink(int nodeId) const
     QString url = m_url;
     QString domain = m_domain;
     if (sessionLive()) {
-        url = m_session->credentials().url;
-        domain = m_session->credentials().domain;
+        url = m_sessions->session()->credentials().url;
+        domain = m_sessions->session()->credentials().domain;
     } else if (const OfflineAccount reading = OfflinePages::instance()->account();
                OfflinePages::instance()->offline() && reading.isValid()) {
         url = reading.server();
@@ -825,34 +673,22 @@ QString Preferences::getFileLink(QObject *object) const
     // character the server sends can change which resource or which parameters the URL names.
     const QString label = QString::fromUtf8(QUrl::toPercentEncoding(link->label()));
     const QString session = QString::fromUtf8(QUrl::toPercentEncoding(sessionID()));
-    const QString base = m_session ? m_session->baseUrl() : baseUrl();
+    const Session *s = m_sessions->session();
+    const QString base = s ? s->baseUrl() : baseUrl();
     return base + QLatin1String(fileAction) + QLatin1Char('/') + label + QLatin1Char('?') + QLatin1String(sessionName)
         + QLatin1Char('=') + session + QStringLiteral("&id=") + QString::number(link->id());
 }
 
 void Preferences::logoff()
 {
-    // A session that does not exist (none yet, refused, closed already) is not logged off again.
-    if (sessionLive() && m_session->client())
-        m_session->client()->logoff(m_session->sessionID);
+    m_sessions->sendLogoff();
     loggedOff();
 }
 
 void Preferences::loggedOff()
 {
-    // The user's stored pages and documents go with the session (or, read offline, with the
-    // saved record they were read for).
-    const Session::Credentials who
-        = m_session ? m_session->credentials() : Session::Credentials { m_url, m_domain, m_username, QString() };
-    OfflinePages *offline = OfflinePages::instance();
-    const OfflineAccount reading = offline->account();
-    offline->forget(OfflineAccount::of(who.url, who.domain, who.username));
-    offline->forget(reading);
     const QString oldSession = sessionID();
-    if (m_session) {
-        m_session->sessionID = QStringLiteral("0");
-        m_session->setState(Session::State::Ended);
-    }
+    m_sessions->loggedOff({ m_url, m_domain, m_username, QString() });
     setCurrentPage(0);
     setActiveElement(0);
     clearStore();

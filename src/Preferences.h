@@ -13,6 +13,7 @@
 
 #include "LaunchLink.h"
 #include "PathElement.h"
+#include "SavedRecord.h"
 #include "Session.h"
 
 class AsyncToken;
@@ -23,19 +24,25 @@ class LogonResponse;
 class Link;
 class SecretStore;
 class QSettings;
+class PasswordKeeper;
+class LaunchLinkInbox;
+class SessionManager;
 
 // What the client knows about its server and its user for the whole run: what the login form
 // edits (server URL, domain, user name, password, remember-me), the start node, the position
 // (current page, active element, breadcrumb) and the session of the last logon. One instance,
-// created before the shell, reached through instance().
+// created before the shell, reached through instance(). It holds the form's values and the
+// position itself and hands the rest to its parts: the saved record (SavedRecord), its password
+// in protected storage (PasswordKeeper), launch links that wait for a session's end
+// (LaunchLinkInbox) and the sessions with their clients (SessionManager).
 //
 // The form's values and the session are kept apart: a session (see Session) keeps the server and
 // the user it logged on with, so editing the form while logged on, or a launch link arriving
 // then, changes nothing the session sends, builds or saves; they take effect at the next logon.
 //
-// The password lives in protected storage (SecretStore), which answers asynchronously: nothing
-// here waits for it. While the saved password is being read, the busy blocker is up and a logon
-// asked for meanwhile goes out once the password is in.
+// The password lives in protected storage, which answers asynchronously: nothing here waits for
+// it. While the saved password is being read, the busy blocker is up and a logon asked for
+// meanwhile goes out once the password is in.
 //
 // Every announced property emits propertyChange(source, name, old, new) before its setter returns,
 // plus its own NOTIFY signal for QML bindings.
@@ -165,11 +172,11 @@ public:
 
     bool sessionLive() const;
     QString sessionNote() const;
-    QString linkNotice() const { return m_linkNotice; }
+    QString linkNotice() const;
     Q_INVOKABLE void dismissLinkNotice();
-    QString keychainMessage() const { return m_keychainMessage; }
+    QString keychainMessage() const;
     QString inputError() const { return m_inputError; }
-    bool passwordPending() const { return m_passwordPending; }
+    bool passwordPending() const;
 
     QObject *popup() const { return m_popup; }
     void setPopup(QObject *popup);
@@ -179,9 +186,9 @@ public:
 
     // The provisioning file that is read when no saved record exists.
     QString provisioningFile() const { return m_provisioningFile; }
-    SecretStore *secretStore() const { return m_secrets.get(); }
+    SecretStore *secretStore() const;
     // Clients of closed sessions whose logoff has not been answered yet.
-    int closingClients() const { return int(m_closing.size()); }
+    int closingClients() const;
 
 signals:
     void propertyChange(QObject *source, const QString &property, const QVariant &oldValue, const QVariant &newValue);
@@ -212,38 +219,15 @@ signals:
     void pageLinkOpened(int nodeId);
 
 private:
-    // The values a save writes.
-    struct SavedRecord
-    {
-        QString url;
-        QString username;
-        QString domain;
-        int activeElement = 0;
-        int currentPage = 0;
-        bool operator==(const SavedRecord &o) const
-        {
-            return url == o.url && username == o.username && domain == o.domain && activeElement == o.activeElement
-                && currentPage == o.currentPage;
-        }
-        bool operator!=(const SavedRecord &o) const { return !(*this == o); }
-    };
-
     Preferences(std::unique_ptr<SecretStore> secrets, const QString &provisioningFile);
     void announce(const char *property, const QVariant &oldValue, const QVariant &newValue);
     bool readProvisioningFile(bool *startNow);
-    // By value: it may be the staged link, which this clears.
-    void applyLink(LaunchLink link, bool askForLogon);
+    void applyLink(const LaunchLink &link, const QString &password, bool askForLogon);
+    void applyWaitingLink(bool askForLogon);
     void refuse(const QString &message);
-    void setLinkNotice(const QString &notice);
-    void setKeychainMessage(const QString &message);
-    void setPasswordPending(bool pending);
     void readSavedPassword();
-    // Writes only where the user is, into the saved record that is there.
-    void savePosition();
-    void storePassword(const QString &password);
+    void deferredLogonReady(bool sameRecord, bool failed);
     AsyncToken *startLogon();
-    void logonEnded(quint64 serial);
-    void closeLiveSession();
     void sessionEnded();
     void emitSessionSignals();
 
@@ -261,34 +245,19 @@ private:
     bool _loginFromUrl = false;
     QList<PathElement> m_path;
 
-    // What the last logon attempt owns; none before the first.
-    std::unique_ptr<Session> m_session;
-    quint64 m_sessionSerial = 0;
-    // Clients of closed sessions, kept until their logoff is answered.
-    std::vector<std::unique_ptr<Sk>> m_closing;
-    std::optional<LaunchLink> m_stagedLink;
-    // What the user typed into the password field while the link waited.
-    std::optional<QString> m_passwordForLink;
+    SavedRecord m_record;
+    PasswordKeeper *m_keeper;
+    LaunchLinkInbox *m_inbox;
+    SessionManager *m_sessions;
     // The shell's spinner; it may go before the preferences do.
     QPointer<QObject> m_popup;
 
-    std::unique_ptr<SecretStore> m_secrets;
     // Counts every change of whose record the form holds, so that a password read for one
     // record is never put into another.
     quint64 m_recordGeneration = 0;
-    bool m_passwordPending = false;
     QPointer<AsyncToken> m_deferredLogon;
     // The record the deferred logon was asked for.
     quint64 m_deferredGeneration = 0;
-    // The password last handed to protected storage, so that saving after every page does not
-    // ask the keychain to write the same password again (nor again after it refused).
-    std::optional<QString> m_protectedPassword;
-    // What the last save wrote to the persistent store in this run.
-    std::optional<SavedRecord> m_lastSaved;
-    // The store and protected storage were cleared and nothing was written since.
-    bool m_storeKnownEmpty = false;
-    QString m_linkNotice;
-    QString m_keychainMessage;
     QString m_inputError;
     QString m_provisioningFile;
 };
