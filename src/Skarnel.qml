@@ -68,30 +68,40 @@ ApplicationWindow {
     function favoriteViewComponent() { return screenComponent("views/FavoriteView.qml") }
     function searchViewComponent() { return screenComponent("views/SearchView.qml") }
 
+    // Navigation comes in through the Navigator only: these handlers are the shell's whole part in it.
+    NavigatorShell {
+        id: navigation
+        canGoBack: tabBar.currentIndex === app.processTab && processNavigator.depth > 1 && !processNavigator.busy
+                   && !BlockerHandler.visible
+        currentTab: tabBar.currentIndex
+        onShowNodeRequested: (id, context, transition, placeholder) => app.replacePages(id, context, transition, placeholder)
+        onPushRequested: (id, placeholder) => processNavigator.push(app.pageViewComponent(), { viewData: id, placeholder: placeholder })
+        onBackRequested: processNavigator.pop()
+        onTabRequested: (tab) => { tabBar.currentIndex = tab }
+    }
+    property alias navigation: navigation
+
+    function transitionFor(transition) {
+        return transition === Navigator.Pop ? popTransition
+             : transition === Navigator.Reload ? reloadTransition : pushTransition
+    }
+
     // Empties the page tab, shows one page view for the node and brings the page tab to the front.
-    // placeholder (optional): the title and breadcrumb the view shows until its page arrives.
-    function showNode(id, index, transition, placeholder) {
-        const context = index === undefined ? 0 : index
-        const operation = transition ? transition.operation : pushTransition.operation
+    function replacePages(id, context, transition, placeholder) {
         processNavigator.replace(null, pageViewComponent(),
-                                 { viewData: id, navigationContext: context, placeholder: placeholder }, operation)
+                                 { viewData: id, navigationContext: context, placeholder: placeholder },
+                                 transitionFor(transition).operation)
         tabBar.currentIndex = processTab
         // A page that hid the tab bar (menu key) is gone: the new one starts with the tabs.
         tabBar.visible = true
     }
 
+    // For the login screen until it calls the Navigator itself.
+    function showNode(id, index) { Navigator.showNode(id, index === undefined ? 0 : index) }
+
     // The start-node watch: a new start node resets the page tab without changing the selected tab.
     function loadPage() {
         processNavigator.replace(null, pageViewComponent(), { viewData: Preferences.startNode }, pushTransition.operation)
-    }
-
-    // Back one page on the page tab; false when there is nothing to go back to.
-    function goBack() {
-        if (tabBar.currentIndex !== processTab || processNavigator.depth < 2 || processNavigator.busy
-                || BlockerHandler.visible)
-            return false
-        processNavigator.pop()
-        return true
     }
 
     // The device's back key (Escape or Alt+Left on a desktop) goes back one page while there is one;
@@ -99,7 +109,7 @@ ApplicationWindow {
     Shortcut {
         sequences: ["Back", "Esc", StandardKey.Back]
         enabled: tabBar.currentIndex === app.processTab && processNavigator.depth > 1
-        onActivated: app.goBack()
+        onActivated: Navigator.goBack()
     }
 
     // The device's menu key shows or hides the tab bar while a page is shown. Caught here: in the
@@ -122,16 +132,15 @@ ApplicationWindow {
         // Without a session a reload could only fail; the notice on the page tab says why.
         if (sessionEnded)
             return
-        const view = processNavigator.currentItem
-        if (view && typeof view.pageReload === "function")
-            view.pageReload()
+        if (processNavigator.currentItem)
+            processNavigator.currentItem.pageReload()
     }
 
     Connections {
         target: Preferences
         function onStartNodeChanged() { app.loadPage() }
         // A link into the live session's own documentation shows its page (0: the start node).
-        function onPageLinkOpened(nodeId) { app.showNode(nodeId) }
+        function onPageLinkOpened(nodeId) { Navigator.showNode(nodeId) }
     }
     Connections {
         target: LaunchLinks

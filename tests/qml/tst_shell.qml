@@ -25,6 +25,9 @@ TestCase {
         verify(findChild(shell.tabNavigator, "documentFailureNotice"))
         verify(Preferences.popup)
         compare(Preferences.popup.objectName, "throbber")
+        // Navigation reaches this shell.
+        verify(shell.navigation.registered)
+        verify(Navigator.hasShell)
     }
 
     function cleanupTestCase() {
@@ -77,7 +80,7 @@ TestCase {
 
     function test_2_showNodeFromAnotherTab() {
         activations.clear()
-        shell.showNode(42)
+        verify(Navigator.showNode(42))
         settle()
         tryCompare(activations, "count", 1)
         compare(activations.signalArguments[0][0], shell.processNavigator.currentItem)
@@ -97,7 +100,7 @@ TestCase {
         settle()
         compare(shell.processNavigator.depth, 3)
         shell.tabBar.currentIndex = 1
-        shell.showNode(7, 2, shell.popTransition)
+        Navigator.showNode(7, 2, Navigator.Pop)
         settle()
         compare(shell.processNavigator.depth, 1)
         compare(shell.processNavigator.currentItem.viewData, 7)
@@ -106,20 +109,47 @@ TestCase {
     }
 
     function test_3b_backGoesUpOnePage() {
-        shell.showNode(7)
+        Navigator.showNode(7)
         settle()
-        shell.processNavigator.push(shell.pageViewComponent(), { viewData: 43 })
+        verify(Navigator.openChild(43))
         settle()
         compare(shell.processNavigator.depth, 2)
-        shell.tabBar.currentIndex = 1
-        verify(!shell.goBack(), "only on the page tab")
-        shell.tabBar.currentIndex = 0
-        verify(shell.goBack())
+        compare(shell.processNavigator.currentItem.viewData, 43)
+        verify(Navigator.selectTab(Navigator.SearchTab))
+        compare(shell.tabBar.currentIndex, 1)
+        compare(Navigator.currentTab, Navigator.SearchTab)
+        verify(!Navigator.goBack(), "only on the page tab")
+        Navigator.selectTab(Navigator.PageTab)
+        verify(Navigator.goBack())
         settle()
         compare(shell.processNavigator.depth, 1)
         compare(shell.processNavigator.currentItem.viewData, 7)
-        verify(!shell.goBack(), "nothing below the first page")
+        verify(!Navigator.goBack(), "nothing below the first page")
         compare(shell.processNavigator.depth, 1)
+    }
+
+    // A shell that leaves a request of the Navigator unhandled is refused at once, with a message,
+    // rather than dropping that request in silence later; the registered shell keeps navigating.
+    Component {
+        id: partialShell
+        Item {
+            property alias navigation: partial
+            NavigatorShell {
+                id: partial
+                onShowNodeRequested: {}
+                onPushRequested: {}
+                onBackRequested: {}
+            }
+        }
+    }
+
+    function test_3c_aShellMissingAHandlerIsRefused() {
+        const other = createTemporaryObject(partialShell, testCase)
+        verify(!other.navigation.registered)
+        verify(shell.navigation.registered)
+        shell.tabBar.currentIndex = 1
+        verify(Navigator.selectTab(Navigator.PageTab))
+        compare(shell.tabBar.currentIndex, 0)
     }
 
     function test_4_startNodeWatch() {
@@ -171,7 +201,7 @@ TestCase {
     // The menu key reaches the page tab in the real shell and hides the tab bar; showing another
     // node brings it back, since the page that hid it is gone.
     function test_7_menuKeyAndTheTabBar() {
-        shell.showNode(42)
+        Navigator.showNode(42)
         settle()
         shell.requestActivate()
         verify(shell.tabBar.visible)
@@ -181,7 +211,7 @@ TestCase {
         verify(shell.tabBar.visible)
         keyClick(Qt.Key_Menu)
         verify(!shell.tabBar.visible)
-        shell.showNode(43)
+        Navigator.showNode(43)
         settle()
         verify(shell.tabBar.visible, "the tab bar stayed hidden after showNode")
         // On another tab the key is not the page's.
@@ -194,7 +224,7 @@ TestCase {
 
     // A document that cannot be opened says so on the page tab, with Retry and Close.
     function test_8_documentThatCannotBeOpened() {
-        shell.showNode(42)
+        Navigator.showNode(42)
         settle()
         const notice = findChild(shell.tabNavigator, "documentFailureNotice")
         verify(notice)
