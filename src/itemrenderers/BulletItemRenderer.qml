@@ -68,7 +68,7 @@ Text {
         const link = linkToOpen
         if (!link)
             return
-        if (!LinkOpener.open(link, tapLink ? (link.label ? link.label : "") : filename, line))
+        if (!LinkOpener.open(link, tapLink ? (link.label ? link.label : "") : filename))
             ToolTip.show(qsTrId("DOC_NOT_KEPT"), 4000)
     }
 

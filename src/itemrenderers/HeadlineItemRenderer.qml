@@ -14,7 +14,7 @@ NodeItemRenderer {
     property real iconHeight: Units.dp(44)
     property string iconPosition: "bottom"
     readonly property alias hasChildrenIcon: hasChildrenIcon
-    // Sent when a node with children is tapped; travels up to the nearest item that handles it.
+    // Sent when a node with children is tapped; the column or the page's grid hands it to the page.
     signal itemClick(string label, var index, QtObject node)
 
     // With the marker below or to the right, the label keeps clear of its half inside the tile.
@@ -33,22 +33,16 @@ NodeItemRenderer {
     property bool takesFocus: hasChildren
     activeFocusOnTab: takesFocus
     Accessible.focusable: takesFocus
-    Accessible.onPressAction: if (hasChildren) bubbleItemClick()
-    Keys.onReturnPressed: if (hasChildren) bubbleItemClick()
-    Keys.onEnterPressed: if (hasChildren) bubbleItemClick()
-    Keys.onSpacePressed: if (hasChildren) bubbleItemClick()
+    Accessible.onPressAction: openNode()
+    Keys.onReturnPressed: openNode()
+    Keys.onEnterPressed: openNode()
+    Keys.onSpacePressed: openNode()
     // The shell draws the focus ring around it, so that no tile carries one of its own.
     readonly property bool showsFocusRing: true
 
-    // Bubbles the item-click to the first ancestor with an itemClick handler (the page view).
-    function bubbleItemClick() {
-        itemClick(item.label, item.index, item)
-        for (let p = parent; p; p = p.parent) {
-            if (typeof p.handleItemClick === "function") {
-                p.handleItemClick(item)
-                return
-            }
-        }
+    function openNode() {
+        if (hasChildren)
+            itemClick(item.label, item.index, item)
     }
 
     HasChildren {
@@ -78,7 +72,7 @@ NodeItemRenderer {
         anchors.fill: parent
         // Without children the tap travels on to whatever lies below.
         onPressed: (mouse) => { mouse.accepted = headline.hasChildren || headline.labelCut }
-        onClicked: if (headline.hasChildren) headline.bubbleItemClick()
+        onClicked: headline.openNode()
         onPressAndHold: headline.showWholeLabel()
     }
 }

@@ -4,11 +4,10 @@
 #include "TileMetrics.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Link.h"
+#include "ui/Navigator.h"
 
 #include <QDesktopServices>
 #include <QJSEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QUrl>
 
 LinkOpener::LinkOpener(QObject *parent)
@@ -28,14 +27,14 @@ LinkOpener *LinkOpener::create(QQmlEngine *, QJSEngine *)
     return opener;
 }
 
-bool LinkOpener::open(QObject *object, const QString &fileName, QQuickItem *from)
+bool LinkOpener::open(QObject *object, const QString &fileName)
 {
     auto *link = qobject_cast<Link *>(object);
     if (!link || !TileMetrics::isOpenableLinkType(link->type()))
         return true;
     const QString url = Preferences::instance()->getFileLink(link);
     if (link->type() == QLatin1String("http")) {
-        openUrl(url, from);
+        openUrl(url);
         return true;
     }
     OfflinePages *offline = OfflinePages::instance();
@@ -50,15 +49,12 @@ bool LinkOpener::open(QObject *object, const QString &fileName, QQuickItem *from
     return true;
 }
 
-void LinkOpener::openUrl(const QString &url, QQuickItem *from)
+void LinkOpener::openUrl(const QString &url)
 {
     const QVariantMap link = TileMetrics::internalLink(url);
     const QString kind = link.value(QStringLiteral("kind")).toString();
     if (kind == QLatin1String("node")) {
-        QQuickWindow *shell = from ? from->window() : nullptr;
-        if (shell && shell->metaObject()->indexOfMethod("showNode(QVariant,QVariant,QVariant)") >= 0)
-            QMetaObject::invokeMethod(shell, "showNode", Q_ARG(QVariant, link.value(QStringLiteral("id"))),
-                Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant()));
+        Navigator::instance()->showNode(link.value(QStringLiteral("id")).toInt());
     } else if (kind == QLatin1String("external")) {
         QDesktopServices::openUrl(QUrl(url));
     }

@@ -38,7 +38,7 @@ Item {
     // The internal-link rule: a link into the server's own web client shows that node on the page
     // tab, any other URL opens in the system browser.
     function openUrl(url) {
-        LinkOpener.openUrl(String(url), renderer)
+        LinkOpener.openUrl(String(url))
     }
 
     function toggleMultiline() {

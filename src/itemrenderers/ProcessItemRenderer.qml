@@ -21,6 +21,8 @@ Item {
     Accessible.role: Accessible.Grouping
     Accessible.name: treeNode && treeNode.label ? String(treeNode.label) : ""
     readonly property alias headline: headline
+    // The headline's node with children was tapped.
+    signal itemClick(string label, var index, QtObject node)
     readonly property Item infoDisplay: details.headerItem ? details.headerItem.infoLine : null
     readonly property Item linkDisplay: details.headerItem ? details.headerItem.linkLine : null
     // The list of bullet lines (its header holds the info and link lines).
@@ -122,6 +124,7 @@ Item {
         height: Math.max(implicitHeight, column.headlineHeights ? column.headlineHeights.maxProcessChildHeight : 0)
         onImplicitHeightChanged: column.raiseHeadlineHeight()
         Component.onCompleted: column.raiseHeadlineHeight()
+        onItemClick: (label, index, node) => column.itemClick(label, index, node)
     }
 
     ListView {

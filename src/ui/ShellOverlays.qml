@@ -50,7 +50,7 @@ Item {
         tone: "notice"
         text: qsTrId("SESSION_ENDED")
         actionText: qsTrId("LOGIN_LOGON")
-        onActionTriggered: overlays.shell.tabBar.currentIndex = overlays.shell.settingsTab
+        onActionTriggered: Navigator.selectTab(Navigator.LoginTab)
     }
 
     // A document that could not be opened: what went wrong, why, and Retry; on the page tab,

@@ -48,7 +48,7 @@ Page {
 
     focus: true
 
-    // Reached from a headline tile's bubbling item-click.
+    // A headline tile's item-click: the tapped node's page goes on top.
     function handleItemClick(node) {
         controller.handleItemClick(node)
     }
@@ -101,10 +101,6 @@ Page {
             cell.children[0].forceActiveFocus(Qt.TabFocusReason)
     }
 
-    function shell() {
-        return ApplicationWindow.window
-    }
-
     // Every headline of a process page is as tall as the tallest, including the columns not built
     // yet: measured for all columns at once, after configuring the page or a new column width has
     // started the page's maximum again.
@@ -154,26 +150,6 @@ Page {
         minimumDisplayWidth: view.minimumDisplayWidth
         gap: view.processGap
 
-        onShowNodeRequested: (id, index, transition, placeholder) => {
-            const app = view.shell()
-            if (!app || typeof app.showNode !== "function")
-                return
-            if (transition === "pop")
-                app.showNode(id, index, app.popTransition, placeholder)
-            else if (transition === "reload")
-                app.showNode(id, index, app.reloadTransition, placeholder)
-            else
-                app.showNode(id, index, undefined, placeholder)
-        }
-        onFallbackRequested: (id, context, placeholder) => {
-            const app = view.shell()
-            if (app && typeof app.showNode === "function")
-                app.showNode(id, context, undefined, placeholder)
-        }
-        onPushRequested: (id, placeholder) => {
-            if (view.StackView.view)
-                view.StackView.view.push(Qt.resolvedUrl("PageView.qml"), { viewData: id, placeholder: placeholder })
-        }
         onShowCorrectChildRequested: Qt.callLater(view.showCorrectChild)
         onRelayoutRequested: Qt.callLater(processList.forceLayout)
         // Columns that change width can keep their old places in the list: lay the columns out
@@ -190,12 +166,6 @@ Page {
             controller.setPlaceholder(placeholder)
         controller.navigationContext = navigationContext
         controller.viewData = viewData
-    }
-
-    Keys.onMenuPressed: {
-        const app = shell()
-        if (app && app.tabBar)
-            app.tabBar.visible = !app.tabBar.visible
     }
 
     // Popped or replaced: the view still lives through its exit transition, but what it would
@@ -391,6 +361,7 @@ Page {
                     required property var modelData
                     required property int index
                     headlineHeights: controller
+                    onItemClick: (label, index, node) => view.handleItemClick(node)
                     // Left and Right go from column to column, wherever the focus is in it.
                     Keys.onLeftPressed: view.focusColumn(index - 1)
                     Keys.onRightPressed: view.focusColumn(index + 1)
@@ -451,6 +422,7 @@ Page {
                         item: modelData
                         iconPosition: "bottom"
                         maximumLabelHeight: height - paddingTop - paddingBottom
+                        onItemClick: (label, index, node) => view.handleItemClick(node)
                     }
                 }
             }
@@ -497,13 +469,10 @@ Page {
                 actionText: controller.notStored || controller.failed ? qsTrId("ACTION_RETRY")
                           : controller.noSession ? qsTrId("LOGIN_LOGON") : ""
                 onActionTriggered: {
-                    if (controller.noSession) {
-                        const app = view.shell()
-                        if (app && app.tabBar)
-                            app.tabBar.currentIndex = app.settingsTab
-                    } else {
+                    if (controller.noSession)
+                        Navigator.selectTab(Navigator.LoginTab)
+                    else
                         controller.retry()
-                    }
                 }
             }
         }

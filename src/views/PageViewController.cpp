@@ -19,6 +19,7 @@
 #include "services/valueObjects/Treenode.h"
 #include "ui/AfterFrame.h"
 #include "ui/FaultText.h"
+#include "ui/Navigator.h"
 
 Q_LOGGING_CATEGORY(lcPage, "skarnel.page", QtInfoMsg)
 
@@ -504,7 +505,7 @@ void PageViewController::configurePage()
                 // Not inside the push or replace that made this view: the stack is still busy with it.
                 QTimer::singleShot(0, this, [this, id, context, placeholder] {
                     if (m_active)
-                        emit fallbackRequested(id, context, placeholder);
+                        Navigator::instance()->showNodeWithContext(id, context, Navigator::Push, placeholder);
                 });
             }
         }
@@ -544,7 +545,7 @@ void PageViewController::handleItemClick(QObject *object)
     QList<PathElement> path = m_breadcrumb;
     if (currentPage() > 0)
         path.append(PathElement(currentPage(), m_processTitle.trimmed()));
-    emit pushRequested(node->id(), placeholderFor(node->label(), path));
+    Navigator::instance()->openChild(node->id(), placeholderFor(node->label(), path));
 }
 
 void PageViewController::selectBreadcrumb(int index)
@@ -553,7 +554,8 @@ void PageViewController::selectBreadcrumb(int index)
     if (index < 0 || index >= m_breadcrumb.size())
         return;
     const PathElement &entry = m_breadcrumb.at(index);
-    emit showNodeRequested(entry.id, 0, QStringLiteral("pop"), placeholderFor(entry.label, m_breadcrumb.mid(0, index)));
+    Navigator::instance()->showNode(
+        entry.id, 0, Navigator::Pop, placeholderFor(entry.label, m_breadcrumb.mid(0, index)));
 }
 
 void PageViewController::pageReload()
@@ -562,7 +564,7 @@ void PageViewController::pageReload()
         sk->resetCache();
     Elementstyle::resetCache();
     const std::optional<int> data = wholeNumber(m_viewData);
-    emit showNodeRequested(data.value_or(0), 0, QStringLiteral("reload"), placeholderHere());
+    Navigator::instance()->showNode(data.value_or(0), 0, Navigator::Reload, placeholderHere());
 }
 
 void PageViewController::resize(qreal listWidth)

@@ -19,7 +19,7 @@
 // page-tree cache or asks the service for it (retrying a failed request three times), turns the
 // page's path into breadcrumb and title, records the position in the preferences, chooses the main
 // page or process page form, and answers taps, breadcrumb selections, reloads and resizes.
-// Navigation goes out as signals that PageView.qml hands to the shell and its stack.
+// Navigation goes out through the Navigator.
 class PageViewController : public QObject
 {
     Q_OBJECT
@@ -134,8 +134,9 @@ public:
     // How many process pages without columns may hand over to the next page in a row before the
     // view stops and says so.
     static constexpr int MAX_FALLBACKS = 8;
-    // The navigation context of a page shown instead of a process page without columns: the
-    // element index (0), the column to bring into view (that page) and the pages left so far.
+    // The navigation context of a page shown instead of a process page without columns (once the
+    // push or replace that made this view is over): the element index (0), the column to bring
+    // into view (that page) and the pages left so far.
     static QVariantMap fallbackContext(int column, const QList<int> &left);
 
 signals:
@@ -158,13 +159,6 @@ signals:
     void noSessionChanged();
     void loadingChanged();
 
-    // transition: "" (the stack's default push), "pop" or "reload"; placeholder: what the new
-    // view shows until its page arrives (see the property).
-    void showNodeRequested(int id, int index, const QString &transition, const QVariantMap &placeholder);
-    void pushRequested(int id, const QVariantMap &placeholder);
-    // A process page without columns shows another page instead, with a fallbackContext() as
-    // the navigation context; sent once the push or replace that made this view is over.
-    void fallbackRequested(int id, const QVariantMap &context, const QVariantMap &placeholder);
     // After the pending layout pass: scroll the breadcrumb to its end and the process list to the
     // column of the navigation context.
     void showCorrectChildRequested();

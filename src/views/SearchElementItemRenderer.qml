@@ -69,6 +69,6 @@ ItemDelegate {
 
     onClicked: {
         if (modelData)
-            ApplicationWindow.window.showNode(modelData.parent, modelData.pos)
+            Navigator.showNode(modelData.parent, modelData.pos)
     }
 }

@@ -267,9 +267,7 @@ Page {
             actionText: notLoggedOn ? qsTrId("LOGIN_LOGON") : qsTrId("ACTION_RETRY")
             onActionTriggered: {
                 if (notLoggedOn) {
-                    const app = ApplicationWindow.window
-                    if (app && app.tabBar)
-                        app.tabBar.currentIndex = app.settingsTab
+                    Navigator.selectTab(Navigator.LoginTab)
                 } else {
                     view.search()
                 }

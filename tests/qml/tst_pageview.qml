@@ -4,9 +4,9 @@ import QtTest
 import Skarnel
 import SkarnelTest
 
-// The page view against the demo server: logged on as DEMO / demo (start node 1000, the process
-// map). The window stands in for the shell: it records every showNode and shows the node as the
-// shell does, with one page view on an emptied stack.
+// The page view in the real shell against the demo server: logged on as DEMO / demo (start node
+// 1000, the process map). What the page view asks of navigation is read off the shell's side of the
+// Navigator, as the shell gets it.
 Item {
     id: root
     width: 540
@@ -14,80 +14,75 @@ Item {
 
     TestServer { id: server }
 
+    // Page views a test makes itself.
     Component {
         id: pageComponent
         PageView {}
     }
 
-    Component {
-        id: windowComponent
-        ApplicationWindow {
-            id: window
-            width: 360
-            height: 640
-            visible: true
-            property var calls: []
-            // The shell's replace runs a transition; most tests want it over at once.
-            property bool animated: false
-            readonly property QtObject pushTransition: QtObject { readonly property string kind: "slide" }
-            readonly property QtObject popTransition: QtObject { readonly property string kind: "slideBack" }
-            readonly property QtObject reloadTransition: QtObject { readonly property string kind: "crossFade" }
-            property alias processNavigator: stack
-            property alias tabBar: bar
-            function showNode(id, index, transition, placeholder) {
-                calls.push({ id: id, index: index === undefined ? 0 : index, transition: transition })
-                stack.replace(null, pageComponent,
-                              { viewData: id, navigationContext: index === undefined ? 0 : index, placeholder: placeholder },
-                              animated ? StackView.ReplaceTransition : StackView.Immediate)
-            }
-            StackView { id: stack; anchors.fill: parent }
-            footer: TabBar { id: bar; TabButton { text: "Pages" } }
-        }
-    }
-
     CallResponder { id: logonResponder }
     SignalSpy { id: resultSpy; target: logonResponder; signalName: "result" }
+    SignalSpy { id: shows; target: test.shell ? test.shell.navigation : null; signalName: "showNodeRequested" }
 
     TestCase {
         id: test
         name: "PageView"
         when: windowShown
 
-        property var window: null
+        property var shell: null
         readonly property int startNode: 1000
 
         function initTestCase() {
             verify(TestPrefs.install("memory", "/nonexistent/login.xml"))
             verify(server.running, server.lastError)
+            const component = Qt.createComponent("qrc:/qt/qml/Skarnel/Skarnel.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            shell = component.createObject(null, { width: 360, height: 640 })
+            verify(shell)
+            waitForRendering(shell.contentItem)
             Preferences.url = server.baseUrl.toString()
             Preferences.reset()
             logonResponder.token = Preferences.sk.invoke("logon", ["DEMO", "demo", "demo"])
             resultSpy.wait(10000)
             Preferences.logonResponse(logonResponder.lastResult)
             compare(Preferences.startNode, startNode)
+            // The start-node watch put up the start page.
+            tryCompare(shell.processNavigator, "depth", 1)
+            tryCompare(BlockerHandler, "count", 0, 10000)
+        }
+
+        function cleanupTestCase() {
+            shell.destroy()
         }
 
         function init() {
             Preferences.sk.resetCache()
+            shell.width = 360
+            shell.height = 640
+            shell.processNavigator.clear(StackView.Immediate)
+            Navigator.selectTab(Navigator.PageTab)
             server.resetCounters()
-            window = windowComponent.createObject(root)
-            verify(window)
-            waitForRendering(window.contentItem)
+            shows.clear()
+            waitForRendering(shell.contentItem)
         }
 
         function cleanup() {
             // A page shown by the test's last step may still be on its way.
             tryCompare(BlockerHandler, "count", 0, 10000)
+            tryCompare(shell.processNavigator, "busy", false)
             server.delayMs = 0
-            window.destroy()
-            window = null
+        }
+
+        // What the shell was asked to show, in order.
+        function calls() {
+            return shows.signalArguments.map(a => ({ id: a[0], index: a[1], transition: a[2] }))
         }
 
         function push(data, context) {
             const props = { viewData: data }
             if (context !== undefined)
                 props.navigationContext = context
-            return window.processNavigator.push(pageComponent, props, StackView.Immediate)
+            return shell.processNavigator.push(shell.pageViewComponent(), props, StackView.Immediate)
         }
 
         function waitForPage(view, id) {
@@ -122,7 +117,7 @@ Item {
         function test_cachedPageWithoutRequestOrBlocker() {
             waitForPage(push(1100), 1100)
             // The page goes into the cache once it has been drawn.
-            waitForRendering(window.contentItem)
+            waitForRendering(shell.contentItem)
             wait(50)
             compare(server.requestCount("getTree"), 1)
             let maxBlockers = 0
@@ -213,14 +208,14 @@ Item {
 
         function test_processPageWithoutColumnsShowsParent() {
             const view = push(1240)
-            tryVerify(() => window.calls.length === 1, 10000)
-            compare(window.calls[0].id, 1200)
+            tryVerify(() => calls().length === 1, 10000)
+            compare(calls()[0].id, 1200)
             // Index 0, and the page left, so that the parent shows that column.
-            compare(window.calls[0].index.index, 0)
-            compare(window.calls[0].index.column, 1240)
-            compare(window.calls[0].transition, undefined)
-            tryCompare(window.processNavigator, "depth", 1)
-            waitForPage(window.processNavigator.currentItem, 1200)
+            compare(calls()[0].index.index, 0)
+            compare(calls()[0].index.column, 1240)
+            compare(calls()[0].transition, Navigator.Push)
+            tryCompare(shell.processNavigator, "depth", 1)
+            waitForPage(shell.processNavigator.currentItem, 1200)
         }
 
         // The second visit finds the page in the cache: its fallback must not run inside the
@@ -228,32 +223,31 @@ Item {
         // misdirects the next pages.
         function test_pageWithoutColumnsOnItsFirstAndCachedVisit() {
             failOnWarning(/cannot replace|cannot push|cannot pop/)
-            window.animated = true
             for (const visit of ["first", "cached"]) {
-                window.calls = []
-                window.showNode(1240)
-                tryVerify(() => window.calls.length === 2, 10000, visit)
-                compare(window.calls[1].id, 1200, visit)
-                compare(window.calls[1].index.column, 1240, visit)
-                tryCompare(window.processNavigator, "busy", false)
-                compare(window.processNavigator.depth, 1, visit)
-                waitForPage(window.processNavigator.currentItem, 1200)
-                compare(window.processNavigator.currentItem.state, "mainPageView", visit)
+                shows.clear()
+                Navigator.showNode(1240)
+                tryVerify(() => calls().length === 2, 10000, visit)
+                compare(calls()[1].id, 1200, visit)
+                compare(calls()[1].index.column, 1240, visit)
+                tryCompare(shell.processNavigator, "busy", false)
+                compare(shell.processNavigator.depth, 1, visit)
+                waitForPage(shell.processNavigator.currentItem, 1200)
+                compare(shell.processNavigator.currentItem.state, "mainPageView", visit)
             }
             compare(server.requestCount("getTree"), 2)
             // Afterwards: a process page opens at the column asked for, and the fallback still works.
-            window.calls = []
-            window.showNode(1100, 2)
-            tryCompare(window.processNavigator, "busy", false)
-            const page = window.processNavigator.currentItem
+            shows.clear()
+            Navigator.showNode(1100, 2)
+            tryCompare(shell.processNavigator, "busy", false)
+            const page = shell.processNavigator.currentItem
             waitForPage(page, 1100)
             compare(page.controller.navigationContext, 2)
             compare(Preferences.activeElement, 2)
-            window.showNode(1240)
-            tryVerify(() => window.calls.length === 3, 10000)
-            compare(window.calls[2].id, 1200)
-            tryCompare(window.processNavigator, "busy", false)
-            waitForPage(window.processNavigator.currentItem, 1200)
+            Navigator.showNode(1240)
+            tryVerify(() => calls().length === 3, 10000)
+            compare(calls()[2].id, 1200)
+            tryCompare(shell.processNavigator, "busy", false)
+            waitForPage(shell.processNavigator.currentItem, 1200)
         }
 
         // A view that has left its stack (popped, or replaced by the shell) drops the reply to its
@@ -265,19 +259,19 @@ Item {
         function test_viewOffItsStackDropsItsReply(data) {
             waitForPage(push(1000), 1000)
             waitForPage(push(1100), 1100) // cached from now on
-            window.processNavigator.pop(null, StackView.Immediate)
+            shell.processNavigator.pop(null, StackView.Immediate)
             // The last page configured is the place to return to: 1100.
             compare(Number(TestPrefs.storedValue("currentPage")), 1100)
             server.delayMs = 400
             // Made by the test, so that the stack leaves it alive when it goes.
             const late = createTemporaryObject(pageComponent, root, { viewData: 1210 })
-            window.processNavigator.push(late, {}, StackView.Immediate)
+            shell.processNavigator.push(late, {}, StackView.Immediate)
             verify(late.onStack)
             if (data.tag === "popped") {
-                window.processNavigator.pop(StackView.Immediate)
+                shell.processNavigator.pop(StackView.Immediate)
             } else {
-                window.showNode(1100)
-                waitForPage(window.processNavigator.currentItem, 1100)
+                Navigator.showNode(1100)
+                waitForPage(shell.processNavigator.currentItem, 1100)
             }
             verify(!late.onStack)
             // Nothing covers the screen for an answer that will be thrown away.
@@ -291,7 +285,7 @@ Item {
             compare(Preferences.path.map(e => e.id), path)
             compare(path, [1000])
             compare(Number(TestPrefs.storedValue("currentPage")), 1100)
-            compare(window.calls.length, data.tag === "popped" ? 0 : 1)
+            compare(calls().length, data.tag === "popped" ? 0 : 1)
         }
 
         // A new page for a view starts its retries afresh.
@@ -310,11 +304,11 @@ Item {
         function test_columnWithoutChildrenOpensItsProcessPageThere() {
             // A search hit on a bullet names its column as the page: the process page opens on that column.
             const view = push(1104)
-            tryVerify(() => window.calls.length === 1, 10000)
-            compare(window.calls[0].id, 1100)
-            compare(window.calls[0].index.column, 1104)
-            tryCompare(window.processNavigator, "depth", 1)
-            const page = window.processNavigator.currentItem
+            tryVerify(() => calls().length === 1, 10000)
+            compare(calls()[0].id, 1100)
+            compare(calls()[0].index.column, 1104)
+            tryCompare(shell.processNavigator, "depth", 1)
+            const page = shell.processNavigator.currentItem
             waitForPage(page, 1100)
             const list = page.processList
             tryVerify(() => list.count === 6 && page.columnWidth > 0)
@@ -355,7 +349,7 @@ Item {
             verify(!plain.hasChildren)
             verify(!plain.hasChildrenIcon.visible)
             mouseClick(plain, plain.width / 2, plain.height / 3)
-            compare(window.processNavigator.depth, 1)
+            compare(shell.processNavigator.depth, 1)
             // A tile whose node has children wears the marker and opens the node's page. (The demo
             // server sends a page's children without theirs; give the tile a child list then.)
             const tile = grid.itemAtIndex(0).children[0]
@@ -364,8 +358,8 @@ Item {
             verify(tile.hasChildren)
             verify(tile.hasChildrenIcon.visible)
             mouseClick(tile, tile.width / 2, tile.height / 3)
-            tryCompare(window.processNavigator, "depth", 2)
-            const next = window.processNavigator.currentItem
+            tryCompare(shell.processNavigator, "depth", 2)
+            const next = shell.processNavigator.currentItem
             compare(next.viewData, tile.item.id)
             compare(next.navigationContext, undefined)
             waitForPage(next, next.viewData)
@@ -406,8 +400,8 @@ Item {
             if (data.faults > 0)
                 server.failNext("getTree", data.faults, "fault")
             mouseClick(target, Math.min(target.width / 2, Units.dp(40)), target.height / 2)
-            tryVerify(() => window.processNavigator.currentItem !== view, 10000)
-            const next = window.processNavigator.currentItem
+            tryVerify(() => shell.processNavigator.currentItem !== view, 10000)
+            const next = shell.processNavigator.currentItem
             compare(next.tree, null)
             compare(next.titleLabel.text, title)
             compare(next.breadCrumbList.count, crumbs.length)
@@ -440,11 +434,11 @@ Item {
             waitForRendering(list)
             // The list has scrolled to its last entry, the parent; tap the visible end of the first.
             mouseClick(crumb, crumb.width - Units.dp(20), list.height / 2)
-            compare(window.calls.length, 1)
-            compare(window.calls[0].id, 1000)
-            compare(window.calls[0].index, 0)
-            compare(window.calls[0].transition, window.popTransition)
-            compare(window.processNavigator.depth, 1)
+            compare(calls().length, 1)
+            compare(calls()[0].id, 1000)
+            compare(calls()[0].index, 0)
+            compare(calls()[0].transition, Navigator.Pop)
+            compare(shell.processNavigator.depth, 1)
         }
 
         function test_reloadAsksAgain() {
@@ -452,11 +446,11 @@ Item {
             waitForPage(view, startNode)
             compare(server.requestCount("getTree"), 1)
             view.pageReload()
-            compare(window.calls.length, 1)
-            compare(window.calls[0].id, 0)
-            compare(window.calls[0].index, 0)
-            compare(window.calls[0].transition, window.reloadTransition)
-            const next = window.processNavigator.currentItem
+            compare(calls().length, 1)
+            compare(calls()[0].id, 0)
+            compare(calls()[0].index, 0)
+            compare(calls()[0].transition, Navigator.Reload)
+            const next = shell.processNavigator.currentItem
             verify(next !== view)
             waitForPage(next, startNode)
             compare(server.requestCount("getTree"), 2)
@@ -470,7 +464,7 @@ Item {
         }
 
         function test_columnWidths(data) {
-            window.width = data.width
+            shell.width = data.width
             const view = push(1100)
             waitForPage(view, 1100)
             const list = view.processList
@@ -481,7 +475,7 @@ Item {
 
         function test_equalHeadlineHeights() {
             // Narrow enough that "Technical clarification" (the second column) takes two lines.
-            window.width = 200
+            shell.width = 200
             const view = push(1100)
             waitForPage(view, 1100)
             const list = view.processList
@@ -500,14 +494,14 @@ Item {
             waitForPage(next, 1210)
             tryVerify(() => next.controller.maxProcessChildHeight > 0)
             compare(view.controller.maxProcessChildHeight, tall)
-            window.processNavigator.pop(StackView.Immediate)
-            compare(window.processNavigator.currentItem, view)
+            shell.processNavigator.pop(StackView.Immediate)
+            compare(shell.processNavigator.currentItem, view)
             waitForRendering(view)
             compare(first.height, tall)
             compare(second.height, tall)
 
             // Wider columns: the headlines shrink to one line again.
-            window.width = 360
+            shell.width = 360
             tryVerify(() => list.itemAtIndex(1) !== null && list.itemAtIndex(1).headline.implicitHeight < tall)
             const wide = list.itemAtIndex(1).headline
             tryCompare(view.controller, "maxProcessChildHeight", wide.implicitHeight)
@@ -518,7 +512,7 @@ Item {
         function test_equalHeadlinesBeforeTheTallestColumnIsBuilt() {
             // At this width "Industrialisation", the sixth column of 1500, takes two lines and the
             // other headlines one; only the columns near the view are built.
-            window.width = 150
+            shell.width = 150
             const view = push(1500)
             waitForPage(view, 1500)
             const list = view.processList
@@ -538,12 +532,13 @@ Item {
         function test_menuKeyTogglesTabBar() {
             const view = push(0)
             waitForPage(view, startNode)
+            shell.requestActivate()
             view.forceActiveFocus()
-            verify(window.tabBar.visible)
+            verify(shell.tabBar.visible)
             keyClick(Qt.Key_Menu)
-            compare(window.tabBar.visible, false)
+            compare(shell.tabBar.visible, false)
             keyClick(Qt.Key_Menu)
-            compare(window.tabBar.visible, true)
+            compare(shell.tabBar.visible, true)
         }
     }
 }

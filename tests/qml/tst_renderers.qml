@@ -4,7 +4,8 @@ import QtTest
 import Skarnel
 import SkarnelTest
 
-// The process column renderers on a real page of the demo server (1100, Sales & Customer Service).
+// The process column renderers on a real page of the demo server (1100, Sales & Customer Service);
+// what a tapped link does, on that page in the real shell.
 Item {
     id: root
     width: 400
@@ -18,19 +19,6 @@ Item {
     BulletItemRenderer { id: bulletLine; y: 620; width: 360 }
     UrlSink { id: browser }
 
-    // A stand-in for the shell that records the nodes it is asked to show.
-    Component {
-        id: shellComponent
-        ApplicationWindow {
-            width: 360
-            height: 200
-            visible: true
-            property var shown: []
-            function showNode(id, index, transition) { shown.push([id, index, transition]) }
-            property alias line: windowLine
-            BulletItemRenderer { id: windowLine; width: 340 }
-        }
-    }
     HeadlineItemRenderer { id: headline; y: 680; width: 200; height: 100; iconWidth: 32; iconHeight: 32 }
     HeadlineItemRenderer { id: tile; x: 200; y: 680; width: 200; height: 100 }
     ConnectionCounter { id: imageServer }
@@ -52,9 +40,15 @@ Item {
         name: "Renderers"
         when: windowShown
         property var tree: null
+        property var shell: null
 
         function initTestCase() {
             verify(TestPrefs.install("memory", "/nonexistent/login.xml"))
+            const component = Qt.createComponent("qrc:/qt/qml/Skarnel/Skarnel.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            shell = component.createObject(null)
+            verify(shell)
+            waitForRendering(shell.contentItem)
             Preferences.url = server.baseUrl.toString()
             Preferences.reset()
             responder.token = Preferences.sk.invoke("logon", ["DEMO", "demo", "demo"])
@@ -65,6 +59,10 @@ Item {
             resultSpy.wait(10000)
             tree = responder.lastResult
             verify(tree && tree.node)
+        }
+
+        function cleanupTestCase() {
+            shell.destroy()
         }
 
         function columnNode(i) {
@@ -228,38 +226,68 @@ Item {
             return null
         }
 
+        // Page 1100 in the real shell at the column given, once it stands still there.
+        function showColumn(column) {
+            Navigator.showNode(1100, column)
+            tryCompare(shell.processNavigator, "busy", false)
+            const page = shell.processNavigator.currentItem
+            tryCompare(page, "currentPage", 1100, 10000)
+            tryCompare(BlockerHandler, "count", 0)
+            const list = page.processList
+            tryVerify(() => list.itemAtIndex(column) !== null && page.columnWidth > 0)
+            tryCompare(list, "contentX", list.originX + column * (page.columnWidth + list.spacing))
+            waitForRendering(shell.contentItem)
+            return list.itemAtIndex(column)
+        }
+
+        // The bullet line of the column whose link is of the type and whose address holds part.
+        function lineInColumn(column, type, part) {
+            const bullets = column.bullets
+            for (let i = 0; i < bullets.count; ++i) {
+                const line = bullets.itemAtIndex(i)
+                const l = line && line.item ? line.item.link : null
+                if (l && l.type === type && String(l.status).indexOf(part) >= 0)
+                    return line
+            }
+            return null
+        }
+
+        // Bullet lines of page 1100 tapped on the page tab: a web link goes to the system browser,
+        // a link to this server's launch page (flex/Skarnel.php?start=1500) shows that page (fetched
+        // under the blocker, as every page is), a document goes to the opener under the blocker.
         function test_openingLinks_data() {
             return [
-                { tag: "web link: system browser", type: "http", part: "erp.nordhavn", browser: true, node: -1 },
-                { tag: "internal link: the node", type: "http", part: "flex/Skarnel.php", browser: false, node: 1500 },
-                { tag: "document: the opener under a blocker", type: "linkfile", part: "", browser: true, node: -1,
-                  blocker: true },
+                { tag: "web link: system browser", column: 0, type: "http", part: "erp.nordhavn", browser: true,
+                  page: 1100 },
+                { tag: "internal link: the node", column: 1, type: "http", part: "flex/Skarnel.php?start=1500",
+                  browser: false, page: 1500, blocker: true },
+                { tag: "document: the opener under a blocker", column: 2, type: "linkfile", part: "", browser: true,
+                  page: 1100, blocker: true },
             ]
         }
 
         function test_openingLinks(data) {
-            const shell = createTemporaryObject(shellComponent, root)
-            waitForRendering(shell.contentItem)
-            const bullet = bulletWithLink(data.type, data.part)
-            verify(bullet, "the demo page has such a bullet")
-            shell.line.item = bullet
-            compare(shell.line.styleName, "linkBullet")
+            const line = lineInColumn(showColumn(data.column), data.type, data.part)
+            verify(line, "column " + data.column + " of the demo page has such a bullet")
+            compare(line.styleName, "linkBullet")
+            const link = line.item.link
             browser.clear()
             let maxBlockers = 0
             const watch = function() { maxBlockers = Math.max(maxBlockers, BlockerHandler.count) }
             BlockerHandler.countChanged.connect(watch)
-            mouseClick(shell.line, 10, shell.line.height / 2)
+            mouseClick(line, Units.dp(10), line.height / 2)
             BlockerHandler.countChanged.disconnect(watch)
-            compare(BlockerHandler.count, 0)
             compare(maxBlockers, data.blocker ? 1 : 0)
             compare(browser.urls.length, data.browser ? 1 : 0)
             if (data.browser)
-                compare(browser.urls[0], decodeURI(data.blocker ? Preferences.getFileLink(bullet.link) : bullet.link.status))
-            compare(shell.shown.length, data.node >= 0 ? 1 : 0)
-            if (data.node >= 0) {
-                compare(shell.shown[0][0], data.node)
-                compare(shell.shown[0][1], 0)
-            }
+                compare(browser.urls[0], decodeURI(data.blocker ? Preferences.getFileLink(link) : link.status))
+            tryCompare(shell.processNavigator, "busy", false)
+            compare(shell.tabBar.currentIndex, 0)
+            compare(shell.processNavigator.depth, 1)
+            const page = shell.processNavigator.currentItem
+            tryCompare(page, "currentPage", data.page, 10000)
+            compare(page.viewData, data.page)
+            tryCompare(BlockerHandler, "count", 0)
         }
 
         function test_iconPlacement_data() {

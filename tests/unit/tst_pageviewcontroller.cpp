@@ -26,6 +26,7 @@
 #include "services/valueObjects/Settings.h"
 #include "services/valueObjects/User.h"
 #include "tst_soap_support.h"
+#include "ui/NavigatorShell.h"
 #include "views/PageViewController.h"
 
 namespace {
@@ -51,6 +52,17 @@ QByteArray pageWithoutColumns(int id)
         + "</id><type xsi:type=\"xsd:string\">process</type></node>";
     return treeReply(node, "Parent|Page " + n, QByteArray::number(id + 1) + '|' + n);
 }
+
+// A shell that records what the Navigator asks of it, registered as the real shell registers.
+struct RecordingShell
+{
+    NavigatorShell shell;
+    QSignalSpy shows { &shell, &NavigatorShell::showNodeRequested };
+    QSignalSpy pushes { &shell, &NavigatorShell::pushRequested };
+    QSignalSpy backs { &shell, &NavigatorShell::backRequested };
+    QSignalSpy tabs { &shell, &NavigatorShell::tabRequested };
+    RecordingShell() { QVERIFY(shell.registerWithNavigator()); }
+};
 
 } // namespace
 
@@ -124,16 +136,15 @@ private slots:
     {
         mode = Mode::NoNode;
         prefs->setPath({ PathElement(1, QStringLiteral("Top")) });
+        RecordingShell shell;
         PageViewController view;
-        QSignalSpy fallbacks(&view, &PageViewController::fallbackRequested);
-        QSignalSpy shows(&view, &PageViewController::showNodeRequested);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("holds no node"));
         view.setViewData(500);
         QTRY_COMPARE_WITH_TIMEOUT(view.message(), qtTrId("PAGE_NO_NODE"), 10000);
         QTest::qWait(200);
         QCOMPARE(treeRequests, 1);
-        QCOMPARE(fallbacks.count(), 0);
-        QCOMPARE(shows.count(), 0);
+        QCOMPARE(shell.shows.count(), 0);
+        QCOMPARE(shell.pushes.count(), 0);
         QCOMPARE(view.currentPage(), -1);
         QCOMPARE(prefs->path().size(), 1);
         QVERIFY(Preferences::openStore()->allKeys().isEmpty());
@@ -146,6 +157,7 @@ private slots:
     {
         mode = Mode::Chain;
         std::vector<std::unique_ptr<PageViewController>> shown;
+        RecordingShell shell;
         std::function<void(int, const QVariant &)> show = [&](int id, const QVariant &context) {
             if (shown.size() >= 100)
                 return;
@@ -153,12 +165,12 @@ private slots:
             if (!shown.empty())
                 shown.back()->leaveStack();
             auto view = std::make_unique<PageViewController>();
-            connect(view.get(), &PageViewController::fallbackRequested, this,
-                [&show](int next, const QVariantMap &c) { show(next, c); });
             view->setNavigationContext(context);
             view->setViewData(id);
             shown.push_back(std::move(view));
         };
+        connect(&shell.shell, &NavigatorShell::showNodeRequested, this,
+            [&show](int next, const QVariant &context) { show(next, context); });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no columns and no page to fall back to"));
         show(100, QVariant());
         QTRY_VERIFY_WITH_TIMEOUT(!shown.back()->message().isEmpty(), 10000);
