@@ -79,8 +79,8 @@ bool Navigator::registerShell(NavigatorShell *shell)
         return false;
     const QStringList unhandled = shell->unhandledRequests();
     if (!unhandled.isEmpty()) {
-        qCCritical(lcNavigation).noquote() << "The shell does not handle" << unhandled.join(QLatin1String(", "))
-                                           << "- navigation is refused";
+        qCCritical(lcNavigation).noquote()
+            << "The shell does not handle" << unhandled.join(QLatin1String(", ")) << "- navigation is refused";
         return false;
     }
     if (m_shell && m_shell != shell)

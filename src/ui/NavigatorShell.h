@@ -43,8 +43,8 @@ public:
 
 signals:
     // Replace the page tab's stack by one page view and select the page tab.
-    void showNodeRequested(int id, const QVariant &context, Navigator::Transition transition,
-        const QVariantMap &placeholder);
+    void showNodeRequested(
+        int id, const QVariant &context, Navigator::Transition transition, const QVariantMap &placeholder);
     // Push a page view onto the page tab's stack.
     void pushRequested(int id, const QVariantMap &placeholder);
     // Pop the page in front (only asked while canGoBack).
