@@ -65,6 +65,14 @@ private slots:
             << "stall"
             << "getTree" << (QStringList { "--timeout", "1.5" } + tree)
             << "getTree failed: timed out after 1.5 s: nothing came from 127.0.0.1:%1";
+        // A page whose 41 nodes, shared through references, make 2^40 paths; a page whose nodes
+        // hold each other.
+        QTest::newRow("records shared 2^40 times over")
+            << "canned:" + Hostile::dataFile("hostile-tree-diamond.xml")
+            << "getTree" << tree << "the reply is too large to print";
+        QTest::newRow("records that hold each other")
+            << "canned:" + Hostile::dataFile("hostile-tree-cycle.xml")
+            << "getTree" << tree << "refers to itself (a reference cycle)";
         // clang-format on
     }
 

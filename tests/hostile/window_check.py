@@ -60,6 +60,14 @@ CASES = {
     "not XML": dict(
         server=["--mode", "type:text/html", "--on", "getTree"],
         expect=re.escape(TREE_FAILED + SERVER_ERROR + "The reply is text/html, not XML"), retry=True),
+    # 41 nodes that references share, 2^40 paths: the page shows, and the app goes on answering.
+    "records shared 2^40 times over": dict(
+        tree=os.path.join(DATA, "hostile-tree-diamond.xml"), server=["--mode", "good"],
+        expect=re.escape("Level 1")),
+    "records that hold each other": dict(
+        server=["--mode", "canned:" + os.path.join(DATA, "hostile-tree-cycle.xml"), "--on", "getTree"],
+        expect=re.escape(TREE_FAILED + SERVER_ERROR) + r"Reply value of Treenode\.node refers to itself \(a reference cycle\)",
+        retry=True),
     "Tree without its node": dict(
         server=["--mode", "canned:" + os.path.join(DATA, "hostile-tree-no-node.xml"), "--on", "getTree"],
         expect=re.escape("The server sent this page without its content.")),

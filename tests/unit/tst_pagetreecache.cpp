@@ -4,9 +4,12 @@
 #include <QtTest>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "services/http/PageTreeCache.h"
 #include "services/http/Sk.h"
+#include "services/http/soap/SoapReplyDecoder.h"
 #include "services/valueObjects/Bullet.h"
 #include "services/valueObjects/Link.h"
 #include "services/valueObjects/Owner.h"
@@ -55,6 +58,43 @@ QSharedPointer<Tree> page(int id, int columns, int bullets)
     node->setNode(children);
     tree->setNode(node);
     return tree;
+}
+
+// A node whose list of children holds `next` `times` times.
+QSharedPointer<Treenode> nodeOver(int id, const QSharedPointer<Treenode> &next, int times)
+{
+    auto node = Treenode::create();
+    node->setId(id);
+    node->setLabel(QStringLiteral("Level %1").arg(id));
+    auto children = PlainArray::create();
+    for (int i = 0; next && i < times; ++i)
+        children->append(QVariant::fromValue(RecordRef(next)));
+    node->setNode(children);
+    return node;
+}
+
+// `levels` levels below a top node, each holding the next `times` times.
+QSharedPointer<Tree> layered(int levels, int times)
+{
+    QSharedPointer<Treenode> next;
+    for (int id = levels; id >= 0; --id)
+        next = nodeOver(id, next, times);
+    auto tree = Tree::create();
+    tree->setNode(next);
+    return tree;
+}
+
+QSharedPointer<Tree> decodedTree(const QString &file)
+{
+    QFile f(QStringLiteral(SKARNEL_TEST_DATA "/soap/") + file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    SoapReplyDecoder::ResultType type;
+    type.kind = FieldKind::Record;
+    type.recordType = &Tree::staticRecordType();
+    ServiceFault fault;
+    const QVariant v = SoapReplyDecoder::decode(f.readAll(), type, &fault);
+    return qSharedPointerObjectCast<Tree>(v.value<RecordRef>());
 }
 
 size_t heapInUse()
@@ -115,6 +155,42 @@ private slots:
         cache.clear();
         QCOMPARE(cache.size(), 0);
         QCOMPARE(cache.bytes(), 0);
+    }
+
+    // Records that the reply's references share are weighed once, in time that grows with the
+    // distinct records: a diamond of 40 levels is 41 nodes (and 2^40 paths), and a cycle ends. A
+    // walk along the paths would not end within the alarm.
+    void sharedRecordsWeighOnce()
+    {
+        alarm(20);
+#if !defined(__SANITIZE_ADDRESS__)
+        const rlimit limit { 4096ul << 20, 4096ul << 20 };
+        QCOMPARE(setrlimit(RLIMIT_AS, &limit), 0);
+#endif
+        const QSharedPointer<Tree> chain = layered(40, 1);
+        const QSharedPointer<Tree> diamond = layered(40, 2);
+        // The same 41 nodes, the diamond's lists one more element each.
+        QVERIFY2(diamond->footprint() > chain->footprint() && diamond->footprint() < chain->footprint() * 11 / 10,
+            qPrintable(QStringLiteral("diamond %1, chain %2").arg(diamond->footprint()).arg(chain->footprint())));
+
+        // As the decoder builds it from the wire: 41 shared nodes, within a page's usual weight.
+        const QSharedPointer<Tree> decoded = decodedTree(QStringLiteral("hostile-tree-diamond.xml"));
+        QVERIFY(decoded);
+        QVERIFY2(decoded->footprint() < 200 * 1024, qPrintable(QString::number(decoded->footprint())));
+        PageTreeCache cache;
+        cache.put(100, decoded);
+        QCOMPARE(cache.get(100), decoded);
+        QCOMPARE(cache.bytes(), decoded->footprint());
+
+        // Two nodes that hold each other (made through the setters; the decoder refuses them):
+        // each reaches both.
+        const auto a = nodeOver(1, nullptr, 0);
+        const auto b = nodeOver(2, a, 1);
+        a->nodeRef()->append(QVariant::fromValue(RecordRef(b)));
+        QCOMPARE(a->footprint(), b->footprint());
+        QVERIFY(a->footprint() < chain->footprint());
+        a->setNode(QSharedPointer<RecordList>()); // no leak for the sanitizer to report
+        alarm(0);
     }
 
     void serviceClientCacheIsBounded()

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <unistd.h>
+
 #include "services/http/RecordJson.h"
 #include "services/valueObjects/Treepage.h"
 
@@ -71,9 +73,14 @@ private slots:
                    + QChar(0xD800) + QStringLiteral("12345678"))
             << QByteArray("\"abcdefgh\xC3\xBCijklmnop\xE4\xB8\xADqrstuvw\xF0\x9F\x98\x80yz\xEF\xBF\xBD"
                           "12345678\"");
+        // A terminal takes DEL and the C1 controls (U+009B is ESC [) as it takes ESC.
         QTest::newRow("DEL and a control character after eight letters")
             << QVariant(QStringLiteral("abcdefgh\x7Fijklmnop\x01qrstuvwx"))
-            << QByteArray("\"abcdefgh\x7Fijklmnop\\u0001qrstuvwx\"");
+            << QByteArray("\"abcdefgh\\u007Fijklmnop\\u0001qrstuvwx\"");
+        QTest::newRow("C1 controls, and the letters around them")
+            << QVariant(QString(QChar(0x9B)) + QStringLiteral("2J") + QChar(0x80) + QChar(0x9F) + QChar(0xA0)
+                   + QChar(0xFC))
+            << QByteArray("\"\\u009B2J\\u0080\\u009F\xC2\xA0\xC3\xBC\"");
         QTest::newRow("empty string") << QVariant(QString(QLatin1String(""))) << QByteArray("\"\"");
         QTest::newRow("int") << QVariant(-2147483647 - 1) << QByteArray("-2147483648");
         QTest::newRow("long") << QVariant(qlonglong(1) << 40) << QByteArray("1099511627776");
@@ -111,9 +118,12 @@ private slots:
     }
 
     // Each page lists the next one twice: 40 levels make 2^40 paths out of 41 records. The output
-    // is given up instead of growing without end.
+    // is given up at once (weighed over the 41 records) instead of growing to its cap.
     void sharedRecordsCannotBlowUpTheOutput()
     {
+        alarm(20);
+        QElapsedTimer clock;
+        clock.start();
         QSharedPointer<Treepage> next = page(QStringLiteral("bottom"));
         for (int i = 0; i < 40; ++i) {
             auto p = page(QString::number(i));
@@ -127,6 +137,7 @@ private slots:
         const QByteArray json = RecordJson::write(QVariant::fromValue(RecordRef(next)), 2, &tooLarge);
         QVERIFY(tooLarge);
         QVERIFY(json.isEmpty());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 
         // A shared record within the limit is written out at each place it stands.
         auto small = page(QStringLiteral("top"));
@@ -137,6 +148,37 @@ private slots:
         const QByteArray ok = RecordJson::write(QVariant::fromValue(RecordRef(small)), 0, &tooLarge);
         QVERIFY(!tooLarge);
         QCOMPARE(ok.count("\"leaf\""), 2);
+        alarm(0);
+    }
+
+    // Records that hold themselves (made through the setters; the decoder refuses them) would be
+    // written without end, and the writer's recursion with them.
+    void recordsThatHoldThemselvesAreNotWritten()
+    {
+        alarm(20);
+        auto a = page(QStringLiteral("a"));
+        auto b = page(QStringLiteral("b"));
+        auto toB = PlainArray::create();
+        toB->append(QVariant::fromValue(RecordRef(b)));
+        a->setP(toB);
+        auto toA = PlainArray::create();
+        toA->append(QVariant::fromValue(RecordRef(a)));
+        b->setP(toA);
+        for (const QVariant &v :
+            { QVariant::fromValue(RecordRef(a)), QVariant(QVariantList { 1, QVariant::fromValue(RecordRef(b)) }) }) {
+            bool tooLarge = false;
+            QVERIFY(RecordJson::write(v, 2, &tooLarge).isEmpty());
+            QVERIFY(tooLarge);
+        }
+        // A shared array that holds itself.
+        auto self = PlainArray::create();
+        self->append(QVariant::fromValue(self));
+        bool tooLarge = false;
+        QVERIFY(RecordJson::write(QVariant::fromValue(self), 0, &tooLarge).isEmpty());
+        QVERIFY(tooLarge);
+        self->clear();
+        a->setP(PlainArray());
+        alarm(0);
     }
 };
 

@@ -210,7 +210,7 @@ QString Emitter::superHeader(const RecordDef &r) const
       << "    QVariant fieldValue(int index) const override;\n"
       << "    void setFieldValue(int index, const QVariant &value) override;\n"
       << "    void visitFields(FieldVisitor &visitor) const override;\n"
-      << "    qsizetype footprint() const override;\n";
+      << "    qsizetype ownFootprint() const override;\n";
     for (const Field &f : r.fields) {
         o << "\n    // " << f.name << ": " << describe(f.type) << "\n";
         if (f.type.kind == Kind::Record) {
@@ -297,13 +297,12 @@ QString Emitter::superSource(const RecordDef &r) const
     }
     o << "}\n\n";
 
-    o << "qsizetype " << cls << "::footprint() const\n{\n    return objectFootprint(sizeof(*this))";
+    // Records and lists below are counted by Record::footprint()'s walk, once each.
+    o << "qsizetype " << cls << "::ownFootprint() const\n{\n    return objectFootprint(sizeof(*this))";
     for (const Field &f : r.fields) {
         switch (f.type.kind) {
         case Kind::String: o << "\n        + stringFootprint(" << member(f) << ")"; break;
         case Kind::Untyped: o << "\n        + variantFootprint(" << member(f) << ")"; break;
-        case Kind::Record: o << "\n        + recordFootprint(" << member(f) << ".data())"; break;
-        case Kind::List: o << "\n        + listFootprint(" << member(f) << ".data())"; break;
         default: break;
         }
     }

@@ -10,6 +10,9 @@
 class RecordJson
 {
 public:
-    // Output beyond 64 MB is given up: *tooLarge is set and the result is empty.
+    // Output beyond 64 MB is given up: *tooLarge is set and the result is empty. So is output of
+    // more than a million records, a shared record counted wherever it is reached (weighed before
+    // anything is written, in time linear in the distinct records), and records that hold
+    // themselves.
     static QByteArray write(const QVariant &value, int indent = 2, bool *tooLarge = nullptr);
 };

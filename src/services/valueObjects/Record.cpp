@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 #include <QMetaMethod>
+#include <QSet>
 
 Q_LOGGING_CATEGORY(lcRecords, "skarnel.records")
 
@@ -194,18 +195,87 @@ qsizetype Record::stringFootprint(const QString &s)
     return allocation(16 + 2 * (s.capacity() + 1)) / holders;
 }
 
-qsizetype Record::listFootprint(const RecordList *list)
-{
-    return list ? list->footprint() : 0;
-}
-
 qsizetype Record::variantFootprint(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString)
-        return stringFootprint(value.toString());
-    if (value.metaType() == QMetaType::fromType<RecordRef>())
-        return recordFootprint(value.value<RecordRef>().data());
-    return 0;
+    return value.typeId() == QMetaType::QString ? stringFootprint(value.toString()) : 0;
+}
+
+namespace {
+
+// Every record and list reached from where it starts, each once: a work list instead of recursion,
+// so that neither a deep chain nor a cycle takes the stack.
+class FootprintWalk : public FieldVisitor
+{
+public:
+    qsizetype bytes = 0;
+
+    void add(const Record *record)
+    {
+        if (record && !m_seen.contains(record)) {
+            m_seen.insert(record);
+            m_records.append(record);
+        }
+    }
+    void add(const RecordList *list)
+    {
+        if (list && !m_seen.contains(list)) {
+            m_seen.insert(list);
+            m_lists.append(list);
+        }
+    }
+    void add(const QVariant &value)
+    {
+        if (value.metaType() == QMetaType::fromType<RecordRef>())
+            add(static_cast<const RecordRef *>(value.constData())->data());
+        else if (value.metaType() == QMetaType::fromType<QSharedPointer<RecordList>>())
+            add(static_cast<const QSharedPointer<RecordList> *>(value.constData())->data());
+    }
+
+    qsizetype run()
+    {
+        while (!m_records.isEmpty() || !m_lists.isEmpty()) {
+            if (!m_lists.isEmpty()) {
+                const RecordList *list = m_lists.takeLast();
+                bytes += list->ownFootprint();
+                for (const QVariant &element : std::as_const(*list->array()))
+                    add(element);
+            } else {
+                const Record *record = m_records.takeLast();
+                bytes += record->ownFootprint();
+                record->visitFields(*this);
+            }
+        }
+        return bytes;
+    }
+
+private:
+    void string(int, const QString &) override { }
+    void integer(int, int) override { }
+    void boolean(int, bool) override { }
+    void number(int, double) override { }
+    void untyped(int, const QVariant &value) override { add(value); }
+    void record(int, const Record *value) override { add(value); }
+    void list(int, const RecordList *value) override { add(value); }
+
+    QSet<const void *> m_seen;
+    QList<const Record *> m_records;
+    QList<const RecordList *> m_lists;
+};
+
+} // namespace
+
+qsizetype Record::footprint() const
+{
+    FootprintWalk walk;
+    walk.add(this);
+    return walk.run();
+}
+
+qsizetype RecordList::footprint() const
+{
+    FootprintWalk walk;
+    walk.add(this);
+    return walk.run();
 }
 
 void Record::warnUnshared()

@@ -72,17 +72,20 @@ public:
     // Every field in declared order, as stored.
     virtual void visitFields(FieldVisitor &visitor) const = 0;
 
-    // About how many bytes of memory the record holds, with the records and lists below it (each
-    // counted where it is reached, shared ones more than once): what a cache weighs it by.
-    virtual qsizetype footprint() const = 0;
+    // About how many bytes of memory the record holds, with the records and lists it reaches: what
+    // a cache weighs it by. Each record and list counts once however often it is reached, so the
+    // walk takes as long as there are distinct records (a reply's references can make a few dozen
+    // records a tree of 2^40 paths) and ends on a cycle.
+    qsizetype footprint() const;
+    // The record's own part of footprint(): the object and its texts and plain untyped values,
+    // without the records and lists its fields hold.
+    virtual qsizetype ownFootprint() const = 0;
 
-    // The parts of footprint(): the record object itself (its C++ size, plus what every QObject
-    // and shared pointer allocates besides), a string's characters, a record field, a list field,
-    // an untyped value.
+    // The parts of ownFootprint(): the record object itself (its C++ size, plus what every QObject
+    // and shared pointer allocates besides), a string's characters, an untyped value that is no
+    // record or list.
     static qsizetype objectFootprint(size_t size);
     static qsizetype stringFootprint(const QString &s);
-    static qsizetype recordFootprint(const Record *record) { return record ? record->footprint() : 0; }
-    static qsizetype listFootprint(const RecordList *list);
     static qsizetype variantFootprint(const QVariant &value);
 
     // Inserts this record at the front of the changed-objects list and returns the list.

@@ -29,7 +29,7 @@ RecordRef RecordList::recordAt(int i) const
     return v.metaType() == QMetaType::fromType<RecordRef>() ? v.value<RecordRef>() : RecordRef();
 }
 
-qsizetype RecordList::footprint() const
+qsizetype RecordList::ownFootprint() const
 {
     // The list model (a QObject), its shared array, and a QVariant per element.
     qsizetype bytes = Record::objectFootprint(sizeof(RecordList)) + Record::objectFootprint(0)

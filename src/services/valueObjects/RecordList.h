@@ -34,8 +34,10 @@ public:
     template<class T> QSharedPointer<T> recordAt(int i) const { return qSharedPointerObjectCast<T>(recordAt(i)); }
     PlainArray array() const { return m_array; }
 
-    // About how many bytes the list holds, with its elements (see Record::footprint()).
+    // About how many bytes the list holds, with the records it reaches (see Record::footprint()).
     qsizetype footprint() const;
+    // The list's own part: the model, its array and the plain values in it, without the records.
+    qsizetype ownFootprint() const;
 
     // Appends one element and tells views.
     void append(const QVariant &value);
