@@ -185,7 +185,10 @@ def play():
         item = None
         while item is None:
             x, y = centre(named(BULLET))
-            subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1"], check=True, timeout=10)
+            # No --sync: it waits for the pointer to move, and on a second try it is already there.
+            subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, timeout=10)
+            time.sleep(0.1)
+            subprocess.run(["xdotool", "mousedown", "1"], check=True, timeout=10)
             try:
                 item = wait_until(lambda: (app.find_all(None, "Keep offline") or [None])[0],
                                   min(10, max(0, end - time.monotonic())), "'Keep offline'")
@@ -223,7 +226,8 @@ def play():
         app.click(recent)
         wait_until(lambda: showing("Process Map"), WAIT, "the first page from the cache")
         # The pointer off the tiles, so that no hover tints the one looked at.
-        subprocess.run(["xdotool", "mousemove", "--sync", str(WIDTH // 2), str(HEIGHT - 200)], check=True, timeout=10)
+        subprocess.run(["xdotool", "mousemove", str(WIDTH // 2), str(HEIGHT - 200)], check=True, timeout=10)
+        time.sleep(0.2)
         steady_pixel("-back", x + 60, y, like=before)
     if case.get("nothing_elsewhere"):
         time.sleep(0.5)
