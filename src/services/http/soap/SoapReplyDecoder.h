@@ -19,6 +19,10 @@
 //
 // Results: a record as RecordRef, a list as QSharedPointer<RecordList> (elements RecordRef, int
 // or QString), simple values as QString / int / bool / double; absent as an invalid QVariant.
+//
+// This is the entry: the envelope, its body and a SOAP fault. The work is shared by
+// SoapReplyCursor (the walk over the checked document, its id index and shared texts),
+// SoapValueReader (values, references and lists) and SoapRecordBuilder (records and their fields).
 class SoapReplyDecoder
 {
 public:
