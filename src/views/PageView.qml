@@ -20,8 +20,8 @@ Page {
     readonly property alias tree: controller.tree
     readonly property alias processTitle: controller.processTitle
     readonly property alias columnWidth: controller.columnWidth
-    readonly property alias errorCount: controller.errorCount
-    readonly property alias lastId: controller.lastId
+    readonly property int errorCount: controller.loader.errorCount
+    readonly property int lastId: controller.loader.lastId
     readonly property alias currentPage: controller.currentPage
     readonly property alias breadCrumbList: breadCrumbList
     readonly property alias processList: processList
@@ -313,7 +313,7 @@ Page {
             objectName: "offlineBanner"
             Layout.fillWidth: true
             Layout.preferredHeight: bannerText.implicitHeight + Units.dp(16)
-            visible: controller.offlineBanner !== ""
+            visible: controller.loader.offlineBanner !== ""
             color: Theme.warningSurface
             Label {
                 id: bannerText
@@ -322,7 +322,7 @@ Page {
                 anchors.leftMargin: view.sideMargin
                 anchors.rightMargin: view.sideMargin
                 verticalAlignment: Text.AlignVCenter
-                text: controller.offlineBanner
+                text: controller.loader.offlineBanner
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.warningText
@@ -435,7 +435,7 @@ Page {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                visible: controller.loading && controller.currentPage < 0
+                visible: controller.loader.status === PageLoader.Loading && controller.currentPage < 0
                 spacing: Units.dp(18)
                 ProgressBar {
                     Layout.fillWidth: true
@@ -463,16 +463,17 @@ Page {
                 objectName: "pageMessage"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 2 * view.sideMargin, Units.dp(900))
-                visible: controller.message !== "" && !controller.loading
-                tone: controller.noSession ? "notice" : "error"
-                text: controller.message
-                actionText: controller.notStored || controller.failed ? qsTrId("ACTION_RETRY")
-                          : controller.noSession ? qsTrId("LOGIN_LOGON") : ""
+                readonly property int status: controller.loader.status
+                visible: text !== ""
+                tone: status === PageLoader.NoSession ? "notice" : "error"
+                text: controller.loader.message
+                actionText: status === PageLoader.Failed || status === PageLoader.NotStored ? qsTrId("ACTION_RETRY")
+                          : status === PageLoader.NoSession ? qsTrId("LOGIN_LOGON") : ""
                 onActionTriggered: {
-                    if (controller.noSession)
+                    if (status === PageLoader.NoSession)
                         Navigator.selectTab(Navigator.LoginTab)
                     else
-                        controller.retry()
+                        controller.loader.retry()
                 }
             }
         }

@@ -48,30 +48,13 @@ std::optional<int> wholeNumber(const QVariant &value)
     }
 }
 
-// A retry would only meet the same limit again: a reply too large or too slow, or redirected. A
-// call that timed out has covered the screen for a whole timeout already; three more would keep
-// it covered for minutes.
-bool worthRetrying(const ServiceFault &fault)
-{
-    switch (fault.kind()) {
-    case ServiceFault::Kind::TimedOut:
-    case ServiceFault::Kind::Refused:
-    case ServiceFault::Kind::Redirect:
-        return false;
-    default:
-        return true;
-    }
-}
-
 } // namespace
 
 PageViewController::PageViewController(QObject *parent)
     : QObject(parent)
-    , m_responder(new CallResponder(this))
+    , m_loader(new PageLoader(this))
 {
-    connect(m_responder, &CallResponder::result, this,
-        [this](const QVariant &) { getTree_resultHandler(m_responder->lastResult()); });
-    connect(m_responder, &CallResponder::fault, this, &PageViewController::getTree_faultHandler);
+    connect(m_loader, &PageLoader::arrived, this, &PageViewController::pageArrived);
 }
 
 PageViewController::~PageViewController() = default;
@@ -94,90 +77,13 @@ void PageViewController::setViewData(const QVariant &data)
     m_viewData = *number;
     emit viewDataChanged();
 
-    if (!m_active)
+    if (!m_loader->isActive())
         return;
     Preferences *prefs = Preferences::instance();
     const int id = *number == 0 ? prefs->startNode() : *number;
     prefs->setCurrentPage(id);
 
-    Sk *sk = prefs->sk();
-    m_client = sk;
-    OfflinePages *offline = OfflinePages::instance();
-    if (!offline->offline() && !prefs->sessionLive()) {
-        // Nobody is logged on (a refused logon, a log-off): nothing can be fetched, and a page
-        // of the last session kept in memory is not shown either. The page tab says so here.
-        qCInfo(lcPage) << "No page to fetch for node" << id << "(not logged on)";
-        showNoSession(id);
-        return;
-    }
-    if (id == 0) {
-        // No start node: there is no page.
-        qCInfo(lcPage) << "No page to fetch for node 0";
-        return;
-    }
-    if (!sk) {
-        // Read offline without a session (the server of the saved record could not be reached).
-        if (offline->offline() && !showStoredPage(id))
-            showNotStored(id);
-        if (!offline->offline())
-            qCInfo(lcPage) << "No page to fetch for node" << id << "(not logged on)";
-        return;
-    }
-    if (QSharedPointer<Tree> cached = sk->getCachedTree(id)) {
-        m_tree = cached;
-        emit treeChanged();
-        configurePage();
-        return;
-    }
-    // Offline, a stored page shows at once; the server is asked in the background whether it
-    // answers again.
-    if (offline->offline() && showStoredPage(id)) {
-        offline->setProbePage(prefs->sessionLive() ? sk : nullptr, id);
-        offline->probeNow();
-        return;
-    }
-    // A new request starts its retries afresh.
-    m_behindStoredCopy = false;
-    setErrorCount(0);
-    setLastId(id);
-    requestTree(id);
-}
-
-bool PageViewController::showStoredPage(int id)
-{
-    std::optional<OfflineStore::StoredPage> stored = OfflinePages::instance()->storedPage(id);
-    if (!stored)
-        return false;
-    setNotStored(false);
-    m_tree = stored->tree;
-    setSavedAt(stored->savedAt);
-    emit treeChanged();
-    configurePage();
-    return true;
-}
-
-void PageViewController::showNoSession(int id)
-{
-    setLastId(id);
-    setNoSession(true);
-    //% "Nobody is logged on. Log on to see this page."
-    setMessage(qtTrId("PAGE_NO_SESSION"));
-}
-
-void PageViewController::setNoSession(bool noSession)
-{
-    if (noSession == m_noSession)
-        return;
-    m_noSession = noSession;
-    emit noSessionChanged();
-}
-
-void PageViewController::setLoading(bool loading)
-{
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
+    m_loader->load(id);
 }
 
 void PageViewController::setPlaceholder(const QVariant &placeholder)
@@ -187,7 +93,7 @@ void PageViewController::setPlaceholder(const QVariant &placeholder)
         : placeholder;
     const QVariantMap map = plain.toMap();
     // What the page itself says wins; a placeholder only fills the wait.
-    if (m_tree || map.isEmpty())
+    if (m_loader->tree() || map.isEmpty())
         return;
     const QString title = QLatin1Char(' ') + map.value(QStringLiteral("title")).toString();
     QList<PathElement> path;
@@ -218,88 +124,9 @@ QVariantMap PageViewController::placeholderHere() const
     return placeholderFor(m_processTitle, m_breadcrumb);
 }
 
-void PageViewController::showNotStored(int id)
-{
-    setLastId(id);
-    setFailed(false);
-    setNotStored(true);
-    //% "This page is not stored for reading offline. It needs the server, which cannot be reached."
-    setMessage(qtTrId("OFFLINE_NOT_STORED"));
-}
-
-void PageViewController::retry()
-{
-    fetchAgain(false);
-}
-
-void PageViewController::fetchAgain(bool behindStoredCopy)
-{
-    if (!m_active)
-        return;
-    const int id = m_lastId ? m_lastId : currentPage();
-    Sk *sk = Preferences::instance()->sk();
-    if (!sk || id <= 0) {
-        OfflinePages::instance()->probeNow();
-        return;
-    }
-    m_client = sk;
-    m_behindStoredCopy = behindStoredCopy;
-    setErrorCount(0);
-    setLastId(id);
-    requestTree(id);
-}
-
 void PageViewController::refreshStoredPage()
 {
-    if (!m_active || (!m_savedAt.isValid() && !m_notStored))
-        return;
-    // The probe that found the server back may have brought this very page.
-    const int id = m_lastId ? m_lastId : currentPage();
-    Sk *sk = Preferences::instance()->sk();
-    if (QSharedPointer<Tree> fresh = sk && id > 0 ? sk->getCachedTree(id) : nullptr) {
-        setLastId(0);
-        showFetched(fresh);
-        return;
-    }
-    // A stored copy on the screen stays readable while its fresh copy comes, however slowly.
-    fetchAgain(m_savedAt.isValid());
-}
-
-QString PageViewController::offlineBanner() const
-{
-    return m_savedAt.isValid() ? OfflinePages::bannerText(m_savedAt) : QString();
-}
-
-void PageViewController::setSavedAt(const QDateTime &savedAt)
-{
-    if (savedAt == m_savedAt)
-        return;
-    m_savedAt = savedAt;
-    emit offlineBannerChanged();
-}
-
-void PageViewController::setNotStored(bool notStored)
-{
-    if (notStored == m_notStored)
-        return;
-    m_notStored = notStored;
-    emit notStoredChanged();
-}
-
-void PageViewController::showFailed(const ServiceFault &fault)
-{
-    qCInfo(lcPage).noquote() << "Page" << m_lastId << "could not be loaded:" << fault.message();
-    setFailed(true);
-    //% "This page could not be loaded."
-    setMessage(qtTrId("PAGE_FAILED") + QLatin1Char('\n') + FaultText::cause(fault));
-}
-
-void PageViewController::setFailed(bool failed)
-{
-    if (failed == m_failed)
-        return;
-    m_failed = failed;
-    emit failedChanged();
+    m_loader->refreshStoredPage();
 }
 
 void PageViewController::setNavigationContext(const QVariant &context)
@@ -325,67 +152,17 @@ void PageViewController::setNavigationContext(const QVariant &context)
     emit navigationContextChanged();
 }
 
-void PageViewController::requestTree(int id)
-{
-    // Retries go to the client the page was first asked of; a new logon's client is not this page's.
-    dropRequest();
-    if (auto *sk = qobject_cast<Sk *>(m_client.data()); sk && sk == Preferences::instance()->sk()) {
-        m_responder->setToken(m_behindStoredCopy ? sk->getTreeInBackground(id) : sk->getTree(id, true));
-        setLoading(true);
-    } else {
-        setLoading(false);
-    }
-}
-
-void PageViewController::dropRequest()
-{
-    // A request whose answer would be thrown away must not keep the screen covered until it comes.
-    if (AsyncToken *token = m_responder->token()) {
-        if (auto *sk = qobject_cast<Sk *>(token->parent()))
-            sk->abandon(token);
-    }
-    m_responder->setToken(nullptr);
-}
-
 void PageViewController::leaveStack()
 {
-    if (!m_active)
-        return;
-    m_active = false;
-    dropRequest();
-    setLoading(false);
+    m_loader->stop();
 }
 
-void PageViewController::stopWithMessage(const QString &message)
+void PageViewController::pageArrived(const QSharedPointer<Tree> &tree, PageLoader::Source source)
 {
-    setMessage(message);
-}
-
-void PageViewController::getTree_resultHandler(const QVariant &result)
-{
-    if (!m_active)
-        return;
-    setLoading(false);
-    setErrorCount(0);
-    setLastId(0);
-    QSharedPointer<Tree> tree = result.value<QSharedPointer<Tree>>();
-    if (!tree)
-        tree = qSharedPointerObjectCast<Tree>(result.value<RecordRef>());
-    if (!tree)
-        return;
-    // An answer, whatever it holds: the server can be reached.
-    OfflinePages::instance()->serverAnswered();
-    if (!tree->node()) {
-        // A page without its node has nothing to show and nowhere to lead: asking again would
-        // only bring the same. A fault of this page; nothing is recorded or saved.
-        qCWarning(lcPage) << "The reply for page" << m_lastId << "holds no node";
-        //% "The server sent this page without its content."
-        stopWithMessage(qtTrId("PAGE_NO_NODE"));
-        return;
-    }
     QPointer<PageViewController> self(this);
-    showFetched(tree);
-    if (!self)
+    emit treeChanged();
+    configurePage();
+    if (!self || source != PageLoader::Source::Server)
         return;
     // Weighing the page for the cache and writing it to the offline store take some 50 ms for a
     // big page: the page is drawn first. Until then a second view of it asks the server again.
@@ -402,50 +179,13 @@ void PageViewController::getTree_resultHandler(const QVariant &result)
     });
 }
 
-void PageViewController::showFetched(const QSharedPointer<Tree> &tree)
-{
-    m_tree = tree;
-    setNotStored(false);
-    setFailed(false);
-    setSavedAt(QDateTime());
-    emit treeChanged();
-    configurePage();
-}
-
-void PageViewController::getTree_faultHandler(const ServiceFault &fault)
-{
-    if (!m_active)
-        return;
-    if (m_errorCount < MAX_RETRIES && worthRetrying(fault)) {
-        setErrorCount(m_errorCount + 1);
-        requestTree(m_lastId);
-        return;
-    }
-    setLoading(false);
-    if (!OfflinePages::isUnreachable(fault)) {
-        // An empty page would leave the user guessing; a page already showing (a stored copy)
-        // stays.
-        if (!m_tree)
-            showFailed(fault);
-        return;
-    }
-    // The server cannot be reached: the stored copy, or a word that there is none.
-    OfflinePages *offline = OfflinePages::instance();
-    offline->setProbePage(
-        Preferences::instance()->sessionLive() ? qobject_cast<Sk *>(m_client.data()) : nullptr, m_lastId);
-    offline->serverUnreachable();
-    if (m_savedAt.isValid() && currentPage() == m_lastId)
-        return; // the stored copy is showing already
-    if (!offline->offline() || !showStoredPage(m_lastId))
-        showNotStored(m_lastId);
-}
-
 void PageViewController::configurePage()
 {
-    if (!m_tree)
+    const QSharedPointer<Tree> tree = m_loader->tree();
+    if (!tree)
         return;
     Preferences *prefs = Preferences::instance();
-    const PagePath path = PageLayout::parsePath(m_tree->pathids(), m_tree->path());
+    const PagePath path = PageLayout::parsePath(tree->pathids(), tree->path());
     if (path.title != m_processTitle) {
         m_processTitle = path.title;
         emit processTitleChanged();
@@ -457,10 +197,9 @@ void PageViewController::configurePage()
     m_breadcrumb = path.breadcrumb;
     emit breadcrumbChanged();
 
-    m_tree->configure();
-    setMessage(QString());
+    tree->configure();
 
-    Treenode *node = m_tree->node();
+    Treenode *node = tree->node();
     const bool mainPage = node && node->type().toString() == QLatin1String("mainpage");
     std::optional<PageFallback> fallback;
     if (mainPage) {
@@ -490,7 +229,7 @@ void PageViewController::configurePage()
             }
             if (fallback->kind == PageFallback::Stop) {
                 qCWarning(lcPage) << "Page" << pageId << "has no columns and no page to fall back to";
-                setMessage(fallback->message);
+                m_loader->showNoContent(fallback->message);
                 fallback.reset();
             } else {
                 QList<int> trail = m_leftByFallback;
@@ -504,7 +243,7 @@ void PageViewController::configurePage()
                     : QVariantMap();
                 // Not inside the push or replace that made this view: the stack is still busy with it.
                 QTimer::singleShot(0, this, [this, id, context, placeholder] {
-                    if (m_active)
+                    if (m_loader->isActive())
                         Navigator::instance()->showNodeWithContext(id, context, Navigator::Push, placeholder);
                 });
             }
@@ -516,8 +255,8 @@ void PageViewController::configurePage()
     prefs->savePreferences();
     // Among the recent pages once it has stayed: a view replaced at once (the start node's, which
     // the saved position replaces) was never opened by the user.
-    QTimer::singleShot(0, this, [this, tree = m_tree] {
-        if (m_active && tree == m_tree)
+    QTimer::singleShot(0, this, [this, tree] {
+        if (m_loader->isActive() && tree == m_loader->tree())
             OfflinePages::instance()->pageShown(tree, Preferences::instance()->activeElement());
     });
 }
@@ -525,7 +264,7 @@ void PageViewController::configurePage()
 void PageViewController::columnInView(int index)
 {
     Preferences *prefs = Preferences::instance();
-    if (!m_active || !m_tree || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0
+    if (!m_loader->isActive() || !m_loader->tree() || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0
         || index == prefs->activeElement())
         return;
     RecordList *columns = children();
@@ -637,19 +376,18 @@ void PageViewController::resetHeadlineHeights()
 
 Tree *PageViewController::tree() const
 {
-    return m_tree.data();
+    return m_loader->tree().data();
 }
 
 RecordList *PageViewController::children() const
 {
-    Treenode *node = m_tree ? m_tree->node() : nullptr;
+    Treenode *node = m_loader->tree() ? m_loader->tree()->node() : nullptr;
     return node ? node->node() : nullptr;
 }
 
 int PageViewController::currentPage() const
 {
-    Treenode *node = m_tree ? m_tree->node() : nullptr;
-    return node ? node->id() : -1;
+    return m_loader->currentPage();
 }
 
 QVariantList PageViewController::breadcrumb() const
@@ -666,28 +404,4 @@ void PageViewController::setPageState(const QString &state)
         return;
     m_pageState = state;
     emit pageStateChanged();
-}
-
-void PageViewController::setErrorCount(int count)
-{
-    if (count == m_errorCount)
-        return;
-    m_errorCount = count;
-    emit errorCountChanged();
-}
-
-void PageViewController::setLastId(int id)
-{
-    if (id == m_lastId)
-        return;
-    m_lastId = id;
-    emit lastIdChanged();
-}
-
-void PageViewController::setMessage(const QString &message)
-{
-    if (message == m_message)
-        return;
-    m_message = message;
-    emit messageChanged();
 }

@@ -1,25 +1,21 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "PageLoader.h"
 #include "PathElement.h"
-#include "services/http/CallResponder.h"
 #include "services/valueObjects/RecordList.h"
 #include "services/valueObjects/Tree.h"
 
-// What a page view does, apart from drawing: takes its node identifier, finds the page in the
-// page-tree cache or asks the service for it (retrying a failed request three times), turns the
-// page's path into breadcrumb and title, records the position in the preferences, chooses the main
-// page or process page form, and answers taps, breadcrumb selections, reloads and resizes.
-// Navigation goes out through the Navigator.
+// What a page view does, apart from drawing: takes its node identifier and has its PageLoader
+// bring the page, turns the page's path into breadcrumb and title, records the position in the
+// preferences, chooses the main page or process page form, and answers taps, breadcrumb
+// selections, reloads and resizes. Navigation goes out through the Navigator.
 class PageViewController : public QObject
 {
     Q_OBJECT
@@ -37,29 +33,15 @@ class PageViewController : public QObject
     Q_PROPERTY(
         QVariant minimumDisplayWidth READ minimumDisplayWidth WRITE setMinimumDisplayWidth NOTIFY layoutStyleChanged)
     Q_PROPERTY(qreal gap READ gap WRITE setGap NOTIFY layoutStyleChanged)
-    Q_PROPERTY(int errorCount READ errorCount NOTIFY errorCountChanged)
-    Q_PROPERTY(int lastId READ lastId NOTIFY lastIdChanged)
     // The tallest headline among this page's columns at their present width: every headline of the
     // page is given this height. Kept by each view, so that a page back in front after Back keeps
     // its own, and started again when the columns change width, so that it shrinks as well.
     Q_PROPERTY(double maxProcessChildHeight READ maxProcessChildHeight NOTIFY maxProcessChildHeightChanged)
     Q_PROPERTY(double oldMaxProcessChildHeight READ oldMaxProcessChildHeight NOTIFY oldMaxProcessChildHeightChanged)
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(CallResponder *getTree READ responder CONSTANT)
-    // Showing a stored page: "Offline, as saved on <date, time>"; empty for a page from the server.
-    Q_PROPERTY(QString offlineBanner READ offlineBanner NOTIFY offlineBannerChanged)
-    // Offline, and this page is not stored: the message says so and a Retry is offered.
-    Q_PROPERTY(bool notStored READ notStored NOTIFY notStoredChanged)
-    // The server did not give the page (after the retries worth making): the message says why
-    // and a Retry is offered.
-    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
-    // Nobody is logged on, so the page cannot be fetched: the message says so and offers to log on.
-    Q_PROPERTY(bool noSession READ noSession NOTIFY noSessionChanged)
-    // A request for the page is out (retries included).
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // Where the page stands (loading, shown, from the store, failed ...) and what the view says.
+    Q_PROPERTY(PageLoader *loader READ loader CONSTANT)
 
 public:
-    static constexpr int MAX_RETRIES = 3;
     static constexpr const char *PROCESS_VIEW = "processView";
     static constexpr const char *MAIN_PAGE_VIEW = "mainPageView";
 
@@ -73,33 +55,22 @@ public:
     void setNavigationContext(const QVariant &context);
 
     Tree *tree() const;
-    QSharedPointer<Tree> treeRef() const { return m_tree; }
     RecordList *children() const;
     // The shown page's node identifier; -1 while no page has arrived.
     int currentPage() const;
     QString processTitle() const { return m_processTitle; }
     QVariantList breadcrumb() const;
-    QList<PathElement> breadcrumbEntries() const { return m_breadcrumb; }
     QString pageState() const { return m_pageState; }
     int columnWidth() const { return m_columnWidth; }
     QVariant minimumDisplayWidth() const { return m_minimumDisplayWidth; }
     void setMinimumDisplayWidth(const QVariant &width);
     qreal gap() const { return m_gap; }
     void setGap(qreal gap);
-    int errorCount() const { return m_errorCount; }
-    int lastId() const { return m_lastId; }
     double maxProcessChildHeight() const { return m_maxProcessChildHeight; }
     // Raises the page's headline maximum to height when that is larger.
     Q_INVOKABLE void raiseMaxProcessChildHeight(double height);
     double oldMaxProcessChildHeight() const { return m_oldMaxProcessChildHeight; }
-    QString message() const { return m_message; }
-    CallResponder *responder() const { return m_responder; }
-    QString offlineBanner() const;
-    QDateTime savedAt() const { return m_savedAt; }
-    bool notStored() const { return m_notStored; }
-    bool failed() const { return m_failed; }
-    bool noSession() const { return m_noSession; }
-    bool loading() const { return m_loading; }
+    PageLoader *loader() const { return m_loader; }
     // Until the page arrives: its title and breadcrumb as the view it was opened from knew them,
     // a map of "title" and "path" (PathElement entries), as the navigation signals carry it.
     Q_INVOKABLE void setPlaceholder(const QVariant &placeholder);
@@ -120,16 +91,12 @@ public:
     // The column at index is now the first one in view: remembered as the position to return to.
     Q_INVOKABLE void columnInView(int index);
 
-    // Asks the server again for a page that is not stored (without a session: asks whether the
-    // server answers, so that the login screen can log on).
-    Q_INVOKABLE void retry();
     // The server answers again: a stored page shown here is fetched afresh.
     Q_INVOKABLE void refreshStoredPage();
 
     // The view has left its stack (popped or replaced): a reply still on its way is dropped, and
     // nothing it would do (saving, showing another node) happens any more.
     Q_INVOKABLE void leaveStack();
-    bool isActive() const { return m_active; }
 
     // How many process pages without columns may hand over to the next page in a row before the
     // view stops and says so.
@@ -148,16 +115,8 @@ signals:
     void pageStateChanged();
     void columnWidthChanged();
     void layoutStyleChanged();
-    void errorCountChanged();
-    void lastIdChanged();
     void maxProcessChildHeightChanged();
     void oldMaxProcessChildHeightChanged();
-    void messageChanged();
-    void offlineBannerChanged();
-    void notStoredChanged();
-    void failedChanged();
-    void noSessionChanged();
-    void loadingChanged();
 
     // After the pending layout pass: scroll the breadcrumb to its end and the process list to the
     // column of the navigation context.
@@ -165,37 +124,17 @@ signals:
     void relayoutRequested();
 
 private:
-    void requestTree(int id);
-    // Asks the server for the page again; behind a stored copy on the screen, without the blocker.
-    void fetchAgain(bool behindStoredCopy);
-    void stopWithMessage(const QString &message);
-    void getTree_resultHandler(const QVariant &result);
-    void getTree_faultHandler(const ServiceFault &fault);
-    // A page from the server (not a stored copy) is shown.
-    void showFetched(const QSharedPointer<Tree> &tree);
+    // The loader brought a page.
+    void pageArrived(const QSharedPointer<Tree> &tree, PageLoader::Source source);
     void configurePage();
     void setPageState(const QString &state);
-    void setErrorCount(int count);
-    void setLastId(int id);
-    void setMessage(const QString &message);
     void updateColumnWidth();
     void resetHeadlineHeights();
-    // Offline: the stored copy of the page, if there is one.
-    bool showStoredPage(int id);
-    void showNotStored(int id);
-    void setSavedAt(const QDateTime &savedAt);
-    void setNotStored(bool notStored);
-    void showFailed(const ServiceFault &fault);
-    void setFailed(bool failed);
-    void showNoSession(int id);
-    void setNoSession(bool noSession);
-    void setLoading(bool loading);
-    void dropRequest();
     QVariantMap placeholderHere() const;
 
+    PageLoader *m_loader = nullptr;
     QVariant m_viewData;
     QVariant m_navigationContext;
-    QSharedPointer<Tree> m_tree;
     QString m_processTitle;
     QList<PathElement> m_breadcrumb;
     QString m_pageState = QLatin1String(PROCESS_VIEW);
@@ -203,23 +142,9 @@ private:
     qreal m_listWidth = 0;
     QVariant m_minimumDisplayWidth;
     qreal m_gap = 0;
-    int m_errorCount = 0;
-    int m_lastId = 0;
     double m_maxProcessChildHeight = 0;
     double m_oldMaxProcessChildHeight = 0;
-    QString m_message;
-    CallResponder *m_responder = nullptr;
-    // The client the page was asked of: retries go to it, never to the next logon's.
-    QPointer<QObject> m_client;
-    bool m_active = true;
     // From a fallback context: the column to show, by node identifier, and the pages left.
     int m_wantedColumn = 0;
     QList<int> m_leftByFallback;
-    // When the stored page shown was saved; invalid for a page from the server.
-    QDateTime m_savedAt;
-    bool m_notStored = false;
-    bool m_failed = false;
-    bool m_behindStoredCopy = false;
-    bool m_noSession = false;
-    bool m_loading = false;
 };

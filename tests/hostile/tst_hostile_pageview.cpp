@@ -95,12 +95,12 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         view.setViewData(100);
-        QVERIFY(QTest::qWaitFor([&] { return view.failed(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return view.loader()->status() == PageLoader::Failed; }, 20000));
         qInfo("%s: message after %lld ms", QTest::currentDataTag(), clock.elapsed());
 
         cause.replace(QStringLiteral("%1"), QString::number(server.port()))
             .replace(QStringLiteral("%2"), QString::number(server.elsewherePort()));
-        QCOMPARE(view.message(), QStringLiteral("This page could not be loaded.\n") + cause);
+        QCOMPARE(view.loader()->message(), QStringLiteral("This page could not be loaded.\n") + cause);
         QCOMPARE(BlockerHandler::count(), 0);
         QCOMPARE(view.currentPage(), -1);
         QTest::qWait(100); // time for a request that did go out to be reported
@@ -115,19 +115,19 @@ private slots:
         logOnTo(server);
         PageViewController view;
         view.setViewData(100);
-        QVERIFY(QTest::qWaitFor([&] { return view.failed(); }, 20000));
-        view.retry();
+        QVERIFY(QTest::qWaitFor([&] { return view.loader()->status() == PageLoader::Failed; }, 20000));
+        view.loader()->retry();
         QVERIFY(QTest::qWaitFor([&] { return server.requests(QStringLiteral("getTree")) == 2; }, 10000));
         QTRY_COMPARE(BlockerHandler::count(), 0);
-        QVERIFY(view.failed());
+        QCOMPARE(view.loader()->status(), PageLoader::Failed);
 
         Hostile::Server good(QStringLiteral("good"));
         logOnTo(good);
         PageViewController page;
         page.setViewData(100);
         QTRY_COMPARE_WITH_TIMEOUT(page.currentPage(), 100, 10000);
-        QVERIFY(!page.failed());
-        QCOMPARE(page.message(), QString());
+        QCOMPARE(page.loader()->status(), PageLoader::Shown);
+        QCOMPARE(page.loader()->message(), QString());
     }
 
     // A reply that outlasts the deadline is not asked for three more times: the screen is free
@@ -141,12 +141,12 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         view.setViewData(100);
-        QVERIFY(QTest::qWaitFor([&] { return !view.message().isEmpty(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !view.loader()->message().isEmpty(); }, 20000));
         const qint64 ms = clock.elapsed();
         qInfo("message after %lld ms", ms);
         QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
         QCOMPARE(BlockerHandler::count(), 0);
-        QVERIFY(view.notStored());
+        QCOMPARE(view.loader()->status(), PageLoader::NotStored);
         QTest::qWait(100);
         QCOMPARE(server.requests(QStringLiteral("getTree")), 1);
         OfflinePages::instance()->serverAnswered();
@@ -174,7 +174,7 @@ private slots:
         PageViewController view;
         view.setViewData(100);
         QVERIFY(QTest::qWaitFor([&] { return offline->offline(); }, 10000));
-        QVERIFY(!view.offlineBanner().isEmpty());
+        QVERIFY(!view.loader()->offlineBanner().isEmpty());
 
         offline->serverAnswered(); // as another page's answer says
         int highestBlocker = 0;
@@ -183,7 +183,7 @@ private slots:
         view.refreshStoredPage();
         QVERIFY(QTest::qWaitFor([&] { return offline->offline(); }, 10000)); // it timed out
         QCOMPARE(highestBlocker, 0);
-        QVERIFY(!view.offlineBanner().isEmpty());
+        QVERIFY(!view.loader()->offlineBanner().isEmpty());
         QCOMPARE(view.currentPage(), 100);
         QCOMPARE(server.requests(QStringLiteral("getTree")), 3);
     }
@@ -224,7 +224,7 @@ private slots:
         connect(offline, &OfflinePages::serverBack, &view, &PageViewController::refreshStoredPage);
         view.setViewData(100);
         QVERIFY(QTest::qWaitFor([&] { return offline->offline(); }, 10000));
-        QVERIFY(!view.offlineBanner().isEmpty());
+        QVERIFY(!view.loader()->offlineBanner().isEmpty());
         QCOMPARE(view.currentPage(), 100);
         QCOMPARE(BlockerHandler::count(), 0);
         QCOMPARE(server.requests(QStringLiteral("getTree")), 2);
@@ -258,9 +258,9 @@ private slots:
         QVERIFY2(
             secondGap - firstGap >= FIRST_WAIT_MS, qPrintable(QStringLiteral("%1 %2").arg(firstGap).arg(secondGap)));
         // The probe's page is on the screen, from the server: no request after it.
-        QCOMPARE(view.offlineBanner(), QString());
+        QCOMPARE(view.loader()->offlineBanner(), QString());
         QCOMPARE(view.currentPage(), 100);
-        QVERIFY(!view.notStored());
+        QCOMPARE(view.loader()->status(), PageLoader::Shown);
         QTest::qWait(300);
         QCOMPARE(server.requests(QStringLiteral("getTree")), 5);
         QCOMPARE(BlockerHandler::count(), 0);

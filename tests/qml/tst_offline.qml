@@ -104,7 +104,7 @@ TestCase {
         // A tile never opened: not stored, said so with Retry.
         openTile(1210)
         settle()
-        tryVerify(function() { return page().controller.notStored }, 15000)
+        tryCompare(page().controller.loader, "status", PageLoader.NotStored, 15000)
         verify(findChild(page(), "pageMessage").actionButton.visible)
         compare(page().currentPage, -1)
         // Back, and to the top of the tree.

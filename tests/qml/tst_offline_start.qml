@@ -102,13 +102,13 @@ TestCase {
         page().handleItemClick(unseen)
         settle()
         compare(page().currentPage, -1)
-        verify(page().controller.notStored)
+        compare(page().controller.loader.status, PageLoader.NotStored)
         const retry = findChild(page(), "pageMessage").actionButton
         verify(retry.visible)
         compare(findChild(page(), "pageMessage").textItem.text, qsTrId("OFFLINE_NOT_STORED"))
         mouseClick(retry)
         settle()
-        verify(page().controller.notStored) // still offline
+        compare(page().controller.loader.status, PageLoader.NotStored) // still offline
         compare(server.requestCount(), 0)
     }
 

@@ -142,10 +142,12 @@ Item {
         function test_retries(data) {
             server.failNext("getTree", data.faults, "fault")
             const view = push(1200)
-            const responder = view.controller.getTree
+            compare(view.controller.loader.status, PageLoader.Loading)
+            const responder = view.controller.loader.getTree
             const faults = createTemporaryObject(signalSpyComponent, test, { target: responder, signalName: "fault" })
             if (data.shown) {
                 waitForPage(view, 1200)
+                compare(view.controller.loader.status, PageLoader.Shown)
                 compare(view.errorCount, 0)
                 compare(view.lastId, 0)
                 compare(faults.count, 3)
@@ -164,10 +166,15 @@ Item {
                 verify(message.visible)
                 verify(message.text.startsWith("This page could not be loaded.\nThe server answered with an error: "),
                        message.text)
+                compare(view.controller.loader.status, PageLoader.Failed)
                 const retry = findChild(view, "pageMessage").actionButton
                 verify(retry.visible)
+                compare(retry.text, qsTrId("ACTION_RETRY"))
                 mouseClick(retry)
+                compare(view.controller.loader.status, PageLoader.Loading)
+                verify(!message.visible)
                 waitForPage(view, 1200)
+                compare(view.controller.loader.status, PageLoader.Shown)
                 verify(!retry.visible)
                 verify(!message.visible)
                 compare(server.requestCount("getTree"), 5)
@@ -281,7 +288,7 @@ Item {
             wait(500)
             server.delayMs = 0
             compare(late.tree, null)
-            compare(late.controller.getTree.token, null)
+            compare(late.controller.loader.getTree.token, null)
             compare(Preferences.path.map(e => e.id), path)
             compare(path, [1000])
             compare(Number(TestPrefs.storedValue("currentPage")), 1100)
