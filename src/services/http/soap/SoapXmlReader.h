@@ -23,7 +23,8 @@
 //   by name or by namespace and local name;
 // - every prefix bound (an element's, an attribute's);
 // - nesting, the number of elements and the number of attributes (twice that of elements) bounded.
-// pugixml by itself lets most of these through; the checks run before anything reads the tree.
+// pugixml by itself lets most of these through; the checks run before anything reads the tree:
+// on the bytes before parsing (XmlByteScan: characters, limits), on the tree after it (here).
 //
 // Names and namespaces are given as UTF-8 bytes that point into the document: valid while the
 // reader lives. Text comes with its references resolved.
@@ -101,7 +102,6 @@ public:
 
 private:
     void parse(QByteArray data, int maxDepth, int maxElements);
-    bool scan(const QByteArray &data, int maxElements);
     bool check(int maxDepth);
     bool checkElement(XmlNode element);
     bool bind(std::string_view prefix, std::string_view uri);
