@@ -84,6 +84,15 @@ QString cookieValue(const QHttpServerRequest &request, const QByteArray &name)
     return {};
 }
 
+// A complete HTTP response carrying a SOAP fault, for answers given before a request is parsed.
+QByteArray faultResponse(
+    const QByteArray &status, const QString &code, const QString &message, const QByteArray &headers = {})
+{
+    const QByteArray body = SoapReplyWriter::fault(code, message);
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + XML_TYPE + "\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n" + headers + "Connection: close\r\n\r\n" + body;
+}
+
 } // namespace
 
 DemoServer::DemoServer(const DemoServerOptions &options, QObject *parent)
@@ -123,12 +132,15 @@ bool DemoServer::start(QString *error)
 
     m_http = std::make_unique<DemoHttpServer>(
         [this](const QHttpServerRequest &request, QTcpSocket *socket) { handle(request, socket); });
-    const QByteArray tooLarge = SoapReplyWriter::fault(QStringLiteral("SOAP-ENV:Client"),
+    RequestLimits limits;
+    limits.maxBodyBytes = m_options.maxRequestBytes;
+    limits.maxBufferedBytes = m_options.maxBufferedRequestBytes;
+    limits.tooLargeReply = faultResponse("413 Payload Too Large", QStringLiteral("SOAP-ENV:Client"),
         QStringLiteral("Bad Request: request larger than %1 bytes").arg(m_options.maxRequestBytes));
-    QByteArray tooLargeReply = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: " + XML_TYPE
-        + "\r\nContent-Length: " + QByteArray::number(tooLarge.size()) + "\r\nConnection: close\r\n\r\n" + tooLarge;
-    m_port = m_http->listenBounded(
-        m_options.listenAddress, m_options.port, m_options.maxRequestBytes, tooLargeReply, &failure);
+    limits.busyReply = faultResponse("503 Service Unavailable", QStringLiteral("SOAP-ENV:Server"),
+        QStringLiteral("Service Unavailable: the server holds as many requests as it can, try again"),
+        "Retry-After: 1\r\n");
+    m_port = m_http->listenBounded(m_options.listenAddress, m_options.port, limits, &failure);
     if (m_port == 0)
         return fail(QStringLiteral("cannot listen on %1 port %2: %3")
                         .arg(m_options.listenAddress.toString())

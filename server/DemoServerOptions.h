@@ -13,6 +13,8 @@ struct DemoServerOptions
     QString targetNamespace = QStringLiteral("urn:sk");
     qint64 sessionIdleMs = 30 * 60 * 1000;
     qint64 maxRequestBytes = 1024 * 1024;
+    // What all requests under way may hold together while they arrive; more are answered 503.
+    qint64 maxBufferedRequestBytes = 64 * 1024 * 1024;
 
     // Fault injection, counted over the calls of the SOAP endpoint (1-based; 0 = off).
     int delayMs = 0;

@@ -17,7 +17,14 @@ RequestHead RequestHead::inspect(const QByteArray &buffered, qint64 maxHeadBytes
     head.m_headBytes = end + 4;
     for (const QByteArray &line : buffered.left(end).split('\n')) {
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) != 0)
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed();
+        if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0) {
+            head.m_transferEncoding = true;
+            continue;
+        }
+        if (name.compare("content-length", Qt::CaseInsensitive) != 0 || head.m_contentLength >= 0)
             continue;
         const QByteArray value = line.mid(colon + 1).trimmed();
         const bool digits = !value.isEmpty()
@@ -26,7 +33,6 @@ RequestHead RequestHead::inspect(const QByteArray &buffered, qint64 maxHeadBytes
         const qint64 n = value.toLongLong(&ok);
         // Digits beyond what 64 bits hold are a length too large for anything.
         head.m_contentLength = !digits ? -1 : ok ? n : std::numeric_limits<qint64>::max();
-        break;
     }
     return head;
 }

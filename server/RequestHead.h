@@ -21,9 +21,12 @@ public:
     qint64 headBytes() const { return m_headBytes; }
     // The Content-Length the request states: -1 when it states none, or none that is a number.
     qint64 contentLength() const { return m_contentLength; }
+    // The request names a transfer coding (chunked): its end shows only in its body.
+    bool hasTransferEncoding() const { return m_transferEncoding; }
 
 private:
     State m_state = State::Incomplete;
     qint64 m_headBytes = 0;
     qint64 m_contentLength = -1;
+    bool m_transferEncoding = false;
 };

@@ -93,6 +93,10 @@ int main(int argc, char *argv[])
          QStringLiteral("uri")},
         {QStringLiteral("session-timeout"), QStringLiteral("Idle seconds after which a session ends (default 1800)."),
          QStringLiteral("seconds")},
+        {QStringLiteral("request-memory"),
+         QStringLiteral("MiB that all requests under way may hold together while they arrive; more are "
+                        "answered 503 (default 64)."),
+         QStringLiteral("MiB")},
         {QStringLiteral("delay-ms"), QStringLiteral("Answer every SOAP call after N milliseconds."), QStringLiteral("N")},
         {QStringLiteral("fail-every"), QStringLiteral("Answer every K-th SOAP call with HTTP 500."), QStringLiteral("K")},
         {QStringLiteral("fault-every"), QStringLiteral("Answer every K-th SOAP call with a SOAP fault."),
@@ -127,6 +131,7 @@ int main(int argc, char *argv[])
     QString error;
     int port = 0;
     int sessionSeconds = 30 * 60;
+    int requestMemoryMiB = int(options.maxBufferedRequestBytes / (1024 * 1024));
     if (parser.isSet(QStringLiteral("listen"))) {
         options.listenAddress = QHostAddress(parser.value(QStringLiteral("listen")));
         if (options.listenAddress.isNull()) {
@@ -137,6 +142,7 @@ int main(int argc, char *argv[])
     if (!intOption(parser, QStringLiteral("port"), 0, 65535, &port, &error)
         || !intOption(parser, QStringLiteral("synthetic-nodes"), 1, 2000000, &options.syntheticNodes, &error)
         || !intOption(parser, QStringLiteral("session-timeout"), 1, 365 * 24 * 3600, &sessionSeconds, &error)
+        || !intOption(parser, QStringLiteral("request-memory"), 2, 65536, &requestMemoryMiB, &error)
         || !intOption(parser, QStringLiteral("delay-ms"), 0, 600000, &options.delayMs, &error)
         || !intOption(parser, QStringLiteral("fail-every"), 0, INT_MAX, &options.failEvery, &error)
         || !intOption(parser, QStringLiteral("fault-every"), 0, INT_MAX, &options.faultEvery, &error)
@@ -151,6 +157,7 @@ int main(int argc, char *argv[])
     }
     options.port = quint16(port);
     options.sessionIdleMs = qint64(sessionSeconds) * 1000;
+    options.maxBufferedRequestBytes = qint64(requestMemoryMiB) * 1024 * 1024;
     if (parser.isSet(QStringLiteral("base-path")))
         options.basePath = parser.value(QStringLiteral("base-path"));
     if (parser.isSet(QStringLiteral("content")))

@@ -408,28 +408,50 @@ private slots:
         QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
     }
 
-    // A request that could never be served is answered as soon as its head shows it, not when the
-    // connection's lifetime ends; the server goes on serving.
-    void oversizedRequestsAreAnsweredAtOnce_data()
+    // A request reaches the handler once it is whole, however it is cut into pieces on the way;
+    // with a transfer coding its end shows only in the body, which the parser then reads as it
+    // comes. Bytes after the one request a connection serves are not taken as a second one. A
+    // request that could never be served is answered as soon as its head shows it, not when the
+    // connection's lifetime ends. The server goes on serving either way.
+    void requestsOnTheWire_data()
     {
-        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QList<QByteArray>>("pieces");
         QTest::addColumn<QByteArray>("statusLine");
+        QTest::addColumn<int>("served");
+        const QByteArray call = getTreeCall(1000);
         const QByteArray post = "POST /sk2/classes/Soap/FrontEnd.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                 "Content-Type: text/xml; charset=utf-8\r\n";
+        const QByteArray head = post + "Content-Length: " + QByteArray::number(call.size()) + "\r\n\r\n";
+        const QByteArray whole = head + call;
+        QList<QByteArray> bytes;
+        for (char c : head)
+            bytes.append(QByteArray(1, c));
+        bytes.append(call);
+        const QByteArray chunks = QByteArray::number(100, 16) + "\r\n" + call.left(100) + "\r\n"
+            + QByteArray::number(call.size() - 100, 16) + "\r\n" + call.mid(100) + "\r\n0\r\n\r\n";
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        const QByteArray tooLarge = "HTTP/1.1 413 Payload Too Large\r\n";
         // clang-format off
-        QTest::newRow("99,999,999,999 bytes announced, none sent") << post + "Content-Length: 99999999999\r\n\r\n"
-                                                                   << QByteArray("HTTP/1.1 413 Payload Too Large");
-        QTest::newRow("a length beyond 64 bits") << post + "Content-Length: 999999999999999999999999\r\n\r\n"
-                                                 << QByteArray("HTTP/1.1 413 Payload Too Large");
-        QTest::newRow("a 20 MB header") << post + "X-Padding: " + QByteArray(20 * 1000 * 1000, 'a')
-                                        << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+        QTest::newRow("at once") << QList<QByteArray> { whole } << ok << 1;
+        QTest::newRow("head, then body") << QList<QByteArray> { head, call } << ok << 1;
+        QTest::newRow("the head byte by byte") << bytes << ok << 1;
+        QTest::newRow("the body's last byte alone") << QList<QByteArray> { whole.chopped(1), whole.right(1) } << ok << 1;
+        QTest::newRow("chunked") << QList<QByteArray> { post + "Transfer-Encoding: chunked\r\n\r\n" + chunks.left(150), chunks.mid(150) } << ok << 1;
+        QTest::newRow("a second request after it") << QList<QByteArray> { whole + whole } << ok << 1;
+        QTest::newRow("99,999,999,999 bytes announced, none sent")
+            << QList<QByteArray> { post + "Content-Length: 99999999999\r\n\r\n" } << tooLarge << 0;
+        QTest::newRow("a length beyond 64 bits")
+            << QList<QByteArray> { post + "Content-Length: 999999999999999999999999\r\n\r\n" } << tooLarge << 0;
+        QTest::newRow("a 20 MB header") << QList<QByteArray> { post + "X-Padding: " + QByteArray(20 * 1000 * 1000, 'a') }
+                                        << QByteArray("HTTP/1.1 431 Request Header Fields Too Large\r\n") << 0;
         // clang-format on
     }
 
-    void oversizedRequestsAreAnsweredAtOnce()
+    void requestsOnTheWire()
     {
-        QFETCH(QByteArray, request);
+        QFETCH(QList<QByteArray>, pieces);
         QFETCH(QByteArray, statusLine);
+        QFETCH(int, served);
         auto server = startServer();
         QVERIFY(server);
         QTcpSocket socket;
@@ -437,12 +459,21 @@ private slots:
         QVERIFY(socket.waitForConnected(5000));
         QByteArray received;
         connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
-        socket.write(request);
+        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+        for (const QByteArray &piece : pieces) {
+            socket.write(piece);
+            QTest::qWait(pieces.size() > 10 ? 2 : 50);
+        }
         // Well below the 60 s after which a stalled connection is cut anyway.
         QTRY_VERIFY_WITH_TIMEOUT(received.contains("\r\n\r\n"), 5000);
         QVERIFY2(received.startsWith(statusLine), received.left(200).constData());
         QVERIFY(received.contains("Connection: close"));
+        if (served > 0) {
+            QVERIFY(closed.count() > 0 || closed.wait(10000));
+            QCOMPARE(received.count("HTTP/1.1 "), 1);
+        }
         socket.abort();
+        QCOMPARE(server->requestCount(), served);
         QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
     }
 
