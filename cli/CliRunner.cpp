@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "core/LogScrubber.h"
+#include "core/PrintableText.h"
 #include "services/http/AsyncToken.h"
 #include "services/http/NetworkSettings.h"
 #include "services/http/RecordJson.h"
@@ -164,7 +166,7 @@ bool CliRunner::wait(AsyncToken *token, QVariant *result, bool report)
     });
     loop.exec();
     if (!ok && report)
-        m_err << "skarnel-cli: " << m_fault.message() << Qt::endl;
+        m_err << "skarnel-cli: " << PrintableText::line(m_fault.message(), PrintableText::MESSAGE_LENGTH) << Qt::endl;
     return ok;
 }
 
@@ -200,6 +202,9 @@ int CliRunner::run(const Options &o)
     if (o.deadlineMs > 0)
         limits.deadlineMs = o.deadlineMs;
     SoapConnection::setDefaultLimits(limits);
+    // Log lines (the SOAP layer's warnings) pass the scrubber: no password, no terminal controls.
+    LogScrubber::install();
+    LogScrubber::setSecret("password", o.password);
     Sk sk(o.url, o.user, o.password);
     QVariant logonResult;
     if (!wait(sk.logon(o.domain, o.user, o.password), &logonResult))
@@ -214,6 +219,7 @@ int CliRunner::run(const Options &o)
         m_err << "skarnel-cli: logon refused" << Qt::endl;
         return Refused;
     }
+    LogScrubber::addSessionId(response->sessionId());
     const int status = runCommand(sk, o, logonResult);
     // The session ends with the run: a session left open is one more for the server to keep. Its
     // answer changes nothing of what the run did.
@@ -267,13 +273,14 @@ int CliRunner::call(Sk &sk, const QString &operation, const QStringList &argumen
     const WsdlDefinition *wsdl = sk.connection()->wsdl();
     const WsdlDefinition::Operation *op = wsdl ? wsdl->operation(operation) : nullptr;
     if (!op) {
-        m_err << "skarnel-cli: the service has no operation " << operation << Qt::endl;
+        m_err << "skarnel-cli: the service has no operation " << PrintableText::line(operation) << Qt::endl;
         return Usage;
     }
     if (arguments.size() != op->inputs.size()) {
         m_err << "skarnel-cli: " << operation << " takes " << op->inputs.size() << " argument(s):";
+        // The names are the service description's.
         for (const auto &part : op->inputs)
-            m_err << ' ' << part.name << ':' << part.type.name;
+            m_err << ' ' << PrintableText::line(part.name) << ':' << PrintableText::line(part.type.name);
         m_err << Qt::endl;
         return Usage;
     }
@@ -303,8 +310,8 @@ int CliRunner::call(Sk &sk, const QString &operation, const QStringList &argumen
             v = text;
         }
         if (!ok) {
-            m_err << "skarnel-cli: argument " << i + 1 << " (" << op->inputs.at(i).name << ") must be of type " << type
-                  << Qt::endl;
+            m_err << "skarnel-cli: argument " << i + 1 << " (" << PrintableText::line(op->inputs.at(i).name)
+                  << ") must be of type " << PrintableText::line(type) << Qt::endl;
             return Usage;
         }
         values.append(v);

@@ -121,7 +121,7 @@ int OfflineCommand::run(const QStringList &argv)
         }
         const QJsonObject result { { QStringLiteral("store"), QDir(root).absolutePath() },
             { QStringLiteral("accounts"), accounts } };
-        m_out << QString::fromUtf8(QJsonDocument(result).toJson(format));
+        m_out << QString::fromUtf8(RecordJson::escapeControls(QJsonDocument(result).toJson(format)));
         m_out.flush();
         return Ok;
     }
@@ -185,7 +185,7 @@ int OfflineCommand::run(const QStringList &argv)
             { QStringLiteral("path"), r.path }, { QStringLiteral("openedAt"), isoTime(r.openedAt) } });
     }
     result.insert(QStringLiteral("recent"), recent);
-    m_out << QString::fromUtf8(QJsonDocument(result).toJson(format));
+    m_out << QString::fromUtf8(RecordJson::escapeControls(QJsonDocument(result).toJson(format)));
     m_out.flush();
     return Ok;
 }

@@ -1,5 +1,7 @@
 #include "LogScrubber.h"
 
+#include "PrintableText.h"
+
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -36,7 +38,7 @@ Secrets &secrets()
 
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const QString clean = LogScrubber::scrub(message);
+    const QString clean = PrintableText::lines(LogScrubber::scrub(message), LogScrubber::MAX_LINE);
     if (s_previous)
         s_previous(type, context, clean);
 }

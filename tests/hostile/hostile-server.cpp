@@ -15,12 +15,13 @@
 // huge-length (announces 99,999,999,999 bytes, then sends forever), trickle:<ms> (a valid reply,
 // one byte per <ms>), stall (reads the request, never answers), stall-headers (headers, then
 // nothing), type:<content-type> (a valid reply under that type), cut (half the reply, then close),
-// canned:<file> (that file as the reply). --good-first N answers the first N targeted requests
-// well, so that a client has pages in its cache before the mode applies; --bad-count N gives the
-// mode to the next N only and answers well after them, a server that comes back. "@ELSEWHERE@" in a canned
-// reply becomes the other host's port.
-// The WSDL itself gets the mode when --on is "wsdl", an attached document (a GET of the file
-// action, .../modules/file/action.php/<label>) when it is "document"; a document is served from
+// canned:<file> (that file as the reply), reason:<text> (status 500 with that reason phrase and
+// no body), redirect-to:<url> (a 302 to that URL, as sent). An argument "@FILE" of reason, type
+// and redirect-to stands for the bytes of FILE (more than a command line holds). --good-first N answers the first N
+// targeted requests well, so that a client has pages in its cache before the mode applies; --bad-count N gives the mode
+// to the next N only and answers well after them, a server that comes back. "@ELSEWHERE@" in a canned reply becomes the
+// other host's port. The WSDL itself gets the mode when --on is "wsdl", an attached document (a GET of the file action,
+// .../modules/file/action.php/<label>) when it is "document"; a document is served from
 // --canned document=FILE, or a small PDF-like body of its own.
 
 #include <QCommandLineParser>
@@ -168,6 +169,7 @@ private:
         }
         const QString mode = config.mode.section(QLatin1Char(':'), 0, 0);
         const QString arg = config.mode.section(QLatin1Char(':'), 1);
+        const QByteArray bytes = arg.startsWith(QLatin1Char('@')) ? readAll(arg.mid(1)) : arg.toUtf8();
         if (mode == u"good") {
             send(complete(good));
         } else if (mode == u"canned") {
@@ -205,7 +207,11 @@ private:
         } else if (mode == u"stall-headers") {
             m_socket->write(head(200, "OK", { "Content-Type: text/xml; charset=utf-8", "Content-Length: 100000" }));
         } else if (mode == u"type") {
-            send(complete(good, arg.toUtf8()));
+            send(complete(good, bytes));
+        } else if (mode == u"reason") {
+            send(head(500, bytes, { "Content-Length: 0", "Connection: close" }));
+        } else if (mode == u"redirect-to") {
+            send(head(302, "Found", { "Location: " + bytes, "Content-Length: 0", "Connection: close" }));
         } else if (mode == u"cut") {
             const QByteArray whole = complete(good);
             m_socket->write(whole.left(whole.size() - good.size() / 2));

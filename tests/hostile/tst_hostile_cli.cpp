@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "HostileSupport.h"
@@ -25,6 +26,57 @@ QString cliPath()
 class TestHostileCli : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir m_files;
+
+    // A file of the given bytes, for the server to send.
+    QString file(const QString &name, const QString &text)
+    {
+        QFile f(m_files.filePath(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(text.toUtf8());
+        return f.fileName();
+    }
+
+    struct Run
+    {
+        bool ended = false;
+        int exitCode = -1;
+        qint64 ms = 0;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    // skarnel-cli against the server, under a memory limit, for at most 60 s.
+    static Run runCli(const Hostile::Server &server, const QStringList &command)
+    {
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SK_TEST_PASSWORD"), QStringLiteral("Tulip-42"));
+        cli.setProcessEnvironment(env);
+        cli.setChildProcessModifier([] { Hostile::limitAddressSpace(1024 * Hostile::MiB); });
+        QElapsedTimer clock;
+        clock.start();
+        cli.start(cliPath(),
+            QStringList { QStringLiteral("--url"), server.base(), QStringLiteral("--domain"), QStringLiteral("SKDOM"),
+                QStringLiteral("--user"), QStringLiteral("anna"), QStringLiteral("--password-env"),
+                QStringLiteral("SK_TEST_PASSWORD") }
+                + command);
+        Run run;
+        if (!cli.waitForStarted(5000))
+            return run;
+        run.ended = cli.waitForFinished(60000);
+        run.ms = clock.elapsed();
+        if (!run.ended) {
+            cli.kill();
+            cli.waitForFinished(5000);
+        }
+        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+        run.out = cli.readAllStandardOutput();
+        run.err = cli.readAllStandardError();
+        return run;
+    }
 
 private slots:
     void initTestCase()
@@ -76,6 +128,76 @@ private slots:
         // clang-format on
     }
 
+    // Whatever a server puts into the texts that a message quotes reaches the terminal as one
+    // printable line of sane length: no escape sequence retitles or clears the terminal or paints
+    // a forged prompt, and a 200,000-byte reason phrase is not printed whole.
+    void serverTextIsPrintable_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QString>("message");
+        const QString escapes = QStringLiteral("\x1b]0;owned\x07\x1b[2J\x1b[1;31mroot@server:~# ");
+        const QString fault = QStringLiteral(
+            "<?xml version=\"1.0\"?><E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+            "<E:Fault><faultcode>%1</faultcode><faultstring>%2</faultstring></E:Fault></E:Body></E:Envelope>");
+        // XML has no ESC, not even as a character reference, but DEL and the C1 controls it has.
+        const QString xmlEscapes = QStringLiteral("\u009b2J\u009b1;31m\x7froot@server:~# ");
+        const QString huge(200000, QLatin1Char('A'));
+        // clang-format off
+        QTest::newRow("escapes in the reason phrase")
+            << "reason:" + escapes << "logon" << "HTTP 500 \uFFFD]0;owned\uFFFD\uFFFD[2J\uFFFD[1;31mroot@server:~#";
+        QTest::newRow("a reason phrase of 200,000 bytes")
+            << "reason:@" + file("reason", "\x1b[2J" + huge) << "logon" << "HTTP 500 \uFFFD[2JAAAA";
+        QTest::newRow("escapes in the content type")
+            << "type:text/html" + escapes << "getTree" << "the reply is text/html\uFFFD]0;owned";
+        // Qt drops a header line much longer than this.
+        QTest::newRow("a content type of 50,000 bytes")
+            << "type:@" + file("type", "text/" + huge.left(50000)) << "getTree" << "the reply is text/AAAA";
+        QTest::newRow("escapes in a fault string and code")
+            << "canned:" + file("fault.xml", fault.arg("E:Server" + xmlEscapes, xmlEscapes)) << "logon"
+            << "\uFFFD2J\uFFFD1;31m\uFFFDroot@server:~#";
+        QTest::newRow("a fault string that makes a prompt of its own line")
+            << "canned:" + file("lines-fault.xml", fault.arg("E:Server", "Not today\r\nroot@server:~# ")) << "logon"
+            << "Not today root@server:~#";
+        QTest::newRow("a fault string of 200,000 bytes")
+            << "canned:" + file("long-fault.xml", fault.arg("E:Server", "\u009b2J" + huge)) << "logon"
+            << "\uFFFD2JAAAA";
+        // An IPv6 zone is the one part of a host that takes any character.
+        QTest::newRow("a redirect to a host with escapes")
+            << "redirect-to:http://[::1%25%1B%5D0;owned%07%1B%5B2J]/sk2/" << "logon"
+            << "redirected to [::1%\uFFFD]0;owned\uFFFD\uFFFD[2J]; not followed";
+        QTest::newRow("a redirect to a host of 300 characters")
+            << "redirect-to:http://[::1%25" + huge.left(300) + "]/sk2/" << "logon"
+            << "redirected to [::1%AAAA";
+        // clang-format on
+    }
+
+    void serverTextIsPrintable()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, on);
+        QFETCH(QString, message);
+        Hostile::Server server(mode, on);
+        QVERIFY(server.isRunning());
+        const QStringList command = on == u"getTree" ? QStringList { QStringLiteral("tree"), QStringLiteral("100") }
+                                                     : QStringList { QStringLiteral("logon") };
+        const Run run = runCli(server, command);
+        QVERIFY2(run.ended, "skarnel-cli did not end within 60 s");
+        QCOMPARE(run.exitCode, 2);
+        const QByteArray &err = run.err;
+        QVERIFY2(QString::fromUtf8(err).contains(message), err.constData());
+        for (const char c : err) {
+            const uchar u = uchar(c);
+            QVERIFY2(
+                u >= 0x20 || u == '\n', qPrintable(QStringLiteral("byte %1 in: ").arg(u) + QString::fromUtf8(err)));
+            QVERIFY2(u != 0x7F, err.constData());
+        }
+        QVERIFY2(!err.contains("\xC2\x9B"), err.constData());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.size() < 2500, qPrintable(QStringLiteral("%1 bytes on stderr").arg(err.size())));
+        QVERIFY(run.out.isEmpty());
+    }
+
     void endsWithAFault()
     {
         QFETCH(QString, mode);
@@ -84,29 +206,11 @@ private slots:
         QFETCH(QString, message);
         Hostile::Server server(mode, on);
         QVERIFY(server.isRunning());
-
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SK_TEST_PASSWORD"), QStringLiteral("Tulip-42"));
-        cli.setProcessEnvironment(env);
-        cli.setChildProcessModifier([] { Hostile::limitAddressSpace(1024 * Hostile::MiB); });
-        QElapsedTimer clock;
-        clock.start();
-        cli.start(cliPath(),
-            QStringList { QStringLiteral("--url"), server.base(), QStringLiteral("--domain"), QStringLiteral("SKDOM"),
-                QStringLiteral("--user"), QStringLiteral("anna"), QStringLiteral("--password-env"),
-                QStringLiteral("SK_TEST_PASSWORD") }
-                + command);
-        QVERIFY(cli.waitForStarted(5000));
-        const bool ended = cli.waitForFinished(60000);
-        const qint64 ms = clock.elapsed();
-        if (!ended)
-            cli.kill();
-        QVERIFY2(ended, "skarnel-cli did not end within 60 s");
-        const QString err = QString::fromUtf8(cli.readAllStandardError());
-        qInfo("%s: exit %d after %lld ms", QTest::currentDataTag(), cli.exitCode(), ms);
-        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(cli.exitCode(), 2);
+        const Run run = runCli(server, command);
+        QVERIFY2(run.ended, "skarnel-cli did not end within 60 s");
+        const QString err = QString::fromUtf8(run.err);
+        qInfo("%s: exit %d after %lld ms", QTest::currentDataTag(), run.exitCode, run.ms);
+        QCOMPARE(run.exitCode, 2);
         message.replace(QStringLiteral("%1"), QString::number(server.port()))
             .replace(QStringLiteral("%2"), QString::number(server.elsewherePort()));
         QVERIFY2(err.contains(message), qPrintable(err));

@@ -15,4 +15,9 @@ public:
     // anything is written, in time linear in the distinct records), and records that hold
     // themselves.
     static QByteArray write(const QVariant &value, int indent = 2, bool *tooLarge = nullptr);
+
+    // JSON text from elsewhere (QJsonDocument) with DEL and the C1 controls written as \u escapes,
+    // as write() writes them: a terminal takes U+009B as it takes ESC [. In JSON text these
+    // characters stand only inside strings, where the escape means the same.
+    static QByteArray escapeControls(QByteArray json);
 };

@@ -9,6 +9,9 @@
 //
 // kind says what went wrong in terms a screen can act on; detail() is one short line for the user
 // (the host and the cause, no operation name); message() is the full text for logs and tools.
+// They carry what a server sent, so they hold no control character but line breaks and tabs
+// (PrintableText::lines) and are cut at PrintableText::MESSAGE_LENGTH; the code is one line of at
+// most PART_LENGTH.
 class ServiceFault
 {
     Q_GADGET

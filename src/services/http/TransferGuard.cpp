@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/PrintableText.h"
+
 void TransferGuard::prepare(QNetworkRequest &request, Redirects)
 {
     // Every redirect comes to onRedirected first, whatever the rule: nothing is re-sent before
@@ -50,7 +52,8 @@ TransferGuard::TransferGuard(QNetworkReply *reply, const Limits &limits, Sink si
 
 QString TransferGuard::hostOf(const QUrl &url)
 {
-    QString host = url.host();
+    // A redirect's target is the server's to choose: an IPv6 zone may carry any character.
+    QString host = PrintableText::line(url.host());
     if (host.contains(QLatin1Char(':')))
         host = QLatin1Char('[') + host + QLatin1Char(']');
     return url.port() >= 0 ? host + QLatin1Char(':') + QString::number(url.port()) : host;

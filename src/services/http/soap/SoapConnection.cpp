@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include "core/PrintableText.h"
 #include "services/http/AsyncToken.h"
 #include "services/http/soap/SoapEnvelopeWriter.h"
 
@@ -22,7 +23,8 @@ using Stop = TransferGuard::Stop;
 QString httpStatusText(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+    const QString reason
+        = PrintableText::line(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed());
     return QStringLiteral("HTTP %1").arg(status) + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);
 }
 
