@@ -27,8 +27,9 @@ private slots:
         QTest::addColumn<QByteArray>("reason");
         QTest::addColumn<QString>("shown");
         // A reason phrase is Latin-1: the byte 0x9B is the C1 control CSI.
-        QTest::newRow("escapes") << QByteArray("\x1b]0;owned\x07\x1b[2J\x1b[1;31mroot@server:~# \x9b" "2J")
-                                 << QStringLiteral("HTTP 500 \uFFFD]0;owned\uFFFD\uFFFD[2J\uFFFD[1;31mroot@server:~# \uFFFD2J");
+        QTest::newRow("escapes") << QByteArray(
+            "\x1b]0;owned\x07\x1b[2J\x1b[1;31mroot@server:~# \x9b"
+            "2J") << QStringLiteral("HTTP 500 \uFFFD]0;owned\uFFFD\uFFFD[2J\uFFFD[1;31mroot@server:~# \uFFFD2J");
         QTest::newRow("200,000 bytes") << QByteArray(200000, 'A') << QStringLiteral("HTTP 500 AAAA");
     }
     void logLinesCarryNoTerminalControls()

@@ -39,7 +39,8 @@ private slots:
     // JSON that QJsonDocument writes keeps DEL and the C1 controls raw.
     void jsonFromElsewhereEscaped()
     {
-        QCOMPARE(RecordJson::escapeControls(QByteArray("{\"t\":\"a\x7f\xc2\x9b" "2J\xc2\xa0\xc3\xbc\"}")),
+        QCOMPARE(RecordJson::escapeControls(QByteArray("{\"t\":\"a\x7f\xc2\x9b"
+                                                       "2J\xc2\xa0\xc3\xbc\"}")),
             QByteArray("{\"t\":\"a\\u007F\\u009B2J\xc2\xa0\xc3\xbc\"}"));
         QCOMPARE(RecordJson::escapeControls(QByteArray("[\"\xc2\"]")), QByteArray("[\"\xc2\"]"));
     }
