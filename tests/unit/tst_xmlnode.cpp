@@ -1,5 +1,6 @@
-// XmlNode reads pugixml's node records in place: every accessor must answer as the library's
-// own does, on every kind of node, or the readers walk garbage.
+// XmlNode reads pugixml's node records in place where the library is the one they were written
+// against, and goes through the library's accessors elsewhere: either way every accessor must
+// answer as the library's own does, on every kind of node, or the readers walk garbage.
 
 #include <QtTest>
 
@@ -12,7 +13,9 @@ class TestXmlNode : public QObject
     Q_OBJECT
 
 private slots:
+    void agreesWithPugixmlOnEveryNode_data();
     void agreesWithPugixmlOnEveryNode();
+    void nullNodeAndAttribute_data();
     void nullNodeAndAttribute();
 };
 
@@ -22,7 +25,7 @@ constexpr unsigned FLAGS = pugi::parse_cdata | pugi::parse_doctype | pugi::parse
     | pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_comments | pugi::parse_pi
     | pugi::parse_declaration;
 
-void compare(pugi::xml_node expected, XmlNode actual, int *seen)
+template<class Node> void compare(pugi::xml_node expected, Node actual, int *seen)
 {
     ++*seen;
     QCOMPARE(actual.key(), static_cast<const void *>(expected.internal_object()));
@@ -34,7 +37,7 @@ void compare(pugi::xml_node expected, XmlNode actual, int *seen)
     QCOMPARE(pugi::xml_node(actual), expected);
 
     pugi::xml_attribute e = expected.first_attribute();
-    XmlAttribute a = actual.firstAttribute();
+    auto a = actual.firstAttribute();
     for (; e; e = e.next_attribute(), a = a.nextAttribute()) {
         QVERIFY(a);
         QCOMPARE(QByteArray(a.name()), QByteArray(e.name()));
@@ -43,7 +46,7 @@ void compare(pugi::xml_node expected, XmlNode actual, int *seen)
     QVERIFY(!a);
 
     pugi::xml_node child = expected.first_child();
-    XmlNode c = actual.firstChild();
+    Node c = actual.firstChild();
     for (; child; child = child.next_sibling(), c = c.nextSibling()) {
         QVERIFY(c);
         compare(child, c, seen);
@@ -53,27 +56,9 @@ void compare(pugi::xml_node expected, XmlNode actual, int *seen)
     QVERIFY(!c);
 }
 
-} // namespace
-
-void TestXmlNode::agreesWithPugixmlOnEveryNode()
+template<class Node> void checkNull()
 {
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<!-- before -->"
-                     "<r xmlns:p=\"urn:p\" a=\"1\" p:b=\"two  words\" c=\"\">"
-                     "text<e/><![CDATA[raw <cdata>]]><?pi data?><!-- inside -->"
-                     "<p:e x=\"y\">inner<deep><deeper z=\"&amp;\">last</deeper></deep></p:e>tail</r>"
-                     "<second/>";
-    pugi::xml_document doc;
-    QVERIFY(doc.load_buffer_inplace(xml.data(), size_t(xml.size()), FLAGS, pugi::encoding_utf8));
-    int seen = 0;
-    compare(doc, XmlNode(doc), &seen);
-    // the document, the declaration, the doctype, the comment; r and its seven children, the three
-    // below p:e and the two below those; the second root
-    QCOMPARE(seen, 17);
-}
-
-void TestXmlNode::nullNodeAndAttribute()
-{
-    const XmlNode none;
+    const Node none;
     QVERIFY(!none);
     QCOMPARE(int(none.type()), int(pugi::node_null));
     QCOMPARE(QByteArray(none.name()), QByteArray());
@@ -83,10 +68,72 @@ void TestXmlNode::nullNodeAndAttribute()
     QVERIFY(!none.parent());
     QVERIFY(!none.firstAttribute());
     QVERIFY(!pugi::xml_node(none));
-    const XmlAttribute noAttribute;
+    const decltype(none.firstAttribute()) noAttribute;
     QVERIFY(!noAttribute);
     QCOMPARE(QByteArray(noAttribute.name()), QByteArray());
     QVERIFY(!noAttribute.nextAttribute());
+}
+
+// The ways of reading a node this build has: the library's accessors always, the records in
+// place where the library is the one they were written against.
+void accessRows()
+{
+    QTest::addColumn<bool>("inlineRecords");
+    QTest::newRow("public accessors") << false;
+#if SKARNEL_XMLNODE_INLINE
+    QTest::newRow("records read inline") << true;
+#endif
+}
+
+// Calls f with a null node of the way the row names.
+template<class F> void withAccess(bool inlineRecords, F f)
+{
+#if SKARNEL_XMLNODE_INLINE
+    if (inlineRecords) {
+        f(XmlNodeAccess::InlineNode());
+        return;
+    }
+#else
+    Q_UNUSED(inlineRecords);
+#endif
+    f(XmlNodeAccess::PublicNode());
+}
+
+} // namespace
+
+void TestXmlNode::agreesWithPugixmlOnEveryNode_data()
+{
+    accessRows();
+}
+
+void TestXmlNode::agreesWithPugixmlOnEveryNode()
+{
+    QFETCH(bool, inlineRecords);
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<!-- before -->"
+                     "<r xmlns:p=\"urn:p\" a=\"1\" p:b=\"two  words\" c=\"\">"
+                     "text<e/><![CDATA[raw <cdata>]]><?pi data?><!-- inside -->"
+                     "<p:e x=\"y\">inner<deep><deeper z=\"&amp;\">last</deeper></deep></p:e>tail</r>"
+                     "<second/>";
+    pugi::xml_document doc;
+    QVERIFY(doc.load_buffer_inplace(xml.data(), size_t(xml.size()), FLAGS, pugi::encoding_utf8));
+    int seen = 0;
+    withAccess(inlineRecords, [&](auto none) { compare(doc, decltype(none)(doc), &seen); });
+    if (QTest::currentTestFailed())
+        return;
+    // the document, the declaration, the doctype, the comment; r and its seven children, the three
+    // below p:e and the two below those; the second root
+    QCOMPARE(seen, 17);
+}
+
+void TestXmlNode::nullNodeAndAttribute_data()
+{
+    accessRows();
+}
+
+void TestXmlNode::nullNodeAndAttribute()
+{
+    QFETCH(bool, inlineRecords);
+    withAccess(inlineRecords, [](auto none) { checkNull<decltype(none)>(); });
 }
 
 QTEST_GUILESS_MAIN(TestXmlNode)
