@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <unistd.h>
@@ -39,7 +40,8 @@ QString CliRunner::usage()
         "  call OPERATION [ARG...]    call any operation; arguments as its WSDL types say\n"
         "  offline list|show ID|clear the app's offline page store (no password; see offline)\n"
         "Output: JSON, indented on a terminal and compact otherwise (--pretty, --compact choose).\n"
-        "The run logs off at its end; --keep-session leaves the session open (a printed file URL needs it).\n"
+        "The run logs off at its end (within 3 s; not after the server failed a call); --keep-session\n"
+        "leaves the session open (a printed file URL needs it).\n"
         "Each call ends after --timeout seconds without a byte (default 60) and after --deadline seconds\n"
         "in all (default 120).\n"
         "Exit status: 0 ok, 2 fault, 3 logon refused, 64 bad usage.\n");
@@ -162,6 +164,17 @@ bool CliRunner::wait(AsyncToken *token, QVariant *result, bool report)
     });
     QObject::connect(token, &AsyncToken::fault, &loop, [&](const ServiceFault &f) {
         m_fault = f;
+        switch (f.kind()) {
+        case ServiceFault::Kind::TimedOut:
+        case ServiceFault::Kind::Unreachable:
+        case ServiceFault::Kind::Network:
+        case ServiceFault::Kind::Tls:
+        case ServiceFault::Kind::Refused:
+            m_serverFailed = true;
+            break;
+        default:
+            break;
+        }
         loop.quit();
     });
     loop.exec();
@@ -222,10 +235,20 @@ int CliRunner::run(const Options &o)
     LogScrubber::addSessionId(response->sessionId());
     const int status = runCommand(sk, o, logonResult);
     // The session ends with the run: a session left open is one more for the server to keep. Its
-    // answer changes nothing of what the run did.
+    // answer changes nothing of what the run did, so it may take a few seconds at most, and a
+    // server that already failed this run (silent, trickling, cut off, over a limit) is not asked
+    // again: that would wait out a whole deadline once more.
     if (!o.keepSession) {
-        QVariant ignored;
-        wait(sk.logoff(response->sessionId()), &ignored, false);
+        if (m_serverFailed) {
+            m_err << "skarnel-cli: the session is not logged off, as the server failed" << Qt::endl;
+        } else {
+            SoapConnection::Limits closing = sk.connection()->limits();
+            closing.inactivityTimeoutMs = std::min(closing.inactivityTimeoutMs, CLOSING_LOGOFF_MS);
+            closing.deadlineMs = std::min(closing.deadlineMs, CLOSING_LOGOFF_MS);
+            sk.connection()->setLimits(closing);
+            QVariant ignored;
+            wait(sk.logoff(response->sessionId()), &ignored, false);
+        }
     }
     return status;
 }

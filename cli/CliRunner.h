@@ -16,6 +16,8 @@ class CliRunner
 {
 public:
     enum Exit { Ok = 0, Fault = 2, Refused = 3, Usage = 64 };
+    // What the log off at the end of a run may take, in silence and in all.
+    static constexpr int CLOSING_LOGOFF_MS = 3000;
 
     // Pretty JSON for a person at a terminal, compact for a program reading a pipe or a file.
     enum class Format { Auto, Pretty, Compact };
@@ -57,5 +59,8 @@ private:
     QTextStream &m_out;
     QTextStream &m_err;
     ServiceFault m_fault;
+    // A call of this run ended without a proper answer: no reply in time, none at all, cut off,
+    // over a limit.
+    bool m_serverFailed = false;
     Format m_format = Format::Auto;
 };

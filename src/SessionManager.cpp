@@ -6,6 +6,8 @@
 #include "services/valueObjects/LogonResponse.h"
 #include "services/valueObjects/Record.h"
 
+#include <algorithm>
+
 namespace {
 
 // A logon answer that opens a session: a LogonResponse whose identifier is neither "0" nor empty.
@@ -15,6 +17,17 @@ bool opensSession(const QVariant &result)
     if (!r)
         r = qSharedPointerObjectCast<LogonResponse>(result.value<RecordRef>());
     return r && !r->sessionId().isEmpty() && r->sessionId() != QLatin1String("0");
+}
+
+// A log off's answer is not read: nothing waits for it on the screen (no busy blocker, the calls
+// still out dropped), and a server that has stopped answering keeps the transfer a few seconds.
+void detachForLogoff(Sk &client)
+{
+    client.detachFromScreen();
+    SoapConnection::Limits limits = client.connection()->limits();
+    limits.inactivityTimeoutMs = std::min(limits.inactivityTimeoutMs, SessionManager::LOGOFF_MS);
+    limits.deadlineMs = std::min(limits.deadlineMs, SessionManager::LOGOFF_MS);
+    client.connection()->setLimits(limits);
 }
 
 } // namespace
@@ -30,7 +43,7 @@ void SessionManager::closeLive()
     if (!live() || !m_session->client())
         return;
     std::unique_ptr<Sk> client = m_session->takeClient();
-    client->detachFromScreen();
+    detachForLogoff(*client);
     AsyncToken *token = client->logoff(m_session->sessionID);
     Sk *closing = client.get();
     m_closing.push_back(std::move(client));
@@ -98,8 +111,10 @@ void SessionManager::opened(int startNode)
 void SessionManager::sendLogoff()
 {
     // A session that does not exist (none yet, refused, closed already) is not logged off again.
-    if (live() && m_session->client())
+    if (live() && m_session->client()) {
+        detachForLogoff(*m_session->client());
         m_session->client()->logoff(m_session->sessionID);
+    }
 }
 
 void SessionManager::loggedOff(const Session::Credentials &ifNone)

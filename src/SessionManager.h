@@ -19,6 +19,9 @@ class SessionManager : public QObject
 {
     Q_OBJECT
 public:
+    // What a log off may take, in silence and in all: its answer is not read.
+    static constexpr int LOGOFF_MS = 5000;
+
     explicit SessionManager(QObject *parent = nullptr);
     ~SessionManager() override;
 
@@ -44,7 +47,8 @@ public:
     Session &answered(const Session::Credentials &ifNone);
     // The answer opened the session: the pages its user sees are kept for reading offline.
     void opened(int startNode);
-    // The log-off button: sends logoff for a live session, its answer is not read.
+    // The log-off button: sends logoff for a live session, its answer is not read (nothing waits
+    // for it, as for closeLive's).
     void sendLogoff();
     // The session ended on the client's side: its identifier is "0", and its user's offline
     // pages go (read offline without one: those of the form's user).

@@ -11,6 +11,9 @@
 
 namespace {
 
+// CliRunner::CLOSING_LOGOFF_MS, for a CLI that is run, not linked.
+constexpr int CliRunnerClosingMs = 3000;
+
 QString cliPath()
 {
     const QString other = qEnvironmentVariable("SKARNEL_CLI_UNDER_TEST");
@@ -196,6 +199,50 @@ private slots:
         QCOMPARE(err.count('\n'), 1);
         QVERIFY2(err.size() < 2500, qPrintable(QStringLiteral("%1 bytes on stderr").arg(err.size())));
         QVERIFY(run.out.isEmpty());
+    }
+
+    // The log off that ends a run waits a few seconds at most, and not at all on a server that
+    // already failed the run: after a call that timed out, it would wait out a deadline again.
+    void closingLogoffIsBounded_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("logoffs");
+        QTest::addColumn<int>("withinMs");
+        const QStringList tree { QStringLiteral("tree"), QStringLiteral("100") };
+        // clang-format off
+        // Every call after the logon trickles: the page meets its 5 s deadline, the log off is not sent.
+        QTest::newRow("after a call that timed out")
+            << "trickle:1000" << QString() << (QStringList { "--good-first", "1" })
+            << 2 << 0 << 5000 + 3000;
+        // The page comes, the log off meets silence: given up after CLOSING_LOGOFF_MS.
+        QTest::newRow("a log off that is never answered")
+            << "stall" << "logoff" << QStringList() << 0 << 1 << CliRunnerClosingMs + 3000;
+        // clang-format on
+    }
+    void closingLogoffIsBounded()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, on);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(int, logoffs);
+        QFETCH(int, withinMs);
+        Hostile::Server server(mode, on, options);
+        QVERIFY(server.isRunning());
+        const Run run = runCli(server,
+            { QStringLiteral("--deadline"), QStringLiteral("5"), QStringLiteral("tree"), QStringLiteral("100") });
+        QVERIFY2(run.ended, "skarnel-cli did not end within 60 s");
+        qInfo("%s: exit %d after %lld ms", QTest::currentDataTag(), run.exitCode, run.ms);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(
+            run.ms < withinMs, qPrintable(QStringLiteral("%1 ms: %2").arg(run.ms).arg(QString::fromUtf8(run.err))));
+        // What the server printed of the requests may come a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests(QStringLiteral("logoff")), logoffs, 2000);
+        if (logoffs == 0)
+            QVERIFY2(run.err.contains("the session is not logged off, as the server failed"), run.err.constData());
     }
 
     void endsWithAFault()
