@@ -27,16 +27,10 @@ void PasswordKeeper::readSaved(ReadDone done)
 {
     setPending(true);
     m_store->read(KEY_PASSWORD, [this, done](SecretStore::Status status, const QString &secret) {
-        // What the answer brings is in before anyone hears that the read is over.
-        done(status, secret);
+        // Over before done hears of it: a logon that waited may go out from there.
         setPending(false);
+        done(status, secret);
     });
-}
-
-void PasswordKeeper::readFailed(SecretStore::Status status)
-{
-    qCWarning(lcPrefs) << "the saved password could not be read:" << SecretStore::name(status);
-    setMessage(SecretStore::describe(status));
 }
 
 void PasswordKeeper::keep(const QString &password, std::function<void()> kept)

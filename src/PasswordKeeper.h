@@ -25,8 +25,6 @@ public:
 
     // Reads the saved password; done runs once protected storage has answered.
     void readSaved(ReadDone done);
-    // The saved password of the record in use could not be read: logged, and kept as the message.
-    void readFailed(SecretStore::Status status);
     // The saved password is being read.
     bool pending() const { return m_pending; }
 
@@ -40,7 +38,8 @@ public:
     void forgetKept() { m_kept.reset(); }
     void remove();
 
-    // The last thing protected storage refused, in one line; empty when it did what was asked.
+    // The last thing protected storage refused to write or remove, in one line; empty when it did
+    // what was asked. (A read that fails is the login flow's to tell.)
     QString message() const { return m_message; }
 
 signals:

@@ -268,6 +268,7 @@ void Preferences::loadFromUrl(const QString &text)
     if (m_sessions->open()) {
         // Nothing of the session changes under it; the link waits for its end.
         m_inbox->stage(link);
+        emit linkStaged();
         return;
     }
     applyLink(link, QString::fromUtf8(DEFAULT_PASSWORD), true);
@@ -365,19 +366,17 @@ void Preferences::readSavedPassword()
         // A saved record without its password (a locked keychain answers so too) is as good as a
         // keychain that refuses: a logon without the password would only be refused.
         const bool failed = status != SecretStore::Status::Ok;
-        if (sameRecord) {
-            if (failed) {
-                m_keeper->readFailed(status);
-            } else {
-                m_keeper->knowKept(secret);
-                setPassword(secret);
-            }
-        } else {
+        if (!sameRecord) {
             qCInfo(lcPrefs) << "a password read for a record that has been replaced meanwhile was not used";
+            return;
         }
-        // Once the read is over: the logon asked for meanwhile goes out, or not.
-        QMetaObject::invokeMethod(
-            this, [this, sameRecord, failed] { deferredLogonReady(sameRecord, failed); }, Qt::QueuedConnection);
+        if (failed) {
+            qCWarning(lcPrefs) << "the saved password could not be read:" << SecretStore::name(status);
+        } else {
+            m_keeper->knowKept(secret);
+            setPassword(secret);
+        }
+        emit savedPasswordRead(status);
     });
 }
 
@@ -549,44 +548,13 @@ AsyncToken *Preferences::logon()
         m_inputError.clear();
         emit inputErrorChanged();
     }
-    if (m_keeper->pending()) {
-        // The saved password is still on its way: this logon goes out once it is in.
-        if (m_deferredLogon)
-            m_deferredLogon->deleteLater();
-        m_deferredLogon = new AsyncToken(QStringLiteral("logon"), this);
-        m_deferredGeneration = m_recordGeneration;
-        return m_deferredLogon;
-    }
-    return startLogon();
-}
-
-void Preferences::deferredLogonReady(bool sameRecord, bool failed)
-{
-    AsyncToken *waiting = m_deferredLogon.data();
-    m_deferredLogon.clear();
-    if (!waiting)
-        return;
-    if (m_deferredGeneration != m_recordGeneration) {
-        // Asked for a record the form holds no more (a link replaced it): what the form holds
-        // now goes out when the user asks for it.
-        waiting->deleteLater();
-        return;
-    }
-    if (sameRecord && failed) {
-        // Without the password the logon would only be refused: the user types it instead.
-        waiting->deleteLater();
-        return;
-    }
-    AsyncToken *real = startLogon();
-    connect(real, &AsyncToken::result, waiting, &AsyncToken::deliverResult);
-    connect(real, &AsyncToken::fault, waiting, &AsyncToken::deliverFault);
-    connect(waiting, &AsyncToken::finished, waiting, &QObject::deleteLater);
-}
-
-AsyncToken *Preferences::startLogon()
-{
     reset();
     return m_sessions->logon();
+}
+
+bool Preferences::linkWaiting() const
+{
+    return m_inbox->hasLink();
 }
 
 void Preferences::sessionEnded()
@@ -643,17 +611,6 @@ QString Preferences::pageLink(int nodeId) const
     return LaunchLink::build(server, domain, QStringLiteral(""), nodeId);
 }
 
-bool Preferences::startOffline()
-{
-    if (sessionLive())
-        return false;
-    OfflinePages *offline = OfflinePages::instance();
-    if (!offline->startOffline(m_url, m_domain, m_username))
-        return false;
-    setStartNode(offline->startNode());
-    return true;
-}
-
 void Preferences::logonResponse(QObject *object)
 {
     auto *response = qobject_cast<LogonResponse *>(object);
@@ -682,6 +639,10 @@ QString Preferences::getFileLink(QObject *object) const
 void Preferences::logoff()
 {
     m_sessions->sendLogoff();
+    // Nothing of the user stays in the form but whose record it was; a link that waited brings
+    // its own (the password typed for it, or none).
+    if (!m_inbox->hasLink())
+        setPassword(QString::fromUtf8(DEFAULT_PASSWORD));
     loggedOff();
 }
 

@@ -15,6 +15,7 @@
 #include "PathElement.h"
 #include "SavedRecord.h"
 #include "Session.h"
+#include "core/SecretStore.h"
 
 class AsyncToken;
 class Sk;
@@ -22,7 +23,6 @@ class Settings;
 class User;
 class LogonResponse;
 class Link;
-class SecretStore;
 class QSettings;
 class PasswordKeeper;
 class LaunchLinkInbox;
@@ -41,8 +41,8 @@ class SessionManager;
 // then, changes nothing the session sends, builds or saves; they take effect at the next logon.
 //
 // The password lives in protected storage, which answers asynchronously: nothing here waits for
-// it. While the saved password is being read, the busy blocker is up and a logon asked for
-// meanwhile goes out once the password is in.
+// it. While the saved password is being read, the busy blocker is up; savedPasswordRead() says
+// when it is in, or why not. The login flow (LoginFlow) drives the logons.
 //
 // Every announced property emits propertyChange(source, name, old, new) before its setter returns,
 // plus its own NOTIFY signal for QML bindings.
@@ -150,13 +150,14 @@ public:
     // that waited for that, and makes a new client for the form's server.
     Q_INVOKABLE void reset();
     // The login screen's logon: checks the form's server address, resets and sends logon with the
-    // form's domain, user name and password. Null, with inputError set, when the address is not
-    // usable; nothing changes then. While the saved password is still being read, the token
-    // answers once the logon that follows the read has.
+    // form's domain, user name and password (a waiting link's, when one waits). Null, with
+    // inputError set, when the address is not usable; nothing changes then. Not while the saved
+    // password is being read: the logon would go out without it.
     Q_INVOKABLE AsyncToken *logon();
     void setLogonResponse(const QSharedPointer<LogonResponse> &response);
     Q_INVOKABLE void logonResponse(QObject *response);
-    // The log-off button: sends logoff for a live session (the answer is not read), then loggedOff().
+    // The log-off button: sends logoff for a live session (the answer is not read), empties the
+    // password, then loggedOff().
     Q_INVOKABLE void logoff();
     Q_INVOKABLE void loggedOff();
     // Built from the session's own server, whatever the form says now.
@@ -166,13 +167,11 @@ public:
     // the page as start. Empty when there is no server to name.
     Q_INVOKABLE QString pageLink(int nodeId) const;
 
-    // The server of the saved record cannot be reached at start: read its stored pages instead.
-    // True when there are pages to show; the start node is then the one stored with them.
-    Q_INVOKABLE bool startOffline();
-
     bool sessionLive() const;
     QString sessionNote() const;
     QString linkNotice() const;
+    // A launch link waits for the session's end.
+    bool linkWaiting() const;
     Q_INVOKABLE void dismissLinkNotice();
     QString keychainMessage() const;
     QString inputError() const { return m_inputError; }
@@ -214,6 +213,11 @@ signals:
     void inputRefused(const QString &message);
     // A launch link has just filled the form (nobody was logged on, or the session ended).
     void linkApplied();
+    // A launch link arrived during a session and waits for its end.
+    void linkStaged();
+    // The saved record's password has been read (Ok), or could not be: the user types it then.
+    // Not sent for a record that was replaced while its password was being read.
+    void savedPasswordRead(SecretStore::Status status);
     // A launch link for the live session's server and domain: its page is shown, nothing else
     // changes (the start node for a link without a page).
     void pageLinkOpened(int nodeId);
@@ -226,8 +230,6 @@ private:
     void applyWaitingLink(bool askForLogon);
     void refuse(const QString &message);
     void readSavedPassword();
-    void deferredLogonReady(bool sameRecord, bool failed);
-    AsyncToken *startLogon();
     void sessionEnded();
     void emitSessionSignals();
 
@@ -255,9 +257,6 @@ private:
     // Counts every change of whose record the form holds, so that a password read for one
     // record is never put into another.
     quint64 m_recordGeneration = 0;
-    QPointer<AsyncToken> m_deferredLogon;
-    // The record the deferred logon was asked for.
-    quint64 m_deferredGeneration = 0;
     QString m_inputError;
     QString m_provisioningFile;
 };

@@ -71,7 +71,8 @@ Page {
                 // Follows each new settings record (every logon) and each change of its favourites.
                 model: {
                     view._logonAttempts
-                    return Preferences.settings ? Preferences.settings.favorite : null
+                    // The favourites are the live session's: after a log-off there are none.
+                    return Preferences.sessionLive && Preferences.settings ? Preferences.settings.favorite : null
                 }
                 delegate: SearchElementItemRenderer {}
 
@@ -83,8 +84,8 @@ Page {
                     visible: results.count === 0
                     // Without settings nobody is logged on: there is nothing the server could have
                     // sent. Offline the server cannot be asked.
-                    text: OfflinePages.offline && !Preferences.settings ? qsTrId("OFFLINE_FAVORITES")
-                        : Preferences.settings ? qsTrId("FAVORITES_NONE") : qsTrId("FAVORITES_LOG_IN")
+                    text: OfflinePages.offline && !Preferences.sessionLive ? qsTrId("OFFLINE_FAVORITES")
+                        : Preferences.sessionLive ? qsTrId("FAVORITES_NONE") : qsTrId("FAVORITES_LOG_IN")
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignTop
                     wrapMode: Text.Wrap

@@ -82,8 +82,7 @@ Page {
     Connections {
         target: Preferences
         function onSessionIDChanged() {
-            const session = Preferences.sessionID
-            if (!session || session === "0") {
+            if (!Preferences.sessionLive) {
                 view.hits = null
                 view.searched = false
             }

@@ -60,7 +60,9 @@ TestCase {
 
     function test_walkByKeyboardAlone() {
         const login = shell.settingsNavigator.currentItem
+        // Enter in the password only leaves it; Tab leads on to Log on, which Enter presses.
         login.passwordTextInput.forceActiveFocus()
+        tabTo(function(item) { return item === login.logonButton }, "the Log on button")
         keyClick(Qt.Key_Return)
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
         settle()

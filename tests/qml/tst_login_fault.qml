@@ -4,8 +4,8 @@ import QtTest
 import Skarnel
 import SkarnelTest
 
-// A saved record whose automatic logon ends in a fault: the error shows, loadingState is cleared,
-// and the next logon by the button goes to the start node like any logon the user starts.
+// A saved record whose automatic logon ends in a fault: the error shows, and the next logon by the
+// button goes to the start node like any logon the user starts.
 TestCase {
     id: testCase
     name: "LoginFault"
@@ -53,9 +53,8 @@ TestCase {
     }
 
     function test_1_automaticLogonFaults() {
-        verify(view.loadingState)
         tryCompare(view, "state", "ErrorState", 15000)
-        compare(view.loadingState, false)
+        compare(LoginFlow.state, LoginFlow.Failed)
         compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
         compare(view.errorCause.text, qsTrId("FAULT_SERVER").arg("Injected fault on call 1"))
         compare(server.requestCount("logon"), 1)
@@ -85,7 +84,7 @@ TestCase {
         compare(server.requestCount("logon"), before + (data.times || 1))
         compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
         verify(view.errorCause.text.startsWith(data.cause), view.errorCause.text)
-        compare(view.loadingState, false)
+        compare(LoginFlow.state, LoginFlow.Failed)
         compare(shell.tabBar.currentIndex, 3)
         compare(shell.processNavigator.depth, 0)
         settle()

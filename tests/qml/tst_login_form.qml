@@ -83,7 +83,7 @@ TestCase {
     }
 
     function test_1_shippedFileDoesNotLogOn() {
-        compare(view.loadingState, false)
+        compare(LoginFlow.state, LoginFlow.Idle)
         // No logon was started: a logon begins by making a client.
         compare(Preferences.sk, null)
         compare(view.logonResult.token, null)
@@ -130,16 +130,16 @@ TestCase {
         verify(TestPrefs.storeIsEmpty())
     }
 
-    function test_3_enterMovesThroughTheInputsAndLogsOnFromThePassword_data() {
+    function test_3_enterMovesThroughTheInputsAndNeverLogsOn_data() {
         return [
             { tag: "Return", key: Qt.Key_Return },
             { tag: "Enter", key: Qt.Key_Enter }
         ]
     }
 
-    // Enter moves from input to input; in the password, the last one, it logs on, as a keyboard
-    // user expects of a log-on form.
-    function test_3_enterMovesThroughTheInputsAndLogsOnFromThePassword(data) {
+    // Enter moves from input to input; in the password, the last one, it only takes the focus
+    // away: the enter key never starts a logon.
+    function test_3_enterMovesThroughTheInputsAndNeverLogsOn(data) {
         const logons = server.requestCount("logon")
         if (view.state === "ErrorState")
             mouseClick(view.errorText)
@@ -152,15 +152,16 @@ TestCase {
         verify(view.userNameTextInput.activeFocus)
         keyClick(data.key)
         verify(view.passwordTextInput.activeFocus)
-        // Up to here no logon: a logon makes a client and hands its call to logonResult at once.
+        keyClick(data.key)
+        verify(!view.passwordTextInput.activeFocus)
+        verify(!view.logonButton.activeFocus)
+        // A logon makes a client and hands its call to logonResult at once: none was made.
+        compare(view.logonResult.token, null)
+        compare(Preferences.sk, null)
+        wait(100)
         compare(server.requestCount("logon"), logons)
         compare(view.state, "Normal")
-        keyClick(data.key)
-        verify(view.logonResult.token)
-        tryCompare(view, "state", "ErrorState", 15000)
-        compare(server.requestCount("logon"), logons + 1)
-        compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "nope"])
-        settle()
+        compare(shell.tabBar.currentIndex, 3)
     }
 
     function test_3a_enterOnTheFocusedLogOnButtonLogsOn_data() {
@@ -199,6 +200,7 @@ TestCase {
     }
 
     function test_3b_unusableServerAddress(data) {
+        const stateBefore = LoginFlow.state
         const usable = Preferences.url
         const client = Preferences.sk
         const requests = server.requestCount()
@@ -218,7 +220,8 @@ TestCase {
             compare(server.requestCount(), requests)
             verify(TestPrefs.storeIsEmpty())
         }
-        compare(view.loadingState, false)
+        compare(LoginFlow.state, data.refused ? stateBefore : data.cause === qsTrId("FAULT_UNREACHABLE")
+                                                               ? LoginFlow.Unreachable : LoginFlow.Failed)
         compare(shell.tabBar.currentIndex, 3)
         compare(shell.processNavigator.depth, 0)
         verify(!view.logoffButton.enabled)
@@ -283,7 +286,7 @@ TestCase {
         compare(Preferences.startNode, 1000)
         verify(shell.tabBar.visible)
         verify(view.logoffButton.enabled)
-        compare(view.loadingState, false)
+        compare(LoginFlow.state, LoginFlow.Live)
         settle()
     }
 
@@ -305,6 +308,16 @@ TestCase {
         settle()
         verify(TestPrefs.storeIsEmpty())
     }
+    // An error while logged on: an address that is refused before anything changes.
+    function showRefusedAddress() {
+        const url = Preferences.url
+        Preferences.url = "file:///etc/"
+        LoginFlow.logOn()
+        Preferences.url = url
+        compare(view.state, "ErrorState")
+        verify(Preferences.sessionLive)
+    }
+
     // A phone-sized window while logged on, with the session note: the whole form shows above the
     // tab bar without scrolling (the logo gives way); an error shown then does not move it.
     function test_7_formFitsASmallWindowWhileLoggedOn_data() {
@@ -328,10 +341,10 @@ TestCase {
         const cardBottom = card.mapToItem(shell.contentItem, 0, card.height).y
         verify(cardBottom <= tabTop + 0.5, "the form reaches under the tab bar: " + cardBottom + " > " + tabTop)
         const buttonTop = view.logonButton.mapToItem(shell.contentItem, 0, 0).y
-        view.showError(qsTrId("LOGIN_ERROR"), FaultText.refusedCredentials())
+        showRefusedAddress()
         waitForRendering(view)
         compare(view.logonButton.mapToItem(shell.contentItem, 0, 0).y, buttonTop)
-        view.state = "Normal"
+        LoginFlow.dismissMessage()
         shell.width = 800
         shell.height = 1000
     }
@@ -345,7 +358,7 @@ TestCase {
         tryCompare(view, "visible", true)
         verify(Preferences.sessionLive)
         verify(findChild(view, "sessionNote").visible)
-        view.showError(qsTrId("LOGIN_ERROR"), FaultText.refusedCredentials())
+        showRefusedAddress()
         waitForRendering(view)
         let flick = view.logonButton.parent
         while (flick && !(flick instanceof Flickable))
@@ -360,6 +373,6 @@ TestCase {
             const bottom = item.mapToItem(shell.contentItem, 0, item.height).y
             verify(bottom <= shell.tabBar.mapToItem(shell.contentItem, 0, 0).y + 0.5, item.objectName + " reaches under the tab bar")
         }
-        view.state = "Normal"
+        LoginFlow.dismissMessage()
     }
 }

@@ -74,7 +74,7 @@ TestCase {
         compare(Preferences.sessionID, "0")
         tryVerify(function() { return TestPrefs.secret("password") === undefined }, 10000)
         verify(TestPrefs.storeIsEmpty())
-        compare(view.passwordTextInput.text, "demo")
+        compare(view.passwordTextInput.text, "")
         tryVerify(function() { return server.requestCount("logoff") === logoffs + 1 }, 10000)
         settle()
     }

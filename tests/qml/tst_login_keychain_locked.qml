@@ -5,8 +5,8 @@ import Skarnel
 import SkarnelTest
 
 // The real keychain (gnome-keyring), locked, as a session's screen lock leaves it: the saved
-// password cannot be read, so no logon goes out without it; one line says why, and the password
-// typed by the user logs on.
+// password cannot be read, so no logon goes out without it; one line says that it must be typed,
+// and the password typed by the user logs on.
 TestCase {
     id: testCase
     name: "LoginKeychainLocked"
@@ -39,10 +39,13 @@ TestCase {
 
     function test_lockedKeychain() {
         tryCompare(Preferences, "passwordPending", false, 15000)
-        const line = findChild(view, "keychainMessage")
+        compare(LoginFlow.state, LoginFlow.PasswordNeeded)
+        // One line says so: the password must be typed.
+        const line = findChild(view, "passwordNote")
         tryCompare(line, "visible", true, 5000)
         verify(line.text !== "")
-        compare(line.text, Preferences.keychainMessage)
+        compare(line.text, LoginFlow.passwordNote)
+        verify(!findChild(view, "keychainMessage").visible)
         compare(BlockerHandler.visible, false)
         wait(200)
         compare(server.requestCount("logon"), 0)
@@ -55,8 +58,9 @@ TestCase {
         mouseClick(view.logonButton)
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
         compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "demo"])
-        // The automatic logon had been asked for: the saved position is shown.
-        compare(shell.processNavigator.currentItem.viewData, 1220)
+        // A logon by the button, like every one the user starts: the start node.
+        compare(shell.processNavigator.currentItem.viewData, 1000)
+        verify(!line.visible)
         tryCompare(BlockerHandler, "visible", false, 15000)
     }
 }

@@ -4,9 +4,9 @@ import QtTest
 import Skarnel
 import SkarnelTest
 
-// A saved record whose password the server refuses: the automatic logon fails, and the next logon
-// by the button still goes to the saved position, without saving first. A refused logon while
-// logged on leaves the saved record as the last session saved it.
+// A saved record whose password the server refuses: the automatic logon fails and says so; the
+// next logon by the button saves first and goes to the start node, as every logon by the button
+// does. A refused logon while logged on leaves the saved record as the last session saved it.
 TestCase {
     id: testCase
     name: "LoginRefused"
@@ -25,6 +25,7 @@ TestCase {
             if (item && item.navigationContext !== undefined)
                 testCase.shown.push({ viewData: item.viewData, context: item.navigationContext,
                                       secret: TestPrefs.secret("password"),
+                                      secretOperations: TestPrefs.secretOperations(),
                                       page: TestPrefs.storedValue("currentPage") })
         }
     }
@@ -54,13 +55,12 @@ TestCase {
     }
 
     function test_1_automaticLogonRefused() {
-        verify(view.loadingState)
         tryCompare(view, "state", "ErrorState", 15000)
         compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
         compare(view.errorCause.text, qsTrId("FAULT_CREDENTIALS"))
         compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "outdated"])
-        // A refusal leaves loadingState set, and the page tab as it was.
-        verify(view.loadingState)
+        compare(LoginFlow.state, LoginFlow.Refused)
+        // The page tab stays as it was.
         compare(shell.tabBar.currentIndex, 3)
         compare(shell.processNavigator.depth, 0)
         verify(!view.logoffButton.enabled)
@@ -70,7 +70,7 @@ TestCase {
         settle()
     }
 
-    function test_2_buttonLogonGoesToTheSavedPosition() {
+    function test_2_buttonLogonSavesAndGoesToTheStartNode() {
         view.passwordTextInput.forceActiveFocus()
         view.passwordTextInput.selectAll()
         keyClick(Qt.Key_Delete)
@@ -78,26 +78,26 @@ TestCase {
             keyClick(c)
         compare(Preferences.password, "demo")
 
+        const writes = TestPrefs.secretOperations()
         mouseClick(view.logonButton)
         compare(view.state, "Normal")
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
-        compare(view.loadingState, false)
+        compare(LoginFlow.state, LoginFlow.Live)
 
-        compare(shown.length, 1, JSON.stringify(shown))
-        compare(shown[0].viewData, 1220)
-        compare(shown[0].context, 1)
-        // Not saved on the way: protected storage still holds the old password then.
-        compare(shown[0].secret, "outdated")
-        compare(shell.processNavigator.currentItem.viewData, 1220)
-        compare(shell.processNavigator.currentItem.navigationContext, 1)
+        // The new start node brings its view, then the logon shows it: the start node, not the
+        // saved page. Saved on the way: the new password went to protected storage first.
+        verify(shown.length >= 1, JSON.stringify(shown))
+        compare(shown[shown.length - 1].viewData, 1000)
+        compare(shown[shown.length - 1].context, 0)
+        verify(shown[shown.length - 1].secretOperations > writes, JSON.stringify(shown))
+        compare(shell.processNavigator.currentItem.viewData, 1000)
+        compare(shell.processNavigator.depth, 1)
         compare(Preferences.startNode, 1000)
         verify(view.logoffButton.enabled)
         verify(shell.tabBar.visible)
-
-        // The page view saves once the page is in.
         settle()
         tryVerify(function() { return TestPrefs.secret("password") === "demo" }, 15000)
-        compare(Number(TestPrefs.storedValue("currentPage")), 1220)
+        compare(TestPrefs.storedValue("username"), "demo")
     }
 
     function typeInto(input, text) {
@@ -113,6 +113,11 @@ TestCase {
     // shows the session's page, and every page shown there saves. What it saves is the position,
     // never the user and password that were refused.
     function test_3_refusedLogonWhileLoggedOnKeepsTheSavedRecord() {
+        // A page below the start node, so that there is a breadcrumb to go up.
+        shell.showNode(1220, 1)
+        tryCompare(shell.processNavigator.currentItem, "currentPage", 1220, 15000)
+        settle()
+        tryVerify(function() { return Number(TestPrefs.storedValue("currentPage")) === 1220 }, 5000)
         shell.tabBar.currentIndex = 3
         tryCompare(view, "visible", true)
         const logoffs = server.requestCount("logoff")

@@ -5,7 +5,7 @@ import Skarnel
 import SkarnelTest
 
 // A start with a saved record: the login screen logs on by itself and returns to the saved page
-// and column; then the user logs off from the login tab.
+// and column; then the user logs off from the login tab, and nothing of that user stays behind.
 TestCase {
     id: testCase
     name: "LoginSaved"
@@ -54,7 +54,7 @@ TestCase {
 
     function test_1_logsOnByItselfToTheSavedPosition() {
         // The logon started at creation: it waits for the saved password, under the busy blocker.
-        verify(view.loadingState)
+        compare(LoginFlow.state, LoginFlow.ReadingPassword)
         verify(Preferences.passwordPending)
         verify(BlockerHandler.visible)
         compare(Preferences.sk, null)
@@ -62,7 +62,7 @@ TestCase {
         compare(Preferences.sk.url, String(server.baseUrl))
 
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
-        compare(view.loadingState, false)
+        compare(LoginFlow.state, LoginFlow.Live)
         compare(server.requestCount("logon"), 1)
         compare(server.lastRequestArguments("logon"), ["DEMO", "demo", "demo"])
         verify(Preferences.sessionID !== "0" && Preferences.sessionID !== "")
@@ -94,8 +94,22 @@ TestCase {
         compare(Number(TestPrefs.storedValue("activeElement")), 2)
     }
 
-    function test_2_logOffKeepsTheFormAndEmptiesTheStore() {
+    function showFavorites() {
+        shell.tabBar.currentIndex = shell.favoritesTab
+        const favorites = shell.favoritesNavigator.currentItem
+        verify(favorites)
+        tryCompare(favorites, "opacity", 1)
+        return favorites
+    }
+
+    // The favourites the server sent and the pages opened on this device are this user's: a
+    // log-off empties both lists, and the password field.
+    function test_2_logOffLeavesNothingOfTheUserBehind() {
         settle()
+        let favorites = showFavorites()
+        verify(favorites.results.count > 0)
+        tryVerify(function() { return favorites.recent.count > 0 }, 5000)
+
         shell.tabBar.currentIndex = 3
         tryCompare(shell.settingsNavigator.currentItem, "visible", true)
         const session = Preferences.sessionID
@@ -110,6 +124,7 @@ TestCase {
         compare(Preferences.startNode, 0)
         compare(Preferences.currentPage, 0)
         compare(Preferences.activeElement, 0)
+        compare(LoginFlow.state, LoginFlow.Idle)
         verify(TestPrefs.storeIsEmpty())
         tryVerify(function() { return TestPrefs.secret("password") === undefined }, 5000)
 
@@ -119,14 +134,27 @@ TestCase {
         compare(shell.tabBar.currentIndex, 3)
         verify(!view.logoffButton.enabled)
         compare(view.state, "Normal")
+        // The form keeps whose record it was, not the password.
         compare(view.urlTextInput.text, String(server.baseUrl))
         compare(view.domainTextInput.text, "DEMO")
         compare(view.userNameTextInput.text, "demo")
-        compare(view.passwordTextInput.text, "demo")
+        compare(view.passwordTextInput.text, "")
+        compare(Preferences.password, "")
         verify(view.rememberMe.checked)
         // The page tab starts over at node 0, in the background.
         settle()
         compare(shell.processNavigator.depth, 1)
         compare(shell.processNavigator.currentItem.viewData, 0)
+
+        favorites = showFavorites()
+        compare(favorites.results.count, 0)
+        compare(favorites.recent.count, 0)
+        compare(findChild(favorites.results, "emptyHint").text, qsTrId("FAVORITES_LOG_IN"))
+        // Nor does a later look at the page tab bring them back.
+        shell.tabBar.currentIndex = 0
+        settle()
+        favorites = showFavorites()
+        compare(favorites.results.count, 0)
+        compare(favorites.recent.count, 0)
     }
 }

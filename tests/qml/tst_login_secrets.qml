@@ -46,7 +46,7 @@ TestCase {
     function test_1_coveredWhileThePasswordIsRead() {
         waitForRendering(view)
         verify(Preferences.passwordPending)
-        verify(view.loadingState)
+        compare(LoginFlow.state, LoginFlow.ReadingPassword)
         verify(BlockerHandler.visible)
         verify(findChild(shell, "busyBlocker").visible)
         // A tap meets the blocker, not the button; nothing goes out before the password is in.

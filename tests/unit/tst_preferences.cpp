@@ -500,67 +500,6 @@ private slots:
         QCOMPARE(secrets->secrets.value(PASSWORD), QStringLiteral("saved-pw"));
     }
 
-    // A logon asked for while the saved password is being read goes out once it is in, with it.
-    void logonWaitsForThePasswordRead()
-    {
-        Server server;
-        server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
-        writeRecord({ { "url", server.base() }, { "username", "anna" }, { "domain", "SKDOM" } });
-        secrets->secrets.insert(PASSWORD, QStringLiteral("Tulip-42"));
-        secrets->hold = true;
-        QCOMPARE(prefs->loadAndCheckPreferences(), true);
-        AsyncToken *token = prefs->logon();
-        QVERIFY(token);
-        QSignalSpy result(token, &AsyncToken::result);
-        QVERIFY(!prefs->sk());
-        QTest::qWait(50);
-        QVERIFY(server.calls().isEmpty());
-
-        secrets->release();
-        QVERIFY(result.wait(10000));
-        QCOMPARE(prefs->sk()->url(), server.base());
-        QCOMPARE(
-            canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
-    }
-
-    // A keychain that refuses: one line says so, the waiting logon is not sent without the
-    // password, and a typed password logs on.
-    void refusingKeychainAndATypedPassword_data()
-    {
-        QTest::addColumn<SecretStore::Status>("status");
-        // clang-format off
-        QTest::newRow("locked") << SecretStore::Status::AccessDenied;
-        QTest::newRow("refused by the user") << SecretStore::Status::AccessDeniedByUser;
-        QTest::newRow("no keychain") << SecretStore::Status::NoBackend;
-        QTest::newRow("no entry, or locked") << SecretStore::Status::NotFound;
-        QTest::newRow("other") << SecretStore::Status::OtherError;
-        // clang-format on
-    }
-    void refusingKeychainAndATypedPassword()
-    {
-        QFETCH(SecretStore::Status, status);
-        Server server;
-        server.replies.insert(QStringLiteral("logon"), { 200, data(QStringLiteral("php/logon.xml")) });
-        writeRecord({ { "url", server.base() }, { "username", "anna" }, { "domain", "SKDOM" } });
-        secrets->failWith = status;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the saved password could not be read"));
-        QCOMPARE(prefs->loadAndCheckPreferences(), true);
-        QPointer<AsyncToken> waiting = prefs->logon();
-        QVERIFY(settled());
-        QTRY_VERIFY(!waiting);
-        QCOMPARE(prefs->keychainMessage(), SecretStore::describe(status));
-        QCOMPARE(BlockerHandler::count(), 0);
-        QVERIFY(server.calls().isEmpty());
-
-        prefs->setPassword(QStringLiteral("Tulip-42"));
-        AsyncToken *typed = prefs->logon();
-        QVERIFY(typed);
-        QSignalSpy result(typed, &AsyncToken::result);
-        QVERIFY(result.wait(10000));
-        QCOMPARE(
-            canonicalXml(server.calls().first().body), canonicalXml(data(QStringLiteral("php/request-logon.xml"))));
-    }
-
     void oneLinePerKeychainOutcome()
     {
         const QMetaEnum statuses = QMetaEnum::fromType<SecretStore::Status>();

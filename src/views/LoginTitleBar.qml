@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Skarnel
+
+// The login screen's title bar. It draws its shadow itself, without Material's elevation layers:
+// the login form is the first screen, and those layers were most of its first frame.
+ToolBar {
+    id: bar
+    property string title
+
+    Material.foreground: Theme.onPrimary
+    Material.elevation: 0
+    // The bar grows with its title, so that large text is never cut off.
+    implicitHeight: Math.max(Units.dp(84), loginTitle.implicitHeight + Units.dp(24))
+    Label {
+        id: loginTitle
+        objectName: "loginTitle"
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+        anchors.centerIn: parent
+        width: parent.width - Units.dp(48)
+        horizontalAlignment: Text.AlignHCenter
+        text: bar.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font.pixelSize: Units.dp(30) * Units.textScale
+        font.bold: true
+        color: Theme.onPrimary
+    }
+    Rectangle {
+        anchors.top: parent.bottom
+        width: parent.width
+        height: Units.dp(6)
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.shadow }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+}
