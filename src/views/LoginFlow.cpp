@@ -2,13 +2,13 @@
 
 #include <QJSEngine>
 
-#include "ui/FaultText.h"
 #include "Preferences.h"
 #include "core/SecretStore.h"
 #include "services/http/CallResponder.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/LogonResponse.h"
 #include "services/valueObjects/Record.h"
+#include "ui/FaultText.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ LoginFlow::LoginFlow(Preferences *prefs, QObject *parent)
 {
     connect(m_logonResult, &CallResponder::result, this, &LoginFlow::answered);
     connect(m_logonResult, &CallResponder::fault, this, &LoginFlow::failed);
-    connect(prefs, &Preferences::savedPasswordRead, this, [this](SecretStore::Status status) { passwordRead(int(status)); });
+    connect(prefs, &Preferences::savedPasswordRead, this,
+        [this](SecretStore::Status status) { passwordRead(int(status)); });
     connect(prefs, &Preferences::linkApplied, this, &LoginFlow::linkApplied);
     connect(prefs, &Preferences::linkStaged, this, [this] {
         if (m_state == Live)
@@ -85,7 +86,8 @@ QString LoginFlow::offlineNote() const
 {
     if (m_state != Offline && !(m_state == LoggingOn && m_asker == Asker::ServerBack))
         return QString();
-    //% "Offline: the server cannot be reached, so saved pages are shown. The app logs on as soon as the server answers."
+    //% "Offline: the server cannot be reached, so saved pages are shown. The app logs on as soon as the server
+    //answers."
     return qtTrId("OFFLINE_LOGIN_NOTE");
 }
 

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include "DemoServer.h"
-#include "views/LoginFlow.h"
 #include "Preferences.h"
 #include "core/MemorySecretStore.h"
 #include "services/http/AsyncToken.h"
@@ -17,6 +16,7 @@
 #include "services/valueObjects/Tree.h"
 #include "services/valueObjects/User.h"
 #include "utils/BlockerHandler.h"
+#include "views/LoginFlow.h"
 
 Q_DECLARE_METATYPE(SecretStore::Status)
 
@@ -99,8 +99,8 @@ class TestLoginFlow : public QObject
     bool storePages(const QList<int> &ids)
     {
         Sk sk(base());
-        const auto logon = qSharedPointerObjectCast<LogonResponse>(
-            resultOf(sk.logon("DEMO", "demo", "demo")).value<RecordRef>());
+        const auto logon
+            = qSharedPointerObjectCast<LogonResponse>(resultOf(sk.logon("DEMO", "demo", "demo")).value<RecordRef>());
         if (!logon)
             return false;
         OfflineStore store(OfflinePages::instance()->root(), OfflineAccount::of(base(), "DEMO", "demo"));
