@@ -86,8 +86,8 @@ QString LoginFlow::offlineNote() const
 {
     if (m_state != Offline && !(m_state == LoggingOn && m_asker == Asker::ServerBack))
         return QString();
-    //% "Offline: the server cannot be reached, so saved pages are shown. The app logs on as soon as the server
-    //answers."
+    //% "Offline: the server cannot be reached, so saved pages are shown. "
+    //% "The app logs on as soon as the server answers."
     return qtTrId("OFFLINE_LOGIN_NOTE");
 }
 
