@@ -8,9 +8,12 @@
 #include <optional>
 
 #include "services/offline/OfflineAccount.h"
+#include "services/offline/OfflineBudget.h"
+#include "services/offline/OfflineDatabase.h"
+#include "services/offline/OfflineDocuments.h"
+#include "services/offline/OfflinePageTable.h"
+#include "services/offline/OfflineRecentTable.h"
 
-class QSqlDatabase;
-class QSqlQuery;
 class Tree;
 
 // The pages one user has seen on one server, kept for reading them without the network: an SQLite
@@ -36,45 +39,25 @@ class Tree;
 // Read-only, a store is only looked at (the command-line client for support staff): nothing is
 // written, evicted, dropped or moved aside, whatever the file holds.
 //
+// The façade of the parts that do the work: OfflineDatabase (the file: opening, checks, moving
+// aside), OfflineSchema (its tables and versions), OfflinePageTable, OfflineRecentTable,
+// OfflineDocuments, and OfflineBudget (the cap, the WAL, eviction).
+//
 // Used on the UI thread only.
 class OfflineStore
 {
 public:
-    enum class Access { ReadWrite, ReadOnly };
+    using Access = OfflineDatabase::Access;
 
     static constexpr qint64 DEFAULT_CAP_BYTES = 50LL * 1000 * 1000;
-    static constexpr int RECENT_LIMIT = 20;
-    static constexpr const char *DATABASE_FILE = "pages.sqlite";
-    static constexpr const char *DOCUMENTS_FOLDER = "documents";
+    static constexpr int RECENT_LIMIT = OfflineRecentTable::LIMIT;
+    static constexpr const char *DATABASE_FILE = OfflineDatabase::DATABASE_FILE;
+    static constexpr const char *DOCUMENTS_FOLDER = OfflineDatabase::DOCUMENTS_FOLDER;
 
-    struct StoredPage
-    {
-        QSharedPointer<Tree> tree;
-        QDateTime savedAt;
-    };
-    struct PageInfo
-    {
-        int nodeId = 0;
-        QString title;
-        QDateTime savedAt;
-        qint64 bytes = 0;
-    };
-    struct RecentPage
-    {
-        int nodeId = 0;
-        QString label;
-        QString path; // the plain labels above the page, joined by "|"
-        QDateTime openedAt;
-        int element = 0; // the column in view when the user was last there
-    };
-    struct DocumentInfo
-    {
-        int linkId = 0;
-        QString label;
-        QString filePath;
-        qint64 bytes = 0;
-        QDateTime savedAt;
-    };
+    using StoredPage = OfflinePageTable::StoredPage;
+    using PageInfo = OfflinePageTable::PageInfo;
+    using RecentPage = OfflineRecentTable::RecentPage;
+    using DocumentInfo = OfflineDocuments::DocumentInfo;
 
     // Opens (or, read-write, makes) the store of the account below root; see isOpen().
     OfflineStore(const QString &root, const OfflineAccount &account, qint64 capBytes = DEFAULT_CAP_BYTES,
@@ -91,13 +74,13 @@ public:
     // The accounts that have a store below root, as their stores name them.
     static QList<OfflineAccount> accounts(const QString &root);
 
-    bool isOpen() const;
-    QString lastError() const { return m_lastError; }
-    const OfflineAccount &account() const { return m_account; }
-    QString folder() const { return m_folder; }
-    QString databasePath() const;
+    bool isOpen() const { return m_db.isOpen(); }
+    QString lastError() const { return m_db.lastError(); }
+    const OfflineAccount &account() const { return m_db.account(); }
+    QString folder() const { return m_db.folder(); }
+    QString databasePath() const { return m_db.path(); }
 
-    qint64 capBytes() const { return m_capBytes; }
+    qint64 capBytes() const { return m_budget.capBytes(); }
     // Lowering the cap evicts at once.
     void setCapBytes(qint64 bytes);
     // What is counted against the cap: the database's pages, the room its WAL may take (a tenth
@@ -147,56 +130,17 @@ public:
     // Evicting frees database pages at once; the file gives them back in steps, so that no single
     // call moves megabytes (the file stays within the cap meanwhile). The pages freed and not yet
     // given back; one step gives back up to maxPages of them, true while some are left.
-    static constexpr int SHRINK_STEP_PAGES = 128;
+    static constexpr int SHRINK_STEP_PAGES = OfflineBudget::SHRINK_STEP_PAGES;
     int freePages() const;
     bool shrinkStep(int maxPages = SHRINK_STEP_PAGES);
 
 private:
-    bool open();
-    // *replaceable: moving the file aside and starting anew would help.
-    bool openDatabase(bool *replaceable);
-    // Usable now; a store found damaged since the last call is first moved aside and made anew.
-    bool ready();
-    // ready(), and open for writing.
-    bool readyToWrite();
-    bool writable() const { return m_access == Access::ReadWrite; }
-    bool usable() const { return m_open && !m_damaged; }
-    bool createSchema(QSqlDatabase &db);
-    void closeDatabase();
-    void moveAside();
-    // After a failed statement: a damaged file is moved aside and a new store made.
-    bool failed(const QSqlQuery &query, const char *what);
-    bool exec(QSqlQuery &query, const char *what);
-    QString meta(const QString &key) const;
-    bool setMeta(const QString &key, const QString &value);
-    qint64 nextUse();
-    bool vacuum(int pages);
-    void checkpoint(bool truncate);
-    // Gives back as many freed pages as the file is over the cap.
-    void shrinkToCap();
-    qint64 walAllowance() const;
-    qint64 documentBytes() const;
-    void limitWal();
-    // Back within the cap: least recently used pages first, then (if allowed) documents.
-    void evict(std::optional<int> keepPage, bool mayEvictDocuments, std::optional<int> keepDocument);
-    bool setError(const QString &message);
-    QString documentPath(const QString &fileName) const;
-    static QString documentFileName(int linkId, const QString &label);
+    // Within the cap after each opening for writing.
+    void opened();
 
-    QString m_root;
-    OfflineAccount m_account;
-    QString m_folder;
-    QString m_connection;
-    qint64 m_capBytes;
-    Access m_access;
-    // Read-only, pages written under another contract are not read.
-    bool m_otherContract = false;
-    // Stores made before the recent pages kept their column have no such column; read-only, they
-    // read as column 0.
-    bool m_recentElements = true;
-    int m_pageSize = 4096;
-    qint64 m_lastUse = 0;
-    bool m_open = false;
-    bool m_damaged = false;
-    QString m_lastError;
+    OfflineDatabase m_db;
+    OfflinePageTable m_pages;
+    OfflineRecentTable m_recent;
+    OfflineDocuments m_documents;
+    OfflineBudget m_budget;
 };
