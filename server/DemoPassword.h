@@ -3,7 +3,7 @@
 #include <QString>
 
 // Passwords in a content file are stored as "pbkdf2-sha256$ITERATIONS$SALT$KEY" (salt and key in
-// hex), never in clear; verification compares in constant time.
+// hex), never in clear; verification compares in constant time. Any thread may call these.
 class DemoPassword
 {
 public:

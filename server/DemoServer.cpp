@@ -2,6 +2,7 @@
 
 #include "DemoContentGenerator.h"
 #include "DemoHttpServer.h"
+#include "PasswordCheckPool.h"
 #include "SoapReplyWriter.h"
 #include "SoapRequest.h"
 #include "WsdlSchema.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
@@ -171,6 +173,9 @@ bool DemoServer::start(QString *error)
         m_http->setAccepting(false);
     m_writer = std::make_unique<SoapReplyWriter>(*m_schema, m_options.targetNamespace);
     m_service = std::make_unique<DemoService>(std::move(*content), m_options.sessionIdleMs);
+    ++m_generation;
+    if (!m_passwords)
+        m_passwords = std::make_unique<PasswordCheckPool>();
     return true;
 }
 
@@ -303,22 +308,22 @@ void DemoServer::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         if (method != QHttpServerRequest::Method::Post) {
             reply = Reply { 405, "text/plain; charset=utf-8", "SOAP calls use POST\n", {} };
         } else {
-            QString operation;
-            bool drop = false;
-            reply = handleSoap(request, socket, &operation, &drop);
-            auto finish = [this, socket, reply, drop, operation] {
-                if (drop || m_networkOff)
-                    socket->abort();
+            const QPointer<QTcpSocket> peer(socket);
+            handleSoap(request, [this, peer](const QString &operation, const Reply &reply, bool drop) {
+                auto finish = [this, peer, reply, drop, operation] {
+                    if (peer && (drop || m_networkOff))
+                        peer->abort();
+                    else
+                        send(peer, reply);
+                    // Queued: a listener may stop the server, which must not happen inside its handler.
+                    QMetaObject::invokeMethod(
+                        this, [this, operation] { emit callHandled(operation); }, Qt::QueuedConnection);
+                };
+                if (m_options.delayMs > 0 && peer)
+                    QTimer::singleShot(m_options.delayMs, peer, finish);
                 else
-                    send(socket, reply);
-                // Queued: a listener may stop the server, which must not happen inside its handler.
-                QMetaObject::invokeMethod(
-                    this, [this, operation] { emit callHandled(operation); }, Qt::QueuedConnection);
-            };
-            if (m_options.delayMs > 0)
-                QTimer::singleShot(m_options.delayMs, socket, finish);
-            else
-                finish();
+                    finish();
+            });
             return;
         }
     } else if (rest.startsWith(FILE_PATH)) {
@@ -341,8 +346,7 @@ DemoServer::Reply DemoServer::soapFault(const QString &operation, const SoapFaul
     return Reply { 500, XML_TYPE, SoapReplyWriter::fault(fault.faultcode(), fault.message), {} };
 }
 
-DemoServer::Reply DemoServer::handleSoap(
-    const QHttpServerRequest &request, QTcpSocket *, QString *operationOut, bool *drop)
+void DemoServer::handleSoap(const QHttpServerRequest &request, const Respond &respond)
 {
     const int callNumber = ++m_callNumber;
     const QByteArray body = request.body();
@@ -352,8 +356,8 @@ DemoServer::Reply DemoServer::handleSoap(
     if (body.size() > m_options.maxRequestBytes)
         parseError = QStringLiteral("request larger than %1 bytes").arg(m_options.maxRequestBytes);
     const QString operation = parsed ? soap.operation() : QString();
-    *operationOut = operation;
     ++m_counts[operation];
+    auto answer = [&](const Reply &reply) { respond(operation, reply, false); };
 
     std::optional<Failure> failure;
     auto queued = m_failNext.find(operation);
@@ -423,35 +427,51 @@ DemoServer::Reply DemoServer::handleSoap(
     if (failure) {
         switch (*failure) {
         case Failure::HttpError:
-            return Reply { 500, "text/html; charset=utf-8",
+            return answer(Reply { 500, "text/html; charset=utf-8",
                 "<html><head><title>500 Internal Server Error</title></head>"
                 "<body><h1>Internal Server Error</h1></body></html>\n",
-                {} };
+                {} });
         case Failure::SoapFault:
-            return soapFault(operation,
-                SoapFault { SoapFault::Code::Server, QStringLiteral("Injected fault on call %1").arg(callNumber) });
+            return answer(soapFault(operation,
+                SoapFault { SoapFault::Code::Server, QStringLiteral("Injected fault on call %1").arg(callNumber) }));
         case Failure::Garbage:
-            return Reply { 200, XML_TYPE,
+            return answer(Reply { 200, XML_TYPE,
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
                 "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><ns1:"
                     + operation.toUtf8() + "Response><return xsi:type=\"ns1:&&<</SOAP-ENV:Body>",
-                {} };
+                {} });
         case Failure::Drop:
-            *drop = true;
-            return {};
+            return respond(operation, {}, true);
         }
     }
     if (fault)
-        return soapFault(operation, *fault);
+        return answer(soapFault(operation, *fault));
 
     DemoService::Call call;
     call.operation = operation;
     call.arguments = arguments;
     call.sessionId = cookieValue(request, SESSION_NAME);
     call.baseUrl = baseUrl().toString();
+    if (operation == QLatin1String("logon")) {
+        // The password check takes its key derivation's rounds on a worker thread; the event
+        // loop serves the other calls meanwhile.
+        const auto check = m_service->logonCheck(arguments.value(0).toString(), arguments.value(1).toString());
+        m_passwords->check(arguments.value(2).toString(), check.storedHash, this,
+            [this, generation = m_generation, check, call, respond](bool matches) mutable {
+                if (!isRunning() || generation != m_generation)
+                    return; // stopped (or started anew) meanwhile: no answer, as from a server that went away
+                const QVariant result = m_service->logonResult(check, matches, call);
+                respond(call.operation, resultReply(call, result), false);
+            });
+        return;
+    }
     const QVariant result = m_service->call(call, &fault);
-    if (fault)
-        return soapFault(operation, *fault);
+    answer(fault ? soapFault(operation, *fault) : resultReply(call, result));
+}
+
+DemoServer::Reply DemoServer::resultReply(const DemoService::Call &call, const QVariant &result)
+{
+    const QString &operation = call.operation;
     QString writeError;
     const QByteArray envelope = m_writer->response(operation, result, &writeError);
     if (envelope.isEmpty()) {

@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class DemoHttpServer;
+class PasswordCheckPool;
 class QHttpServerRequest;
 class QTcpSocket;
 class SoapReplyWriter;
@@ -82,8 +84,12 @@ private:
         QList<QPair<QByteArray, QByteArray>> headers;
     };
 
+    // Called once with the call's answer, at once or later; drop: close without one.
+    using Respond = std::function<void(const QString &operation, const Reply &reply, bool drop)>;
+
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
-    Reply handleSoap(const QHttpServerRequest &request, QTcpSocket *socket, QString *operation, bool *drop);
+    void handleSoap(const QHttpServerRequest &request, const Respond &respond);
+    Reply resultReply(const DemoService::Call &call, const QVariant &result);
     Reply handleFile(const QHttpServerRequest &request, const QString &label) const;
     Reply launchPage(const QHttpServerRequest &request) const;
     Reply soapFault(const QString &operation, const SoapFault &fault);
@@ -102,4 +108,7 @@ private:
     QHash<QString, int> m_counts;
     QHash<QString, QStringList> m_lastArguments;
     QHash<QString, QList<Failure>> m_failNext;
+    int m_generation = 0; // counts the starts: an answer for an earlier one is dropped
+    // Last, so first to go: it waits for its checks while the rest of the server is still there.
+    std::unique_ptr<PasswordCheckPool> m_passwords;
 };

@@ -320,13 +320,17 @@ const DemoContent::Node *DemoService::elementNode(int id, const DemoContent::Bul
     return n;
 }
 
-QVariant DemoService::logon(const QString &domain, const QString &username, const QString &password, Call &call)
+DemoService::LogonCheck DemoService::logonCheck(const QString &domain, const QString &username) const
 {
-    const auto *u = m_content.findUser(domain, username);
-    // Verify even for an unknown user, so the answer takes the same time either way.
     static const QString dummy = DemoPassword::hash(QStringLiteral("dummy"));
-    const bool ok = DemoPassword::verify(password, u ? u->passwordHash : dummy) && u;
-    if (!ok) {
+    const auto *u = m_content.findUser(domain, username);
+    return u ? LogonCheck { u->id, u->passwordHash } : LogonCheck { 0, dummy };
+}
+
+QVariant DemoService::logonResult(const LogonCheck &check, bool passwordMatches, Call &call)
+{
+    const auto u = m_content.users.constFind(check.userId);
+    if (!passwordMatches || check.userId == 0 || u == m_content.users.cend()) {
         return QVariantMap { { QStringLiteral("sessionId"), QStringLiteral("0") },
             { QStringLiteral("userData"), QVariantMap() }, { QStringLiteral("settings"), QVariantMap() } };
     }
@@ -418,8 +422,10 @@ QVariant DemoService::call(Call &c, std::optional<SoapFault> *fault)
     auto num = [&](int i) { return i < a.size() ? a.at(i).toInt() : 0; };
     const QString &op = c.operation;
 
-    if (op == QLatin1String("logon"))
-        return logon(str(0), str(1), str(2), c);
+    if (op == QLatin1String("logon")) {
+        const LogonCheck check = logonCheck(str(0), str(1));
+        return logonResult(check, DemoPassword::verify(str(2), check.storedHash), c);
+    }
     if (op == QLatin1String("logoff"))
         return m_sessions.close(str(0));
     if (op == QLatin1String("getTree")) {

@@ -39,6 +39,17 @@ public:
     DemoService(DemoContent content, qint64 sessionIdleMs);
 
     QVariant call(Call &call, std::optional<SoapFault> *fault);
+
+    // A logon in two steps, so that its password check can run elsewhere: the stored form to
+    // check the password against (a dummy one for an unknown user, so that the answer takes as
+    // long), then the answer once the check is done.
+    struct LogonCheck
+    {
+        int userId = 0; // 0: no such user
+        QString storedHash;
+    };
+    LogonCheck logonCheck(const QString &domain, const QString &username) const;
+    QVariant logonResult(const LogonCheck &check, bool passwordMatches, Call &call);
     void recordFault(const QString &operation, const SoapFault &fault);
 
     const DemoContent &content() const { return m_content; }
@@ -48,7 +59,6 @@ public:
     const DemoContent::User *sessionUser(const QString &sessionId);
 
 private:
-    QVariant logon(const QString &domain, const QString &username, const QString &password, Call &call);
     QVariant tree(int nodeId, bool recursive, const QString &baseUrl, std::optional<SoapFault> *fault);
     QVariant search(const QString &text, const QString &type, int maxResults) const;
 

@@ -34,17 +34,17 @@ bool intOption(const QCommandLineParser &parser, const QString &name, int min, i
 }
 
 #ifdef Q_OS_UNIX
-// SIGUSR1 switches the network off, SIGUSR2 on again: the handler only passes the signal on to the
-// event loop through a socket pair.
+// SIGUSR1 switches the network off, SIGUSR2 on again, SIGTERM and SIGINT end the server: the
+// handler only passes the signal on to the event loop through a socket pair.
 int signalPipe[2] = { -1, -1 };
 
 void onSignal(int signal)
 {
-    const char c = signal == SIGUSR1 ? '0' : '1';
+    const char c = signal == SIGUSR1 ? '0' : signal == SIGUSR2 ? '1' : 'q';
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &c, 1);
 }
 
-void watchNetworkSignals(DemoServer *server)
+void watchSignals(DemoServer *server)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
@@ -53,6 +53,11 @@ void watchNetworkSignals(DemoServer *server)
         char c = 0;
         if (::read(signalPipe[1], &c, 1) != 1)
             return;
+        if (c == 'q') {
+            // Ends like a return from main, so that a leak checker sees what is still held.
+            QCoreApplication::quit();
+            return;
+        }
         const bool off = c == '0';
         const bool ok = server->setNetworkOff(off);
         QTextStream(stderr) << "skarnel-demo-server: network "
@@ -67,6 +72,8 @@ void watchNetworkSignals(DemoServer *server)
     action.sa_flags = SA_RESTART;
     sigaction(SIGUSR1, &action, nullptr);
     sigaction(SIGUSR2, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 #endif
 
@@ -173,7 +180,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("network-off")))
         server.setNetworkOff(true);
 #ifdef Q_OS_UNIX
-    watchNetworkSignals(&server);
+    watchSignals(&server);
 #endif
     std::printf("%s\n", server.baseUrl().toString().toUtf8().constData());
     std::fflush(stdout);

@@ -665,6 +665,94 @@ private slots:
         QVERIFY(r.body.contains("<label xsi:type=\"xsd:string\">Synthetic map</label>"));
     }
 
+    // The demo content with jmueller's password stored with the most rounds a stored form may
+    // name, so that checking it takes a noticeable while (some 0.3 s, Qt's PBKDF2 some 2 s).
+    QString slowLogonContent(QTemporaryDir &dir)
+    {
+        QFile source(DEMO_CONTENT);
+        if (!source.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray content = source.readAll();
+        static const QRegularExpression jmueller(
+            QStringLiteral("(username=\"jmueller\" domain=\"DEMO\"\\s+password=\")[^\"]+"));
+        const QString slow = DemoPassword::hash(QStringLiteral("slow-pw"), 1000000);
+        content = QString::fromUtf8(content).replace(jmueller, QStringLiteral("\\1") + slow).toUtf8();
+        // Its attached documents are named relative to it.
+        QFile::link(
+            QFileInfo(DEMO_CONTENT).absolutePath() + QStringLiteral("/files"), dir.filePath(QStringLiteral("files")));
+        QFile out(dir.filePath(QStringLiteral("slow.xml")));
+        if (!content.contains(slow.toLatin1()) || !out.open(QIODevice::WriteOnly)
+            || out.write(content) != content.size())
+            return {};
+        return out.fileName();
+    }
+
+    QNetworkReply *postSoap(DemoServer &server, const QByteArray &body)
+    {
+        QNetworkRequest request(server.baseUrl().resolved(QUrl(QStringLiteral("classes/Soap/FrontEnd.php"))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=utf-8"));
+        return m_nam.post(request, body);
+    }
+
+    // A logon's password check runs beside the event loop: other calls are answered meanwhile,
+    // and the logon's answer comes when the check is done.
+    void logonDoesNotHoldUpOtherCalls()
+    {
+        QTemporaryDir dir;
+        DemoServerOptions options;
+        options.contentFile = slowLogonContent(dir);
+        QVERIFY(!options.contentFile.isEmpty());
+        auto server = startServer(options);
+        QVERIFY(server);
+        QNetworkReply *logon = postSoap(*server,
+            envelope("logon", "<domain>DEMO</domain><username>jmueller</username><password>slow-pw</password>"));
+        QTRY_COMPARE_WITH_TIMEOUT(server->requestCount(QStringLiteral("logon")), 1, 5000);
+        QVERIFY(!logon->isFinished());
+        const Response tree = wait(postSoap(*server, getTreeCall(1000)));
+        QCOMPARE(tree.status, 200);
+        QVERIFY2(!logon->isFinished(), "the logon was answered before a call that came after it");
+        const Response r = wait(logon);
+        QCOMPARE(r.status, 200);
+        QVERIFY(!r.body.contains("<sessionId xsi:type=\"xsd:string\">0</sessionId>"));
+        QCOMPARE(server->liveSessionCount(), 1);
+    }
+
+    // A server stopped, or gone, while a password check is under way answers nothing more and
+    // opens no session; the check's answer finds nothing it could touch.
+    void stoppedDuringALogon_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    void stoppedDuringALogon()
+    {
+        QFETCH(bool, destroyed);
+        QTemporaryDir dir;
+        DemoServerOptions options;
+        options.contentFile = slowLogonContent(dir);
+        auto server = startServer(options);
+        QVERIFY(server);
+        QNetworkReply *logon = postSoap(*server,
+            envelope("logon", "<domain>DEMO</domain><username>jmueller</username><password>slow-pw</password>"));
+        QTRY_COMPARE_WITH_TIMEOUT(server->requestCount(QStringLiteral("logon")), 1, 5000);
+        if (destroyed) {
+            server.reset();
+        } else {
+            server->stop();
+            QString error;
+            QVERIFY2(server->start(&error), qPrintable(error)); // anew, on another port
+        }
+        const Response r = wait(logon);
+        QVERIFY(r.error != QNetworkReply::NoError);
+        QCOMPARE(r.status, 0);
+        if (server) {
+            QTest::qWait(500); // the check's answer, had it gone anywhere
+            QCOMPARE(server->liveSessionCount(), 0);
+        }
+    }
+
     void passwords()
     {
         const QString stored = DemoPassword::hash(QStringLiteral("s3cr&t<pw>"), 100);
@@ -676,6 +764,11 @@ private slots:
         QVERIFY(DemoPassword::hash(QStringLiteral("x"), 100) != DemoPassword::hash(QStringLiteral("x"), 100));
         QVERIFY(!DemoPassword::isValidHash(QStringLiteral("demo")));
         QVERIFY(!DemoPassword::isValidHash(QStringLiteral("pbkdf2-sha256$0$00$00")));
+        // The standard's key (PBKDF2-HMAC-SHA256 of "password" with the salt "salt", 4096 rounds),
+        // so stored forms stay valid whichever implementation derives it.
+        QVERIFY(DemoPassword::verify(QStringLiteral("password"),
+            QStringLiteral(
+                "pbkdf2-sha256$4096$73616c74$c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a")));
     }
 
     // Every document link of the shipped demo opens, every internal link leads to a page, and the
