@@ -6,7 +6,8 @@ import Skarnel
 
 // The login form's fields, a column of labels beside a column of controls: server, domain, user
 // name, password, remember-me and the appearance. Each shows what the preferences hold and writes
-// every edit back at once.
+// every change of its text back at once, however the text changed: typed, pasted, or set through
+// the accessibility interface by a screen reader or an automation tool.
 GridLayout {
     id: form
 
@@ -48,9 +49,12 @@ GridLayout {
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
         selectByMouse: true
         Accessible.name: qsTrId("LOGIN_URL")
-        onTextEdited: Preferences.url = text
-        // Show where the address begins unless the user is in it.
-        onTextChanged: if (!activeFocus) cursorPosition = 0
+        onTextChanged: {
+            Preferences.url = text
+            // Show where the address begins unless the user is in it.
+            if (!activeFocus)
+                cursorPosition = 0
+        }
         onAccepted: form.nextField(urlTextInput)
         onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
     }
@@ -64,7 +68,7 @@ GridLayout {
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
         selectByMouse: true
         Accessible.name: qsTrId("LOGIN_DOMAIN")
-        onTextEdited: Preferences.domain = text
+        onTextChanged: Preferences.domain = text
         onAccepted: form.nextField(domainTextInput)
     }
 
@@ -77,7 +81,7 @@ GridLayout {
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
         selectByMouse: true
         Accessible.name: qsTrId("LOGIN_USERNAME")
-        onTextEdited: Preferences.username = text
+        onTextChanged: Preferences.username = text
         onAccepted: form.nextField(userNameTextInput)
     }
 
@@ -89,7 +93,7 @@ GridLayout {
         text: Preferences.password
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         accessibleName: qsTrId("LOGIN_PASSWORD")
-        onTextEdited: Preferences.password = text
+        onTextChanged: Preferences.password = text
         onAccepted: form.nextField(passwordTextInput)
     }
 
