@@ -50,15 +50,22 @@ int main(int argc, char *argv[])
     auto *types = new QQmlComponent(engine.get(), shell, QQmlComponent::Asynchronous, engine.get());
     qCDebug(lcStartup, "%lld ms after main(): the shell's types and the driver are loading", sinceMain.elapsed());
 
-    // A program already running with these settings takes the link, and this start ends. Asked
-    // from the event loop, so that nothing waits for the other program.
-    SingleInstance forwarder(LaunchLinks::instanceName());
-    forwarder.forwardToRunning(link, [&](bool forwarded) {
-        if (forwarded) {
+    // A program already running with these settings takes the link, and this start ends; one
+    // program runs per profile, however close together two starts come. Asked from the event
+    // loop, so that nothing waits for the other program.
+    auto *instance = new SingleInstance(LaunchLinks::instanceName(), &app);
+    instance->start(link, [&, instance](SingleInstance::Outcome outcome) {
+        if (outcome == SingleInstance::Outcome::Forwarded) {
             app.exit(0);
             return;
         }
-        if (LaunchLinks::instance()->listenForLaterStarts())
+        if (outcome == SingleInstance::Outcome::Busy) {
+            qWarning("Skarnel is starting or running with these settings already, but does not take the link; "
+                     "this start ends");
+            app.exit(1);
+            return;
+        }
+        if (outcome == SingleInstance::Outcome::First && LaunchLinks::instance()->listenForLaterStarts(instance))
             qCDebug(lcStartup,
                 "%lld ms after main(): links from later starts are taken from now on; the shell is not made yet",
                 sinceMain.elapsed());

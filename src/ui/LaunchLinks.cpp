@@ -23,11 +23,12 @@ QString LaunchLinks::instanceName()
     return SingleInstance::nameFor(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
-bool LaunchLinks::listenForLaterStarts()
+bool LaunchLinks::listenForLaterStarts(SingleInstance *listening)
 {
     if (m_single)
         return true;
-    m_single = new SingleInstance(instanceName(), this);
+    m_single = listening ? listening : new SingleInstance(instanceName());
+    m_single->setParent(this);
     if (!m_single->listen()) {
         delete m_single;
         m_single = nullptr;

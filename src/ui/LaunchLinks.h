@@ -22,8 +22,10 @@ public:
     // The local socket that programs sharing this user's settings folder meet at.
     static QString instanceName();
 
-    // Later starts forward their links to this program from now on; false when that cannot be set up.
-    bool listenForLaterStarts();
+    // Later starts forward their links to this program from now on; false when that cannot be set
+    // up. `listening`, when given, is the instance that already listens (SingleInstance::start()
+    // made this program the profile's); it is taken over.
+    bool listenForLaterStarts(SingleInstance *listening = nullptr);
 
     Q_INVOKABLE void deliver(const QString &link) { emit linkArrived(link); }
 
