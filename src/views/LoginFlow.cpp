@@ -9,6 +9,7 @@
 #include "services/valueObjects/LogonResponse.h"
 #include "services/valueObjects/Record.h"
 #include "ui/FaultText.h"
+#include "ui/Navigator.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ LoginFlow *LoginFlow::instance()
 {
     // It goes with the preferences it drives.
     static QPointer<LoginFlow> flow;
-    if (!flow)
+    if (!flow) {
         flow = new LoginFlow(Preferences::instance(), Preferences::instance());
+        // The app's pages are shown the one way there is.
+        connect(flow, &LoginFlow::pageWanted, Navigator::instance(),
+            [](int nodeId, int element) { Navigator::instance()->showNode(nodeId, element); });
+    }
     return flow;
 }
 

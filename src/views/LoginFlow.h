@@ -55,7 +55,8 @@ public:
     };
     Q_ENUM(State)
 
-    // The one flow of the app, over Preferences::instance(); QML is given this very object.
+    // The one flow of the app, over Preferences::instance(), showing its pages through the
+    // Navigator; QML is given this very object.
     static LoginFlow *instance();
     static LoginFlow *create(QQmlEngine *, QJSEngine *);
 
@@ -84,7 +85,8 @@ signals:
     void stateChanged();
     void messageChanged();
     void canLogOffChanged();
-    // The app is to show this page at this column (0: the start node), on the page tab.
+    // The app is to show this page at this column (0: the start node), on the page tab (the app's
+    // flow hands it to the Navigator).
     void pageWanted(int nodeId, int element);
     // Log on was tapped without the password that must be typed: the field is to take the focus.
     void passwordWanted();

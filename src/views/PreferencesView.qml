@@ -33,10 +33,6 @@ Page {
 
     Connections {
         target: LoginFlow
-        function onPageWanted(nodeId, element) {
-            if (view.shell)
-                view.shell.showNode(nodeId, element)
-        }
         function onPasswordWanted() { view.passwordTextInput.forceActiveFocus() }
     }
     Connections {
