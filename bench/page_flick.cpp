@@ -42,6 +42,7 @@
 #include "core/MemorySecretStore.h"
 #include "services/http/Sk.h"
 #include "ui/AppSetup.h"
+#include "ui/Navigator.h"
 #include "utils/BlockerHandler.h"
 
 Q_IMPORT_QML_PLUGIN(SkarnelPlugin)
@@ -286,7 +287,6 @@ public:
         : m_window(window)
         , m_log(log)
     {
-        m_shell = window;
         m_navigator = window->findChild<QQuickItem *>(QStringLiteral("processNavigator"));
     }
 
@@ -321,15 +321,14 @@ public:
     }
     bool show(int node)
     {
-        QMetaObject::invokeMethod(m_shell, "showNode", Q_ARG(QVariant, node), Q_ARG(QVariant, 0),
-            Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+        if (!Navigator::instance()->showNode(node))
+            return false;
         const bool ok = waitFor([&] { return shows(node); }, 30000);
         settle(m_log);
         return ok;
     }
 
     QQuickWindow *m_window;
-    QObject *m_shell = nullptr;
     QQuickItem *m_navigator = nullptr;
     FrameLog &m_log;
 };
