@@ -7,8 +7,11 @@ StackView {
     id: stack
     readonly property int duration: 220
 
-    // A view that becomes active passes its activation on to its stack, for listeners on the tab.
+    // A view became the active view (an immediate change at once, an animated one when its
+    // transition is over), for listeners on the tab.
     signal viewActivated(Item view)
+    onCurrentItemChanged: if (!busy && currentItem) viewActivated(currentItem)
+    onBusyChanged: if (!busy && currentItem) viewActivated(currentItem)
 
     pushEnter: Transition {
         XAnimator { from: stack.width; to: 0; duration: stack.duration; easing.type: Easing.OutCubic }

@@ -53,8 +53,20 @@ std::optional<int> wholeNumber(const QVariant &value)
 PageViewController::PageViewController(QObject *parent)
     : QObject(parent)
     , m_loader(new PageLoader(this))
+    , m_stack(new StackPresence(this))
 {
     connect(m_loader, &PageLoader::arrived, this, &PageViewController::pageArrived);
+    connect(m_stack, &StackPresence::left, this, &PageViewController::leaveStack);
+    // Back online since this stored page was shown: the next look at it fetches it afresh.
+    connect(m_stack, &StackPresence::activated, this, [this] {
+        if (!OfflinePages::instance()->offline())
+            refreshStoredPage();
+    });
+    // The server answers again: the page in front is fetched afresh.
+    connect(OfflinePages::instance(), &OfflinePages::serverBack, this, [this] {
+        if (m_stack->active())
+            refreshStoredPage();
+    });
 }
 
 PageViewController::~PageViewController() = default;

@@ -11,6 +11,7 @@
 #include "PathElement.h"
 #include "services/valueObjects/RecordList.h"
 #include "services/valueObjects/Tree.h"
+#include "ui/StackPresence.h"
 
 // What a page view does, apart from drawing: takes its node identifier and has its PageLoader
 // bring the page, turns the page's path into breadcrumb and title, records the position in the
@@ -40,6 +41,9 @@ class PageViewController : public QObject
     Q_PROPERTY(double oldMaxProcessChildHeight READ oldMaxProcessChildHeight NOTIFY oldMaxProcessChildHeightChanged)
     // Where the page stands (loading, shown, from the store, failed ...) and what the view says.
     Q_PROPERTY(PageLoader *loader READ loader CONSTANT)
+    // The view on its stack (bound in QML): leaving it ends the page's request, and the view in
+    // front fetches a stored page afresh once the server answers again.
+    Q_PROPERTY(StackPresence *stack READ stack CONSTANT)
 
 public:
     static constexpr const char *PROCESS_VIEW = "processView";
@@ -71,6 +75,7 @@ public:
     Q_INVOKABLE void raiseMaxProcessChildHeight(double height);
     double oldMaxProcessChildHeight() const { return m_oldMaxProcessChildHeight; }
     PageLoader *loader() const { return m_loader; }
+    StackPresence *stack() const { return m_stack; }
     // Until the page arrives: its title and breadcrumb as the view it was opened from knew them,
     // a map of "title" and "path" (PathElement entries), as the navigation signals carry it.
     Q_INVOKABLE void setPlaceholder(const QVariant &placeholder);
@@ -133,6 +138,7 @@ private:
     QVariantMap placeholderHere() const;
 
     PageLoader *m_loader = nullptr;
+    StackPresence *m_stack = nullptr;
     QVariant m_viewData;
     QVariant m_navigationContext;
     QString m_processTitle;

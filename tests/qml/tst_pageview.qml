@@ -56,14 +56,16 @@ Item {
         }
 
         function init() {
-            Preferences.sk.resetCache()
             shell.width = 360
             shell.height = 640
             shell.processNavigator.clear(StackView.Immediate)
             Navigator.selectTab(Navigator.PageTab)
+            // A page of the last test goes into the cache once a frame has shown it: emptied after.
+            waitForRendering(shell.contentItem)
+            wait(20)
+            Preferences.sk.resetCache()
             server.resetCounters()
             shows.clear()
-            waitForRendering(shell.contentItem)
         }
 
         function cleanup() {
@@ -293,6 +295,29 @@ Item {
             compare(path, [1000])
             compare(Number(TestPrefs.storedValue("currentPage")), 1100)
             compare(calls().length, data.tag === "popped" ? 0 : 1)
+        }
+
+        // The page below a popped one is on its stack throughout (the stack names its new depth
+        // before its new current item): the page it asked for, still on its way, comes; the one
+        // popped drops its own.
+        function test_pageBelowAPoppedOneKeepsItsRequest() {
+            server.delayMs = 500
+            const below = push(1100)
+            verify(below.onStack)
+            verify(Navigator.openChild(1210))
+            const top = shell.processNavigator.currentItem
+            verify(top !== below)
+            verify(below.onStack)
+            verify(top.onStack)
+            tryCompare(shell.processNavigator, "busy", false)
+            shell.processNavigator.pop()
+            verify(below.onStack)
+            verify(!top.onStack)
+            compare(top.controller.loader.getTree.token, null)
+            tryCompare(shell.processNavigator, "busy", false)
+            verify(below.onStack)
+            waitForPage(below, 1100)
+            compare(below.state, "processView")
         }
 
         // A new page for a view starts its retries afresh.

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import Skarnel
+
+// A main page's tiles, one per child node, each as tall as the tallest label needs (within most of
+// the screen); the arrow keys go from tile to tile along the grid.
+GridView {
+    id: grid
+    objectName: "mainPageList"
+    required property PageViewController controller
+    required property HeadlineItemRenderer headlinePrototype
+    required property bool shown
+    required property real sideMargin
+    required property real minimumTileWidth
+    required property real minimumTileHeight
+    required property real tileSpacing
+
+    // Two side by side at least on a phone, unless large text needs the whole width for a tile.
+    readonly property int columns: PageLayout.tileColumns(width, minimumTileWidth, Units.textScale > 1.25 ? 1 : 2)
+
+    function focusTile(index) {
+        if (index < 0 || index >= count)
+            return
+        positionViewAtIndex(index, GridView.Contain)
+        const cell = itemAtIndex(index)
+        if (cell && cell.tile.takesFocus)
+            cell.tile.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // The tiles measured as the headline renderer lays them out, at the grid's cell width.
+    HeadlineMeasure {
+        id: tileHeights
+        prototype: grid.headlinePrototype
+        nodes: grid.shown && grid.controller.children ? grid.controller.children : null
+        width: grid.cellWidth - grid.tileSpacing
+    }
+
+    anchors.leftMargin: sideMargin - tileSpacing / 2
+    anchors.rightMargin: sideMargin - tileSpacing / 2
+    topMargin: tileSpacing
+    bottomMargin: tileSpacing
+    visible: shown
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    cellWidth: Math.floor(width / columns)
+    // A label longer still ends in an ellipsis and shows whole on a long press.
+    readonly property real tileHeight: Math.min(Math.max(minimumTileHeight, Math.ceil(tileHeights.maximum)),
+                                                Math.max(minimumTileHeight, height * 0.6))
+    // Below each tile: the gap, and room for the half of the marker that hangs out.
+    cellHeight: tileHeight + tileSpacing + Units.dp(22)
+    model: shown ? controller.children : null
+    delegate: Item {
+        required property var modelData
+        required property int index
+        readonly property alias tile: tile
+        width: grid.cellWidth
+        height: grid.cellHeight
+        Keys.onLeftPressed: grid.focusTile(index - 1)
+        Keys.onRightPressed: grid.focusTile(index + 1)
+        Keys.onUpPressed: grid.focusTile(index - grid.columns)
+        Keys.onDownPressed: grid.focusTile(index + grid.columns)
+        HeadlineItemRenderer {
+            id: tile
+            anchors.fill: parent
+            anchors.leftMargin: grid.tileSpacing / 2
+            anchors.rightMargin: grid.tileSpacing / 2
+            anchors.bottomMargin: grid.tileSpacing + Units.dp(22)
+            item: modelData
+            iconPosition: "bottom"
+            maximumLabelHeight: height - paddingTop - paddingBottom
+            onItemClick: (label, index, node) => grid.controller.handleItemClick(node)
+        }
+    }
+}

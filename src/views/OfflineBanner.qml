@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Skarnel
+
+// Above a stored page, shown because the server cannot be reached: "Offline, as saved on ...".
+Rectangle {
+    id: banner
+    objectName: "offlineBanner"
+    required property string text
+    required property real sideMargin
+    implicitHeight: bannerText.implicitHeight + Units.dp(16)
+    visible: text !== ""
+    color: Theme.warningSurface
+    Label {
+        id: bannerText
+        objectName: "offlineBannerText"
+        anchors.fill: parent
+        anchors.leftMargin: banner.sideMargin
+        anchors.rightMargin: banner.sideMargin
+        verticalAlignment: Text.AlignVCenter
+        text: banner.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.warningText
+        font.pixelSize: Math.floor(Units.dp(22) * Units.textScale)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Skarnel
+
+// The page's title with its Share button (the page's launch link), and the line below them.
+ColumnLayout {
+    id: pageTitle
+    required property PageViewController controller
+    required property real sideMargin
+    readonly property alias titleLabel: titleLabel
+    readonly property alias shareButton: shareButton
+    spacing: 0
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: pageTitle.sideMargin
+        Layout.rightMargin: pageTitle.sideMargin / 2
+        Layout.topMargin: Units.dp(14)
+        Layout.bottomMargin: Units.dp(10)
+        spacing: Units.dp(12)
+
+        Label {
+            id: titleLabel
+            objectName: "titleLabel"
+            Layout.fillWidth: true
+            // The title's leading blank would indent only its first line when it wraps.
+            text: pageTitle.controller.processTitle.replace(/^ /, "")
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+            font.pixelSize: Math.floor(Units.dp(32) * Units.textScale)
+            font.bold: true
+            color: Theme.text
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+        // The launch link of this page: on the clipboard, and to the share sheet where there is one.
+        Button {
+            id: shareButton
+            objectName: "shareButton"
+            Layout.alignment: Qt.AlignTop
+            visible: pageTitle.controller.currentPage > 0
+            flat: true
+            text: qsTrId("SHARE_PAGE")
+            Accessible.name: qsTrId("SHARE_PAGE")
+            onClicked: {
+                if (PageLinkSharer.share(Preferences.pageLink(pageTitle.controller.currentPage), titleLabel.text))
+                    ToolTip.show(qsTrId("SHARE_COPIED"), 3000)
+            }
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.max(1, Units.dp(2))
+        color: Theme.separator
+    }
+}
