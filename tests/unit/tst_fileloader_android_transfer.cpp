@@ -14,9 +14,9 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
+
+#include "common/LoopbackServer.h"
 
 #include <sys/resource.h>
 
@@ -49,40 +49,20 @@ qint64 peakResidentBytes()
 // Answers by the first path component: /stall/ (headers and part of the body, then nothing),
 // /silent/ (nothing at all), /same/ (302 to /ok/ on this server), /away/ (302 to `elsewhere`),
 // /ok/ (the document), /big/ (BIG_BYTES, written as fast as the client takes them).
-class MisbehavingFileServer : public QTcpServer
+class MisbehavingFileServer
 {
 public:
-    MisbehavingFileServer() { listen(QHostAddress::LocalHost, 0); }
-
     quint16 elsewhere = 0;
-    QStringList paths;
+
+    bool isListening() const { return m_server.isListening(); }
+    quint16 serverPort() const { return m_server.port(); }
+    QStringList paths() const { return m_server.paths(); }
+    void reset() { m_server.reset(); }
 
     QString url(const QString &kind, const QString &label = QStringLiteral("Manual.pdf")) const
     {
-        return QStringLiteral("http://127.0.0.1:%1/%2/sk2/modules/file/action.php/%3?SK_SESSION=%4&id=7")
-            .arg(serverPort())
-            .arg(kind, label, QLatin1String(FileActionServer::SESSION));
-    }
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            QByteArray &head = m_heads[socket];
-            head += socket->readAll();
-            if (!head.contains("\r\n\r\n") || head.startsWith("done"))
-                return;
-            const QByteArray path = head.split(' ').value(1);
-            head = "done";
-            paths << QString::fromLatin1(path);
-            answer(socket, path);
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            m_heads.remove(socket); // the address may come back for the next connection
-            socket->deleteLater();
-        });
+        return m_server.url(QStringLiteral("/%1/sk2/modules/file/action.php/%2?SK_SESSION=%3&id=7")
+                                .arg(kind, label, QLatin1String(FileActionServer::SESSION)));
     }
 
 private:
@@ -96,9 +76,9 @@ private:
         } else if (kind == "same" || kind == "away") {
             const QByteArray target
                 = kind == "same" ? "/ok" + rest : "http://127.0.0.1:" + QByteArray::number(elsewhere) + "/ok" + rest;
-            reply(socket, "302 Found", "Location: " + target + "\r\n", {});
+            LoopbackServer::reply(socket, "302 Found", "Location: " + target + "\r\n", {});
         } else if (kind == "ok") {
-            reply(socket, "200 OK", "Content-Type: application/pdf\r\n", DOCUMENT);
+            LoopbackServer::reply(socket, "200 OK", "Content-Type: application/pdf\r\n", DOCUMENT);
         } else if (kind == "big") {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nConnection: close\r\nContent-Length: "
                 + QByteArray::number(BIG_BYTES) + "\r\n\r\n");
@@ -111,37 +91,14 @@ private:
                     *left -= n;
                 }
             };
-            connect(socket, &QTcpSocket::bytesWritten, socket, pour);
-            connect(socket, &QObject::destroyed, [left] { delete left; });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pour);
+            QObject::connect(socket, &QObject::destroyed, [left] { delete left; });
             pour();
         } // "silent": nothing
     }
 
-    static void reply(QTcpSocket *socket, const QByteArray &status, const QByteArray &headers, const QByteArray &body)
-    {
-        socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
-            + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QHash<QTcpSocket *, QByteArray> m_heads;
-};
-
-// Counts the connections that reach it: the other host of a redirect.
-class OtherHost : public QTcpServer
-{
-public:
-    OtherHost() { listen(QHostAddress::LocalHost, 0); }
-    int connections = 0;
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        ++connections;
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
-        socket->abort();
-    }
+    LoopbackServer m_server { [this](
+                                  QTcpSocket *socket, const LoopbackServer::Request &r) { answer(socket, r.path); } };
 };
 
 } // namespace
@@ -174,8 +131,8 @@ private slots:
         DocumentLimits limits;
         limits.inactivityMs = 1000;
         m_loader->setLimits(limits);
-        m_server.paths.clear();
-        m_other.connections = 0;
+        m_server.reset();
+        m_other.reset();
         FakeNativeExtension::clearCalls();
         BlockerHandler::reset();
         // An earlier document, which a failed download must leave alone.
@@ -219,7 +176,7 @@ private slots:
         QCOMPARE(log.lines(), (QStringList { LOADING, GIVING_UP }));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(BlockerHandler::count(), 0);
-        QCOMPARE(m_server.paths.size(), 1);
+        QCOMPARE(m_server.paths().size(), 1);
         QCOMPARE(partials(), QStringList());
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList { "Earlier.pdf" });
         QCOMPARE(FakeNativeExtension::calls().size(), 0);
@@ -232,9 +189,9 @@ private slots:
             QNetworkRequest(QUrl(m_server.url(QStringLiteral("same")))), QStringLiteral("Manual.pdf"));
         QVERIFY(events.waitForComplete(1, 5000));
         QCOMPARE(events.list(), QStringList { "complete" });
-        QCOMPARE(m_server.paths.size(), 2);
-        QVERIFY(
-            m_server.paths.last().startsWith(QLatin1String("/ok/sk2/modules/file/action.php/Manual.pdf?SK_SESSION=")));
+        QCOMPARE(m_server.paths().size(), 2);
+        QVERIFY(m_server.paths().last().startsWith(
+            QLatin1String("/ok/sk2/modules/file/action.php/Manual.pdf?SK_SESSION=")));
         QCOMPARE(FakeNativeExtension::calls().size(), 1);
         QCOMPARE(FakeNativeExtension::calls().first().fileContent, DOCUMENT);
     }
@@ -254,7 +211,7 @@ private slots:
                 .arg(m_other.serverPort()));
         QCOMPARE(log.lines(), (QStringList { LOADING, GIVING_UP }));
         QTest::qWait(100);
-        QCOMPARE(m_other.connections, 0);
+        QCOMPARE(m_other.connections(), 0);
         QCOMPARE(partials(), QStringList());
         QCOMPARE(FakeNativeExtension::calls().size(), 0);
     }
@@ -276,7 +233,8 @@ private slots:
 
 private:
     MisbehavingFileServer m_server;
-    OtherHost m_other;
+    // The other host of a redirect: counts the connections that reach it.
+    LoopbackServer m_other { LoopbackServer::Mode::Drop };
     FileLoaderController *m_loader = nullptr;
 };
 

@@ -4,40 +4,21 @@
 
 #include <QtTest>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QTcpServer>
-#include <QTcpSocket>
-
+#include "common/LoopbackServer.h"
 #include "ui/AppSetup.h"
 #include "ui/QmlNetworkPolicy.h"
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 namespace {
 
-// Counts connections; answers each with a small valid PNG, so an unguarded fetch would succeed.
-class CountingServer : public QTcpServer
+// Answers each request with a small valid PNG, so an unguarded fetch would succeed.
+void answerWithPng(QTcpSocket *socket, const LoopbackServer::Request &)
 {
-public:
-    CountingServer() { listen(QHostAddress::LocalHost, 0); }
-    int connections = 0;
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        ++connections;
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            if (!socket->readAll().contains("\r\n\r\n"))
-                return;
-            const QByteArray png = QByteArray::fromBase64(
-                "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
-                + QByteArray::number(png.size()) + "\r\n\r\n" + png);
-            socket->disconnectFromHost();
-        });
-    }
-};
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
+    LoopbackServer::reply(socket, "200 OK", "Content-Type: image/png\r\n", png);
+}
 
 const char *const ITEMS
     = "import QtQuick\n"
@@ -109,31 +90,31 @@ private slots:
     // The same items fetch from the server in an engine without the policy, so the case is real.
     void withoutThePolicyTheItemsWouldFetch()
     {
-        CountingServer server;
+        LoopbackServer server(answerWithPng);
         QVERIFY(server.isListening());
         QQmlEngine engine;
-        auto root = create(engine, QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+        auto root = create(engine, server.url());
         QVERIFY(root);
         QTRY_COMPARE(root->property("requestStatus").toInt(), 200);
-        QTRY_VERIFY(server.connections >= 3);
+        QTRY_VERIFY(server.connections() >= 3);
     }
 
     void theAppsEngineFetchesNothing()
     {
-        CountingServer server;
+        LoopbackServer server(answerWithPng);
         QVERIFY(server.isListening());
         QQmlEngine engine;
         AppSetup::prepareEngine(&engine);
         g_refusals = 0;
         g_previous = qInstallMessageHandler(countRefusals);
-        auto root = create(engine, QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+        auto root = create(engine, server.url());
         QVERIFY(root);
         QTRY_COMPARE(root->property("requestStatus").toInt(), 0);
         QTRY_VERIFY(root->property("imageFailed").toBool());
         // the two rich-text images, the Image and the request
         QTRY_COMPARE(g_refusals, 4);
         qInstallMessageHandler(g_previous);
-        QCOMPARE(server.connections, 0);
+        QCOMPARE(server.connections(), 0);
     }
 };
 

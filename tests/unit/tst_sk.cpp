@@ -5,8 +5,6 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include "services/http/CallResponder.h"
 #include "services/http/HostCheckEvent.h"
@@ -60,7 +58,7 @@ private slots:
 
     void constructedWithUrlAlone()
     {
-        const QString url = QStringLiteral("http://127.0.0.1:%1/sk2/").arg(closedPort());
+        const QString url = QStringLiteral("http://127.0.0.1:%1/sk2/").arg(LoopbackServer::closedPort());
         Sk sk(url);
         QCOMPARE(sk.url(), url);
         QVERIFY(sk.username().isNull());
@@ -153,7 +151,8 @@ private slots:
         server.wsdlStatus = status;
         server.wsdl = wsdl;
         server.replies.insert(QStringLiteral("getUser"), { 200, data(QStringLiteral("php/getUser.xml")) });
-        const QString base = refused ? QStringLiteral("http://127.0.0.1:%1/sk2/").arg(closedPort()) : server.base();
+        const QString base
+            = refused ? QStringLiteral("http://127.0.0.1:%1/sk2/").arg(LoopbackServer::closedPort()) : server.base();
         Sk sk(base);
         AsyncToken *first = sk.getUser(102);
         AsyncToken *second = sk.getTree(100, true);
@@ -273,7 +272,8 @@ private slots:
         Sk sk(server.base());
         QSignalSpy loaded(sk.connection(), &SoapConnection::wsdlLoaded);
         QVERIFY(loaded.wait());
-        sk.connection()->setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/x.php").arg(closedPort())));
+        sk.connection()->setEndpoint(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/x.php").arg(LoopbackServer::closedPort())));
         AsyncToken *token = sk.getUser(1);
         QSignalSpy fault(token, &AsyncToken::fault);
         QVERIFY(fault.wait());
@@ -402,8 +402,8 @@ private slots:
         Server server;
         server.replies.insert(QStringLiteral("getUser"), { 200, data(QStringLiteral("php/getUser.xml")) });
         Sk sk(server.base());
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        LoopbackServer silent;
+        QVERIFY(silent.isListening());
         if (sent) {
             QSignalSpy loaded(sk.connection(), &SoapConnection::wsdlLoaded);
             QVERIFY(loaded.wait());
@@ -415,7 +415,7 @@ private slots:
             // first, so that its blocker cannot go down while the page call is being dropped.
             QTRY_COMPARE(server.calls().size(), 1);
             QTRY_VERIFY(!user);
-            sk.connection()->setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/x.php").arg(silent.serverPort())));
+            sk.connection()->setEndpoint(QUrl(silent.url(QStringLiteral("/x.php"))));
         }
         tree = sk.getTree(1000, true);
         // Held for the WSDL, the other call is still out too.
@@ -423,19 +423,16 @@ private slots:
         QCOMPARE(blockers, sent ? 1 : 2);
         QSignalSpy treeResult(tree, &AsyncToken::result);
         QSignalSpy treeFault(tree, &AsyncToken::fault);
-        QTcpSocket *socket = nullptr;
-        if (sent) {
-            QTRY_VERIFY(silent.hasPendingConnections());
-            socket = silent.nextPendingConnection();
-        }
+        if (sent)
+            QTRY_COMPARE(silent.openConnections(), 1);
 
         QVERIFY(sk.abandon(tree));
         QCOMPARE(BlockerHandler::count(), blockers - 1);
         QVERIFY(!sk.abandon(tree));
         QVERIFY(!sk.abandon(nullptr));
         QCOMPARE(BlockerHandler::count(), blockers - 1);
-        if (socket) // the transfer is stopped, not left running
-            QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+        if (sent) // the transfer is stopped, not left running
+            QTRY_COMPARE(silent.openConnections(), 0);
         QTRY_VERIFY(!tree);
         QTRY_COMPARE(BlockerHandler::count(), 0);
         QVERIFY(!user);

@@ -9,8 +9,9 @@
 #include <QHttpServerResponse>
 #include <QMap>
 #include <QStringList>
-#include <QTcpServer>
 #include <QXmlStreamReader>
+
+#include "common/LoopbackServer.h"
 
 namespace SoapTest {
 
@@ -161,15 +162,5 @@ public:
     QMap<QString, Canned> replies;
     QList<Received> log;
 };
-
-// A loopback port nobody listens on.
-inline quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
-}
 
 } // namespace SoapTest

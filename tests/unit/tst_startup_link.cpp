@@ -3,10 +3,10 @@
 // on with it by itself. Two real programs; the first is held (SIGSTOP) at the start of the gap so
 // that the second one's link is certain to arrive in it.
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "common/LoopbackServer.h"
 
 #include <csignal>
 #include <sys/types.h>
@@ -46,16 +46,8 @@ void tst_StartupLink::linkForwardedWhileTheShellLoadsIsTheStartLink()
     QVERIFY(profile.isValid());
 
     // The server the link names: the first request for it shows that the link was used.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    QByteArray firstRequest;
-    connect(&server, &QTcpServer::newConnection, this, [&] {
-        QTcpSocket *client = server.nextPendingConnection();
-        connect(client, &QTcpSocket::readyRead, client, [&firstRequest, client] {
-            if (firstRequest.isEmpty() && client->canReadLine())
-                firstRequest = client->readLine().trimmed();
-        });
-    });
+    LoopbackServer server;
+    QVERIFY(server.isListening());
 
     QProcess first;
     first.setProcessEnvironment(environment(profile));
@@ -79,7 +71,7 @@ void tst_StartupLink::linkForwardedWhileTheShellLoadsIsTheStartLink()
     QTRY_VERIFY_WITH_TIMEOUT(held, 10000);
 
     const QString link = QStringLiteral("http://127.0.0.1:%1/sk2/flex/Skarnel.php?domain=DEMO&login=linked&start=7")
-                             .arg(server.serverPort());
+                             .arg(server.port());
     QProcess second;
     second.setProcessEnvironment(environment(profile));
     second.setProcessChannelMode(QProcess::MergedChannels);
@@ -89,8 +81,9 @@ void tst_StartupLink::linkForwardedWhileTheShellLoadsIsTheStartLink()
     QVERIFY2(second.exitCode() == 0, second.readAll().constData());
 
     QVERIFY(::kill(pid_t(first.processId()), SIGCONT) == 0);
-    QTRY_VERIFY2_WITH_TIMEOUT(!firstRequest.isEmpty(), firstOutput.constData(), 10000);
-    QVERIFY2(firstRequest.contains(" /sk2/"), firstRequest.constData());
+    QTRY_VERIFY2_WITH_TIMEOUT(!server.requests().isEmpty(), firstOutput.constData(), 10000);
+    const QByteArray firstPath = server.requests().first().path;
+    QVERIFY2(firstPath.startsWith("/sk2/"), firstPath.constData());
     QVERIFY2(firstOutput.contains(EARLY), firstOutput.constData());
     QCOMPARE(first.state(), QProcess::Running);
 }

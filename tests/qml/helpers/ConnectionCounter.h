@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QObject>
 #include <QQmlEngine>
-#include <QTcpServer>
-#include <QTcpSocket>
+
+#include "common/LoopbackServer.h"
 
 // A listener on 127.0.0.1 (a free port) that counts the connections made to it and closes each at
 // once: a test points a URL at it to find out whether anything fetched that URL.
@@ -19,24 +18,15 @@ public:
     explicit ConnectionCounter(QObject *parent = nullptr)
         : QObject(parent)
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->abort();
-                socket->deleteLater();
-                ++m_connections;
-                emit connectionsChanged();
-            }
-        });
+        m_server.onConnection([this] { emit connectionsChanged(); });
     }
 
-    int port() const { return m_server.serverPort(); }
-    int connections() const { return m_connections; }
+    int port() const { return m_server.port(); }
+    int connections() const { return m_server.connections(); }
 
 signals:
     void connectionsChanged();
 
 private:
-    QTcpServer m_server;
-    int m_connections = 0;
+    LoopbackServer m_server { LoopbackServer::Mode::Drop };
 };

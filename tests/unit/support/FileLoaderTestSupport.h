@@ -11,9 +11,10 @@
 #include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QStringList>
-#include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include "common/LoopbackServer.h"
 
 // GET <base>modules/file/action.php/<label>?SK_SESSION=<session>&id=<id> on 127.0.0.1, port 0.
 // A request without the session is refused (403); failNext(n) fails the next n requests.
@@ -72,13 +73,9 @@ public:
     // A URL on a port nobody listens on: every attempt fails with "connection refused".
     static QNetworkRequest unreachableRequest()
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
         return QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/sk2/modules/file/action.php/Manual.pdf"
                                                    "?SK_SESSION=%2&id=1")
-                                        .arg(port)
+                                        .arg(LoopbackServer::closedPort())
                                         .arg(QLatin1String(SESSION))));
     }
 
