@@ -30,7 +30,7 @@ ApplicationWindow {
     readonly property int favoritesTab: 2
     readonly property int settingsTab: 3
 
-    // The three transitions screens hand to showNode.
+    // The three transitions of the page tab; the Navigator's Push, Pop and Reload name them.
     readonly property QtObject pushTransition: QtObject {
         readonly property string kind: "slide"
         readonly property int operation: StackView.PushTransition
@@ -78,6 +78,7 @@ ApplicationWindow {
         onPushRequested: (id, placeholder) => processNavigator.push(app.pageViewComponent(), { viewData: id, placeholder: placeholder })
         onBackRequested: processNavigator.pop()
         onTabRequested: (tab) => { tabBar.currentIndex = tab }
+        onTabBarRequested: (shown) => { tabBar.visible = shown }
     }
     property alias navigation: navigation
 
@@ -95,9 +96,6 @@ ApplicationWindow {
         // A page that hid the tab bar (menu key) is gone: the new one starts with the tabs.
         tabBar.visible = true
     }
-
-    // For the login screen until it calls the Navigator itself.
-    function showNode(id, index) { Navigator.showNode(id, index === undefined ? 0 : index) }
 
     // The start-node watch: a new start node resets the page tab without changing the selected tab.
     function loadPage() {

@@ -68,6 +68,15 @@ bool Navigator::selectTab(Tab tab)
     return true;
 }
 
+bool Navigator::showTabBar(bool shown)
+{
+    NavigatorShell *shell = shellFor("show or hide the tab bar");
+    if (!shell)
+        return false;
+    emit shell->tabBarRequested(shown);
+    return true;
+}
+
 Navigator::Tab Navigator::currentTab() const
 {
     return m_shell ? Tab(m_shell->currentTab()) : PageTab;

@@ -48,6 +48,8 @@ public:
     // Back one page on the page tab; false when there is nothing to go back to.
     Q_INVOKABLE bool goBack();
     Q_INVOKABLE bool selectTab(Navigator::Tab tab);
+    // Shows or hides the tab bar (the login screen hides it until there is a session).
+    Q_INVOKABLE bool showTabBar(bool shown);
 
     bool hasShell() const { return !m_shell.isNull(); }
     Tab currentTab() const;

@@ -50,6 +50,7 @@ signals:
     // Pop the page in front (only asked while canGoBack).
     void backRequested();
     void tabRequested(Navigator::Tab tab);
+    void tabBarRequested(bool shown);
 
     void canGoBackChanged();
     void currentTabChanged();

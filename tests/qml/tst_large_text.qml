@@ -138,7 +138,7 @@ TestCase {
         fuzzyCompare(tiles[0].labelDisplay.font.pixelSize, Units.dp(24) * 2, 1)
         verifyWhole(main.header)
 
-        shell.showNode(1100)
+        Navigator.showNode(1100)
         const process = pageShown("Sales & Customer Service")
         const list = process.processList
         tryVerify(function() { return list.itemAtIndex(0) !== null })

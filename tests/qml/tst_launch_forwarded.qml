@@ -153,7 +153,7 @@ TestCase {
         mouseClick(view.logonButton)
         tryVerify(function() { return Preferences.sessionLive }, 15000)
         settle()
-        shell.showNode(1220, 1)
+        Navigator.showNode(1220, 1)
         tryCompare(shell.processNavigator.currentItem, "currentPage", 1220, 15000)
         settle()
         compare(Preferences.activeElement, 1)

@@ -114,7 +114,7 @@ TestCase {
     // never the user and password that were refused.
     function test_3_refusedLogonWhileLoggedOnKeepsTheSavedRecord() {
         // A page below the start node, so that there is a breadcrumb to go up.
-        shell.showNode(1220, 1)
+        Navigator.showNode(1220, 1)
         tryCompare(shell.processNavigator.currentItem, "currentPage", 1220, 15000)
         settle()
         tryVerify(function() { return Number(TestPrefs.storedValue("currentPage")) === 1220 }, 5000)

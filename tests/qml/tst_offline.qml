@@ -154,7 +154,7 @@ TestCase {
 
     // A recent page opens where the user left it, not at its first column.
     function test_4b_recentOpensWhereTheUserWas() {
-        shell.showNode(1220)
+        Navigator.showNode(1220)
         settle()
         tryCompare(page(), "currentPage", 1220, 10000)
         const list = page().processList
@@ -165,7 +165,7 @@ TestCase {
         const column = Preferences.activeElement
         verify(column > 0, "the list did not scroll: " + column)
         // Elsewhere, then back through the recent pages.
-        shell.showNode(1000)
+        Navigator.showNode(1000)
         settle()
         tryCompare(page(), "currentPage", 1000, 10000)
         compare(Preferences.activeElement, 0)
@@ -211,7 +211,7 @@ TestCase {
     }
 
     function test_5_aDocumentKeptOfflineOpensWithoutTheServer() {
-        shell.showNode(1100)
+        Navigator.showNode(1100)
         settle()
         tryCompare(page(), "currentPage", 1100, 10000)
         let lines = documentLines()

@@ -139,6 +139,7 @@ TestCase {
                 onShowNodeRequested: {}
                 onPushRequested: {}
                 onBackRequested: {}
+                onTabBarRequested: {}
             }
         }
     }
@@ -210,6 +211,10 @@ TestCase {
         keyClick(Qt.Key_Menu)
         verify(shell.tabBar.visible)
         keyClick(Qt.Key_Menu)
+        verify(!shell.tabBar.visible)
+        verify(Navigator.showTabBar(true))
+        verify(shell.tabBar.visible)
+        verify(Navigator.showTabBar(false))
         verify(!shell.tabBar.visible)
         Navigator.showNode(43)
         settle()

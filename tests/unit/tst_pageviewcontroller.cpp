@@ -66,6 +66,7 @@ struct RecordingShell
     QSignalSpy pushes { &shell, &NavigatorShell::pushRequested };
     QSignalSpy backs { &shell, &NavigatorShell::backRequested };
     QSignalSpy tabs { &shell, &NavigatorShell::tabRequested };
+    QSignalSpy tabBar { &shell, &NavigatorShell::tabBarRequested };
     RecordingShell() { QVERIFY(shell.registerWithNavigator()); }
 };
 
