@@ -1,5 +1,7 @@
 #include "KeychainSecretStore.h"
 
+#include "SessionBusGuard.h"
+
 #include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
@@ -44,6 +46,9 @@ KeychainSecretStore::KeychainSecretStore(const QString &service, QObject *parent
 
 void KeychainSecretStore::start(Op op, const QString &key, const QString &secret)
 {
+    // Before the job, for a connection made since the last one closed; after it, for the first
+    // connection of the run, which the job's library makes.
+    SessionBusGuard::keepRunningWhenTheBusGoes();
     QKeychain::Job *job = nullptr;
     switch (op) {
     case Op::Read:
@@ -65,6 +70,7 @@ void KeychainSecretStore::start(Op op, const QString &key, const QString &secret
     // flushes pending deletions (a test's wait, a modal loop) may delete it before a queued call
     // would run. The store may go before the job ends: the connection goes with it.
     connect(job, &QKeychain::Job::finished, this, [this, op, key](QKeychain::Job *j) {
+        SessionBusGuard::keepRunningWhenTheBusGoes();
         const Status status = statusOf(j->error());
         if (status != Status::Ok && status != Status::NotFound)
             qCWarning(lcKeychain) << verb(int(op)) << key << "failed:" << name(status) << j->errorString();
