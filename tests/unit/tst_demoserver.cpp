@@ -7,6 +7,7 @@
 #include "SoapReplyWriter.h"
 #include "WsdlSchema.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -475,6 +476,22 @@ private slots:
         socket.abort();
         QCOMPARE(server->requestCount(), served);
         QCOMPARE(soap(*server, getTreeCall(1000)).status, 200);
+    }
+
+    // What a connection sets up goes with it: each used to leave its 60 s lifetime timer behind
+    // (some 500 bytes for a minute after every request, 25,000 of them at 140 logon cycles a
+    // second).
+    void connectionsLeaveNothingBehind()
+    {
+        auto server = startServer();
+        QVERIFY(server);
+        auto *dispatcher = QAbstractEventDispatcher::instance();
+        QVERIFY(dispatcher);
+        const qsizetype before = dispatcher->children().size();
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(rawSoap(*server, getTreeCall(1000)).startsWith("HTTP/1.1 200 OK\r\n"));
+        QTRY_VERIFY2_WITH_TIMEOUT(dispatcher->children().size() < before + 5,
+            qPrintable(QStringLiteral("%1 objects more").arg(dispatcher->children().size() - before)), 5000);
     }
 
     // Damaged requests, reproducibly: each is answered (a result or a fault), none stops the server.
