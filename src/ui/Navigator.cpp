@@ -92,8 +92,10 @@ bool Navigator::registerShell(NavigatorShell *shell)
             << "The shell does not handle" << unhandled.join(QLatin1String(", ")) << "- navigation is refused";
         return false;
     }
-    if (m_shell && m_shell != shell)
+    if (m_shell && m_shell != shell) {
         qCWarning(lcNavigation) << "A second shell takes over navigation";
+        m_shell->setRegistered(false);
+    }
     if (m_shell)
         disconnect(m_shell, nullptr, this, nullptr);
     m_shell = shell;

@@ -19,11 +19,16 @@ void NavigatorShell::componentComplete()
 bool NavigatorShell::registerWithNavigator()
 {
     const bool registered = Navigator::instance()->registerShell(this);
-    if (registered != m_registered) {
-        m_registered = registered;
-        emit registeredChanged();
-    }
+    setRegistered(registered);
     return registered;
+}
+
+void NavigatorShell::setRegistered(bool registered)
+{
+    if (registered == m_registered)
+        return;
+    m_registered = registered;
+    emit registeredChanged();
 }
 
 void NavigatorShell::setCanGoBack(bool canGoBack)

@@ -57,6 +57,9 @@ signals:
     void registeredChanged();
 
 private:
+    friend class Navigator;
+    void setRegistered(bool registered);
+
     bool m_canGoBack = false;
     int m_currentTab = Navigator::PageTab;
     bool m_registered = false;
