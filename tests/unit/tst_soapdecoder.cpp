@@ -547,11 +547,50 @@ private slots:
         QTest::newRow("soap 1.2") << QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
                                                 "<e:Body/></e:Envelope>")
                                   << "SOAP 1.2";
+        QTest::newRow("only a Fault of another namespace") << QByteArray(
+            "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
+            "<x:Fault xmlns:x=\"urn:other\"><faultcode>Server</faultcode><faultstring>boom</faultstring></x:Fault>"
+            "</e:Body></e:Envelope>")
+            << "no response, only a Fault of namespace urn:other";
         QTest::newRow("garbage after") << QByteArray(
             "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
             "<e:Body><r><return>1</return></r></e:Body></e:Envelope><x>")
                                        << "not well-formed";
         // clang-format on
+    }
+
+    // Two elements with one id: a reference to it could mean either, so the reply is refused. Ids
+    // that nothing refers to are left alone.
+    void idTwice_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<ServiceFault::Kind>("kind");
+        // clang-format off
+        QTest::newRow("referred to") << QByteArray("<return href=\"#u\"/>") << ServiceFault::Kind::Malformed;
+        QTest::newRow("not referred to") << QByteArray("<return><username>carl</username></return>")
+                                         << ServiceFault::Kind::None;
+        // clang-format on
+    }
+    void idTwice()
+    {
+        QFETCH(QByteArray, result);
+        QFETCH(ServiceFault::Kind, kind);
+        const QByteArray body = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
+                                "<getUserResponse>"
+            + result
+            + "</getUserResponse>"
+              "<multiRef id=\"u\"><username>anna</username></multiRef>"
+              "<multiRef id=\"u\"><username>bert</username></multiRef></e:Body></e:Envelope>";
+        ServiceFault fault;
+        const QVariant v = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getUser")), &fault);
+        QCOMPARE(fault.kind(), kind);
+        if (kind == ServiceFault::Kind::None) {
+            QCOMPARE(qSharedPointerObjectCast<User>(v.value<RecordRef>())->username(), QStringLiteral("carl"));
+            return;
+        }
+        QVERIFY(!v.isValid());
+        QVERIFY2(
+            fault.message().contains(QLatin1String("two elements carry the id \"u\"")), qPrintable(fault.message()));
     }
 
     void notSoap()

@@ -1,5 +1,7 @@
 #include "SoapReplyCursor.h"
 
+#include "core/PrintableText.h"
+
 SoapReplyCursor::SoapReplyCursor(const QByteArray &body, int maxDepth, int maxElements)
     : m_r(body, maxDepth, maxElements)
 { }
@@ -42,6 +44,8 @@ bool SoapReplyCursor::follow(std::string_view id)
 {
     if (!m_idsIndexed)
         indexIds();
+    if (failed())
+        return false;
     const auto it = m_ids.constFind(QByteArray::fromRawData(id.data(), qsizetype(id.size())));
     if (it == m_ids.cend())
         return false;
@@ -49,15 +53,24 @@ bool SoapReplyCursor::follow(std::string_view id)
     return true;
 }
 
-// Only replies that use references pay for the index.
+// Only replies that use references pay for the index. An id on two elements makes every
+// reference to it ambiguous (which one a stack takes differs): the reply is refused.
 void SoapReplyCursor::indexIds()
 {
     m_idsIndexed = true;
     XmlNode root = m_r.root();
     for (XmlNode n = root; n;) {
         if (n.type() == pugi::node_element) {
-            if (const char *id = SoapXmlReader::attribute(n, "id"))
-                m_ids.insert(QByteArray::fromRawData(id, qsizetype(std::strlen(id))), n);
+            if (const char *id = SoapXmlReader::attribute(n, "id")) {
+                const QByteArray key = QByteArray::fromRawData(id, qsizetype(std::strlen(id)));
+                if (m_ids.contains(key)) {
+                    fail(ServiceFault::Kind::Malformed,
+                        QStringLiteral("Reply is malformed: two elements carry the id \"%1\"")
+                            .arg(PrintableText::line(QString::fromUtf8(key), 40)));
+                    return;
+                }
+                m_ids.insert(key, n);
+            }
             if (XmlNode child = n.firstChild()) {
                 n = child;
                 continue;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/PrintableText.h"
 #include "services/http/soap/SoapNamespaces.h"
 #include "services/http/soap/SoapRecordBuilder.h"
 #include "services/http/soap/SoapReplyCursor.h"
@@ -118,10 +119,17 @@ QVariant envelope(
                 continue;
             }
             sawResponse = true;
-            if (c.name() == "Fault" && c.ns() == SoapNs::Utf8::Envelope)
+            if (c.name() == "Fault" && c.ns() == SoapNs::Utf8::Envelope) {
                 *soapFault = fault(c);
-            else
+            } else if (c.name() == "Fault") {
+                // Not a SOAP fault, and no response either: nothing to take for a result.
+                c.fail(Kind::Malformed,
+                    QStringLiteral("Reply body holds no response, only a Fault of namespace %1 (not a SOAP 1.1 fault)")
+                        .arg(PrintableText::line(SoapNames::toQString(c.ns()), 100)));
+                return {};
+            } else {
                 result = response(c, values, type);
+            }
             if (c.failed())
                 return {};
         }
