@@ -109,8 +109,14 @@ struct Received
 
 struct Canned
 {
-    int status = 200;
+    Canned(int status = 200, const QByteArray &body = {}, const QByteArray &contentEncoding = {})
+        : status(status)
+        , body(body)
+        , contentEncoding(contentEncoding)
+    { }
+    int status;
     QByteArray body;
+    QByteArray contentEncoding; // the body is sent as it is, under this Content-Encoding
 };
 
 class Server
@@ -129,9 +135,12 @@ public:
                     QString::fromUtf8(req.value("SOAPAction")), QString::fromUtf8(req.value("Content-Type")),
                     operationOf(req.body()), req.body() };
                 log.append(r);
-                const Canned c = replies.value(r.operation, { 500, QByteArrayLiteral("no reply canned") });
-                return QHttpServerResponse(
+                const Canned c = replies.value(r.operation, Canned(500, QByteArrayLiteral("no reply canned")));
+                QHttpServerResponse response(
                     QByteArrayLiteral("text/xml; charset=utf-8"), c.body, QHttpServerResponder::StatusCode(c.status));
+                if (!c.contentEncoding.isEmpty())
+                    response.addHeader(QByteArrayLiteral("Content-Encoding"), c.contentEncoding);
+                return response;
             });
         port = http.listen(QHostAddress::LocalHost, 0);
         wsdl = contractWsdl();

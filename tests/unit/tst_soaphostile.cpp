@@ -1,11 +1,12 @@
-// Replies under the size cap that are built to make the decoder hold too much: every case must end
-// in a clear fault, quickly and within a bounded address space (set below for the whole process, so
-// that a regression fails here instead of exhausting the machine).
+// Replies under the size cap that are built to make the decoder (or the connection under it) hold
+// too much: every case must end in a clear fault, quickly and within a bounded address space (set
+// below for the whole process, so that a regression fails here instead of exhausting the machine).
 
 #include <QtTest>
 
 #include <sys/resource.h>
 
+#include "services/http/Sk.h"
 #include "services/http/_Super_Sk.h"
 #include "services/http/soap/SoapReplyDecoder.h"
 #include "services/valueObjects/Elementstyle.h"
@@ -13,8 +14,13 @@
 #include "services/valueObjects/RecordList.h"
 #include "services/valueObjects/Tree.h"
 #include "services/valueObjects/Treenode.h"
+#include "tst_soap_support.h"
+
+Q_DECLARE_METATYPE(ServiceFault::Kind)
 
 namespace {
+
+using namespace SoapTest;
 
 constexpr rlim_t ADDRESS_SPACE = rlim_t(1) << 30; // the test process itself takes some 220 MB
 constexpr qsizetype REPLY_CAP = 32 * 1024 * 1024; // the connection's reply size cap
@@ -58,6 +64,7 @@ private slots:
         QCOMPARE(setrlimit(RLIMIT_AS, &limit), 0);
 #endif
         Record::registerMetaTypes();
+        qRegisterMetaType<ServiceFault>();
     }
     void cleanup()
     {
@@ -110,6 +117,49 @@ private slots:
         QVERIFY2(fault.message().contains(messagePart), qPrintable(fault.message()));
         QVERIFY(!v.isValid());
         qInfo("refused after %lld ms: %s", timer.elapsed(), qPrintable(fault.message()));
+    }
+
+    // Qt stops a compressed reply that it cannot inflate (damaged, or past 40 times its size beyond
+    // 10 MiB); the fault says so, not that the reply was empty or not well-formed where it was cut.
+    void compressedReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ServiceFault::Kind>("kind");
+        const QByteArray page = data(QStringLiteral("php/getTree-main.xml"));
+        const auto deflated = [](const QByteArray &bytes) { return qCompress(bytes, 9).mid(4); }; // zlib stream
+        QByteArray padded = page;
+        padded.insert(page.indexOf("<SOAP-ENV:Body>"), QByteArray(12 * 1024 * 1024, ' ')); // between elements
+        QByteArray damaged = deflated(page);
+        damaged.replace(20, 2, "xy");
+        // clang-format off
+        QTest::newRow("a page, compressed") << deflated(page) << ServiceFault::Kind::None;
+        QTest::newRow("inflates past the guard") << deflated(padded) << ServiceFault::Kind::Refused;
+        QTest::newRow("damaged") << damaged << ServiceFault::Kind::Refused;
+        // clang-format on
+    }
+    void compressedReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(ServiceFault::Kind, kind);
+        QVERIFY(body.size() < 100 * 1024);
+        Server server;
+        server.replies.insert(QStringLiteral("getTree"), { 200, body, "deflate" });
+        Sk sk(server.base());
+        AsyncToken *token = sk.getTree(100, true);
+        QSignalSpy fault(token, &AsyncToken::fault);
+        QSignalSpy result(token, &AsyncToken::result);
+        QTRY_COMPARE_WITH_TIMEOUT(fault.count() + result.count(), 1, 10000);
+        if (kind == ServiceFault::Kind::None) {
+            QCOMPARE(result.count(), 1);
+            QVERIFY(qSharedPointerObjectCast<Tree>(result.first().first().value<RecordRef>()));
+            return;
+        }
+        const ServiceFault f = fault.first().first().value<ServiceFault>();
+        QCOMPARE(f.kind(), kind);
+        QVERIFY2(f.message().startsWith(QStringLiteral("getTree failed: the compressed reply from 127.0.0.1:%1 "
+                                                       "(deflate) was not inflated")
+                                            .arg(server.port)),
+            qPrintable(f.message()));
     }
 
     // What a real page holds stays well inside the budget.

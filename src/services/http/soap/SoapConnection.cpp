@@ -78,6 +78,16 @@ Cause transportCause(QNetworkReply *reply, const TransferGuard &guard)
         break;
     }
     const QNetworkReply::NetworkError error = reply->error();
+    // Qt gives the error of an HTTP 4xx status it has no name for to a compressed body it would
+    // not inflate as well (damaged, or past its guard against compression bombs); what it did
+    // deliver of the body is cut short.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (error == QNetworkReply::UnknownContentError && status < 400 && reply->hasRawHeader("Content-Encoding")) {
+        return { Kind::Refused, QStringLiteral("Refused"),
+            QStringLiteral("the compressed reply from %1 (%2) was not inflated: it is damaged, or it would grow to "
+                           "many times its size (taken for a compression bomb)")
+                .arg(host, PrintableText::line(QString::fromLatin1(reply->rawHeader("Content-Encoding").left(40)))) };
+    }
     if (error == QNetworkReply::NoError || isHttpStatusError(error))
         return {};
     switch (error) {
