@@ -38,6 +38,14 @@ LoginFlow *LoginFlow::instance()
         // The app's pages are shown the one way there is.
         connect(flow, &LoginFlow::pageWanted, Navigator::instance(),
             [](int nodeId, int element) { Navigator::instance()->showNode(nodeId, element); });
+        // The tab bar waits for something behind the other tabs; the shell may register after
+        // the login screen has been made.
+        const auto applyTabBar = [flow = flow.data()] {
+            if (Navigator::instance()->hasShell())
+                Navigator::instance()->showTabBar(flow->tabBarShown());
+        };
+        connect(flow, &LoginFlow::tabBarShownChanged, Navigator::instance(), applyTabBar);
+        connect(Navigator::instance(), &Navigator::shellChanged, flow, applyTabBar);
     }
     return flow;
 }
@@ -65,9 +73,12 @@ LoginFlow::LoginFlow(Preferences *prefs, QObject *parent)
     });
     connect(prefs, &Preferences::inputRefused, this, [this](const QString &message) { showMessage(message); });
     const auto followLogOff = [this] {
-        // A session taken over without a logon of ours counts as one.
-        if (m_prefs->sessionLive() && (m_state == Idle || m_state == LinkInForm))
-            setState(m_prefs->linkWaiting() ? LinkWaiting : Live);
+        if (m_prefs->sessionLive()) {
+            // A session taken over without a logon of ours counts as one.
+            if (m_state == Idle || m_state == LinkInForm)
+                setState(m_prefs->linkWaiting() ? LinkWaiting : Live);
+            showTabBar();
+        }
         const bool can = canLogOff();
         if (can != m_canLogOff) {
             m_canLogOff = can;
@@ -83,6 +94,7 @@ LoginFlow::LoginFlow(Preferences *prefs, QObject *parent)
             logOnFor(Asker::ServerBack);
     });
     m_canLogOff = canLogOff();
+    m_tabBarShown = prefs->sessionLive();
 }
 
 LoginFlow::~LoginFlow() = default;
@@ -227,6 +239,7 @@ bool LoginFlow::readOffline()
         return false;
     m_prefs->setStartNode(offline->startNode());
     setState(Offline);
+    showTabBar();
     emit pageWanted(page, element);
     return true;
 }
@@ -237,6 +250,14 @@ void LoginFlow::logOff()
     // A link that waited for the session's end is in the form now.
     if (m_state != LinkInForm)
         setState(Idle);
+}
+
+void LoginFlow::showTabBar()
+{
+    if (m_tabBarShown)
+        return;
+    m_tabBarShown = true;
+    emit tabBarShownChanged();
 }
 
 void LoginFlow::dismissMessage()

@@ -36,6 +36,9 @@ class LoginFlow : public QObject
     Q_PROPERTY(QString passwordNote READ passwordNote NOTIFY stateChanged)
     // A live session, or stored pages being read: log-off has something to end.
     Q_PROPERTY(bool canLogOff READ canLogOff NOTIFY canLogOffChanged)
+    // The other tabs have something behind them: a session has been live, or stored pages were
+    // shown. Until then the shell's tab bar is hidden.
+    Q_PROPERTY(bool tabBarShown READ tabBarShown NOTIFY tabBarShownChanged)
     // The screen's handle on its logon call: the call last started, and its answer.
     Q_PROPERTY(CallResponder *logonResult READ logonResult CONSTANT)
 
@@ -69,6 +72,7 @@ public:
     QString offlineNote() const;
     QString passwordNote() const;
     bool canLogOff() const;
+    bool tabBarShown() const { return m_tabBarShown; }
     CallResponder *logonResult() const { return m_logonResult; }
 
     // The login screen was created: it shows a refusal that came before it, and logs on by itself
@@ -88,6 +92,7 @@ signals:
     // The app is to show this page at this column (0: the start node), on the page tab (the app's
     // flow hands it to the Navigator).
     void pageWanted(int nodeId, int element);
+    void tabBarShownChanged();
     // Log on was tapped without the password that must be typed: the field is to take the focus.
     void passwordWanted();
 
@@ -112,6 +117,7 @@ private:
     // taken before the logon's answer changes the start node.
     void showSavedPosition(int page, int element);
     void setState(State state);
+    void showTabBar();
     void showMessage(const QString &message, const QString &cause = QString());
     State endedState(State otherwise) const;
 
@@ -124,4 +130,5 @@ private:
     QString m_cause;
     QString m_passwordNote;
     bool m_canLogOff = false;
+    bool m_tabBarShown = false;
 };

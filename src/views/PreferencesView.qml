@@ -23,6 +23,7 @@ Page {
     readonly property Item errorText: errorBox.errorText
     readonly property Item errorCause: errorBox.errorCause
 
+    // Read for the room the form has: the tab bar takes some of the window.
     readonly property var shell: ApplicationWindow.window
 
     state: LoginFlow.message !== "" ? "ErrorState" : "Normal"
@@ -34,14 +35,6 @@ Page {
     Connections {
         target: LoginFlow
         function onPasswordWanted() { view.passwordTextInput.forceActiveFocus() }
-    }
-    Connections {
-        target: Preferences
-        // A session taken over without this screen gives the tabs back too.
-        function onSessionStateChanged() {
-            if (view.shell && Preferences.sessionLive)
-                view.shell.tabBar.visible = true
-        }
     }
 
     header: LoginTitleBar { title: view.title }
@@ -115,10 +108,5 @@ Page {
         }
     }
 
-    Component.onCompleted: {
-        // Before the first logon there is nothing behind the other tabs.
-        if (shell && !Preferences.sessionLive)
-            shell.tabBar.visible = false
-        LoginFlow.screenCreated()
-    }
+    Component.onCompleted: LoginFlow.screenCreated()
 }
