@@ -13,7 +13,9 @@ namespace {
 // does not reset it under the client before the answer is read; until the client has been quiet
 // this long.
 constexpr int LINGER_MS = 2000;
-constexpr qint64 DRAIN_CHUNK = 64 * 1024;
+// What a refused connection's buffer holds at most, read and dropped as it comes; the size of
+// the block a socket's buffer keeps, so nothing larger stays allocated.
+constexpr qint64 DRAIN_CHUNK = 16 * 1024;
 
 const QByteArray HEADER_TOO_LARGE = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\n"
                                     "Content-Length: 33\r\nConnection: close\r\n\r\n"
@@ -44,8 +46,6 @@ RequestGuard::RequestGuard(
     }
     // Never more in the buffer than the budget holds for the connection.
     socket->setReadBufferSize(m_limits.maxHeadBytes);
-    if (socket->bytesAvailable() > 0)
-        check();
 }
 
 RequestGuard::~RequestGuard()
