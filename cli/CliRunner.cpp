@@ -189,7 +189,7 @@ bool CliRunner::print(const QVariant &value)
     const bool pretty = m_format == Format::Pretty || (m_format == Format::Auto && isatty(fileno(stdout)));
     QByteArray json = RecordJson::write(value, pretty ? 2 : 0, &tooLarge);
     if (tooLarge) {
-        m_err << "skarnel-cli: the reply is too large to print: over 64 MB of JSON, or over a million records "
+        m_err << "skarnel-cli: the reply is too large to print: over 64 MB of JSON, or over 400,000 records "
                  "with those it shares written out wherever they stand"
               << Qt::endl;
         return false;

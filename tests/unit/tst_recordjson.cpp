@@ -118,7 +118,7 @@ private slots:
     }
 
     // Each page lists the next one twice: 40 levels make 2^40 paths out of 41 records. The output
-    // is given up at once (weighed over the 41 records) instead of growing to its cap.
+    // is given up at its budget instead of growing without end.
     void sharedRecordsCannotBlowUpTheOutput()
     {
         alarm(20);
@@ -137,7 +137,7 @@ private slots:
         const QByteArray json = RecordJson::write(QVariant::fromValue(RecordRef(next)), 2, &tooLarge);
         QVERIFY(tooLarge);
         QVERIFY(json.isEmpty());
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 
         // A shared record within the limit is written out at each place it stands.
         auto small = page(QStringLiteral("top"));

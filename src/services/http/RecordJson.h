@@ -11,9 +11,8 @@ class RecordJson
 {
 public:
     // Output beyond 64 MB is given up: *tooLarge is set and the result is empty. So is output of
-    // more than a million records, a shared record counted wherever it is reached (weighed before
-    // anything is written, in time linear in the distinct records), and records that hold
-    // themselves.
+    // more than 400,000 records (a record that several share is written, and counted, wherever
+    // it stands) and of records that hold themselves (more than 256 levels deep).
     static QByteArray write(const QVariant &value, int indent = 2, bool *tooLarge = nullptr);
 
     // JSON text from elsewhere (QJsonDocument) with DEL and the C1 controls written as \u escapes,
