@@ -14,8 +14,10 @@ if(NOT SKARNEL_FILE_LOADER IN_LIST _skarnel_loader_variants)
   message(FATAL_ERROR "SKARNEL_FILE_LOADER must be one of: ${_skarnel_loader_variants}")
 endif()
 
+# FileLoaderController.h is found by AUTOMOC through the variant's include of its moc file; listed
+# as a source as well, it would be expected in the moc compilation unit too, whose description of
+# the types (qt_extract_metatypes) then misses a file.
 target_sources(skarnel_core PRIVATE
-  ${_skarnel_ext}/FileLoaderController.h
   ${_skarnel_ext}/${SKARNEL_FILE_LOADER}/FileLoaderController.cpp
   ${_skarnel_ext}/NativeExtension.h ${_skarnel_ext}/NativeExtension.cpp
   ${_skarnel_ext}/NativeExtensionContext.h ${_skarnel_ext}/NativeExtensionContext.cpp
