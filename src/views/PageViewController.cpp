@@ -59,6 +59,7 @@ PageViewController::PageViewController(QObject *parent)
     connect(m_stack, &StackPresence::left, this, &PageViewController::leaveStack);
     // Back online since this stored page was shown: the next look at it fetches it afresh.
     connect(m_stack, &StackPresence::activated, this, [this] {
+        recordPosition();
         if (!OfflinePages::instance()->offline())
             refreshStoredPage();
     });
@@ -263,7 +264,9 @@ void PageViewController::configurePage()
     }
 
     // The column brought into view is the position the next start returns to.
-    prefs->setActiveElement(wholeNumber(m_navigationContext).value_or(0));
+    m_columnShown = wholeNumber(m_navigationContext).value_or(0);
+    m_configured = true;
+    prefs->setActiveElement(m_columnShown);
     prefs->savePreferences();
     // Among the recent pages once it has stayed: a view replaced at once (the start node's, which
     // the saved position replaces) was never opened by the user.
@@ -273,15 +276,33 @@ void PageViewController::configurePage()
     });
 }
 
+void PageViewController::recordPosition()
+{
+    // Only a page back in front after Back: at its first activation the page records itself as
+    // it comes (or is still on its way), and a page that never came has nothing to record.
+    const int page = currentPage();
+    if (!m_loader->isActive() || page <= 0 || !m_configured)
+        return;
+    Preferences *prefs = Preferences::instance();
+    if (prefs->currentPage() == page && prefs->activeElement() == m_columnShown)
+        return;
+    prefs->setCurrentPage(page);
+    prefs->setPath(m_breadcrumb);
+    prefs->setActiveElement(m_columnShown);
+    prefs->savePreferences();
+}
+
 void PageViewController::columnInView(int index)
 {
     Preferences *prefs = Preferences::instance();
-    if (!m_loader->isActive() || !m_loader->tree() || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0
-        || index == prefs->activeElement())
+    if (!m_loader->isActive() || !m_loader->tree() || m_pageState != QLatin1String(PROCESS_VIEW) || index < 0)
         return;
     RecordList *columns = children();
     if (!columns || index >= columns->size())
         return;
+    if (index == m_columnShown && index == prefs->activeElement())
+        return;
+    m_columnShown = index;
     prefs->setActiveElement(index);
     prefs->savePreferences();
     OfflinePages::instance()->columnInView(currentPage(), index);

@@ -136,6 +136,8 @@ private:
     void updateColumnWidth();
     void resetHeadlineHeights();
     QVariantMap placeholderHere() const;
+    // Back in front of its stack: the preferences hold this page and its column again, saved.
+    void recordPosition();
 
     PageLoader *m_loader = nullptr;
     StackPresence *m_stack = nullptr;
@@ -153,4 +155,7 @@ private:
     // From a fallback context: the column to show, by node identifier, and the pages left.
     int m_wantedColumn = 0;
     QList<int> m_leftByFallback;
+    // The first column in view, as last recorded; and whether the page was configured at all.
+    int m_columnShown = 0;
+    bool m_configured = false;
 };

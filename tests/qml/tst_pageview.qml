@@ -269,8 +269,8 @@ Item {
             waitForPage(push(1000), 1000)
             waitForPage(push(1100), 1100) // cached from now on
             shell.processNavigator.pop(null, StackView.Immediate)
-            // The last page configured is the place to return to: 1100.
-            compare(Number(TestPrefs.storedValue("currentPage")), 1100)
+            // The page back in front is the place to return to.
+            compare(Number(TestPrefs.storedValue("currentPage")), 1000)
             server.delayMs = 400
             // Made by the test, so that the stack leaves it alive when it goes.
             const late = createTemporaryObject(pageComponent, root, { viewData: 1210 })
@@ -285,15 +285,17 @@ Item {
             verify(!late.onStack)
             // Nothing covers the screen for an answer that will be thrown away.
             compare(BlockerHandler.count, 0)
-            compare(Number(TestPrefs.storedValue("currentPage")), 1100)
+            // The page in front: 1000 again after the pop, 1100 after the replace.
+            const front = data.tag === "popped" ? 1000 : 1100
+            compare(Number(TestPrefs.storedValue("currentPage")), front)
             const path = Preferences.path.map(e => e.id)
             wait(500)
             server.delayMs = 0
             compare(late.tree, null)
             compare(late.controller.loader.getTree.token, null)
             compare(Preferences.path.map(e => e.id), path)
-            compare(path, [1000])
-            compare(Number(TestPrefs.storedValue("currentPage")), 1100)
+            compare(path, data.tag === "popped" ? [] : [1000])
+            compare(Number(TestPrefs.storedValue("currentPage")), front)
             compare(calls().length, data.tag === "popped" ? 0 : 1)
         }
 
@@ -318,6 +320,31 @@ Item {
             verify(below.onStack)
             waitForPage(below, 1100)
             compare(below.state, "processView")
+        }
+
+        // Back shows the page below again: the preferences hold it, at the column it shows, and
+        // are saved, so that the next start returns there and not to the page that was popped.
+        function test_backRecordsThePageBelow() {
+            Preferences.rememberMe = true
+            const below = push(1100, 3)
+            waitForPage(below, 1100)
+            compare(Preferences.activeElement, 3)
+            verify(Navigator.openChild(1210))
+            const top = shell.processNavigator.currentItem
+            waitForPage(top, 1210)
+            tryCompare(shell.processNavigator, "busy", false)
+            compare(Preferences.currentPage, 1210)
+            compare(Number(TestPrefs.storedValue("currentPage")), 1210)
+            compare(Number(TestPrefs.storedValue("activeElement")), 0)
+
+            verify(Navigator.goBack())
+            tryCompare(shell.processNavigator, "busy", false)
+            verify(shell.processNavigator.currentItem === below)
+            compare(Preferences.currentPage, 1100)
+            compare(Preferences.activeElement, 3)
+            compare(Preferences.path.length, below.breadCrumbList.count)
+            compare(Number(TestPrefs.storedValue("currentPage")), 1100)
+            compare(Number(TestPrefs.storedValue("activeElement")), 3)
         }
 
         // A new page for a view starts its retries afresh.
