@@ -87,6 +87,14 @@ private:
         QSqlQuery q(db());
         return q.exec(statement);
     }
+    // The rows the index itself gives for an FTS5 query, whatever the pages' table says.
+    int rawMatches(const QString &match)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT count(*) FROM search_index WHERE search_index MATCH ?"));
+        q.addBindValue(match);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    }
 
     // A process page, a main page whose tiles carry bullets, and a page with texts that look like
     // query syntax.
@@ -118,6 +126,8 @@ private slots:
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         d.setDatabaseName(m_dir.filePath(QStringLiteral("index.sqlite")));
         QVERIFY(d.open());
+        // Each case makes its tables anew; nothing here needs to outlive a crash.
+        sql(QStringLiteral("PRAGMA synchronous=OFF"));
     }
 
     void cleanupTestCase()
@@ -128,7 +138,7 @@ private slots:
 
     void init()
     {
-        for (const char *table : { "search_index", "search_text", "search_pages", "pages" })
+        for (const char *table : { "search_index", "search_label_texts", "search_info_texts", "search_pages", "pages" })
             sql(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
         OfflineSearchIndex index(m_connection);
         QVERIFY(!index.exists());
@@ -263,11 +273,9 @@ private slots:
         const QList<Hit> hits = index.search(QStringLiteral("new title"), Type::Text);
         QCOMPARE(hits.size(), 1);
         QCOMPARE(hits.at(0).savedAt, SAVED.addDays(1));
-        // Nothing left over in the texts or the index.
-        QSqlQuery q(db());
-        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM search_text")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO search_index (search_index) VALUES ('integrity-check')")));
+        // The old page's trigrams went with it, though the new one has its row.
+        QCOMPARE(rawMatches(QStringLiteral("\"old\"")), 0);
+        QCOMPARE(rawMatches(QStringLiteral("\"new\"")), 1);
     }
 
     void removingThePageOrItsFollowedRowRemovesAllOfIt()
@@ -280,17 +288,57 @@ private slots:
             qPrintable(index.lastError().text()));
         QVERIFY(index.followTable(QStringLiteral("pages"), QStringLiteral("node_id"))); // once is enough
 
+        // Gone from the table: never found again, even before its trigrams are taken out.
         QVERIFY(sql(QStringLiteral("DELETE FROM pages WHERE node_id = 10")));
         QVERIFY(!index.hasPage(10));
+        QCOMPARE(index.pageCount(), 1);
         QVERIFY(index.search(QStringLiteral("inspection"), Type::Both).isEmpty());
+        QVERIFY(index.search(QStringLiteral("qa"), Type::Both).isEmpty());
+        QCOMPARE(rawMatches(QStringLiteral("\"ins\"")), 1);
+        QVERIFY(index.purge());
+        QCOMPARE(rawMatches(QStringLiteral("\"ins\"")), 0);
         QCOMPARE(index.search(QStringLiteral("sales"), Type::Text).size(), 1); // the tile of page 20
 
         QVERIFY(index.removePage(20));
+        QVERIFY(index.removePage(20)); // not there: nothing to do
         QCOMPARE(index.pageCount(), 0);
         QSqlQuery q(db());
-        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM search_text")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM search_pages")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO search_index (search_index) VALUES ('integrity-check')")));
+        QCOMPARE(rawMatches(QStringLiteral("\"sal\"")), 0);
+    }
+
+    // Texts that do not read are passed over, whatever their bytes claim; the other pages are found.
+    void damagedTextsAreSkipped_data()
+    {
+        QTest::addColumn<QString>("update");
+        QTest::newRow("labels claiming 2 GB") << "search_label_texts SET texts = x'7fffffff789c' WHERE seq = (SELECT "
+                                                 "seq FROM search_pages WHERE node_id = 10)";
+        QTest::newRow("labels cut short")
+            << "search_label_texts SET texts = x'00' WHERE seq = (SELECT seq FROM search_pages WHERE node_id = 10)";
+        QTest::newRow("infos that are no zlib stream") << "search_info_texts SET texts = x'00000010414243444546' WHERE "
+                                                          "seq = (SELECT seq FROM search_pages WHERE node_id = 10)";
+        QTest::newRow("labels of another page")
+            << "search_label_texts SET texts = (SELECT l.texts FROM search_label_texts l JOIN search_pages p ON p.seq "
+               "= l.seq"
+               " WHERE p.node_id = 20) WHERE seq = (SELECT seq FROM search_pages WHERE node_id = 10)";
+        QTest::newRow("entries of another page")
+            << "search_pages SET entries = (SELECT entries FROM search_pages WHERE node_id = 20) WHERE node_id = 10";
+        QTest::newRow("lines not the entries' count") << "search_pages SET lines = 2 WHERE node_id = 10";
+    }
+
+    void damagedTextsAreSkipped()
+    {
+        QFETCH(QString, update);
+        OfflineSearchIndex index(m_connection);
+        indexFixture(index);
+        QVERIFY(sql(QStringLiteral("UPDATE ") + update));
+        QVERIFY(index.search(QStringLiteral("inspection"), Type::Both).isEmpty());
+        QVERIFY(index.search(QStringLiteral("qa"), Type::Both).isEmpty());
+        QCOMPARE(index.search(QStringLiteral("sales tile"), Type::Both).size(), 1);
+        // And it can still be replaced.
+        QVERIFY(index.indexPage(*makePage(10, QStringLiteral("Sales again"), {}), SAVED));
+        QCOMPARE(index.search(QStringLiteral("sales"), Type::Text).size(), 2);
     }
 
     void clearEmptiesTheIndexAndItWorksOn()

@@ -1,51 +1,46 @@
 #include "OfflineSearchIndex.h"
 
 #include <QHash>
+#include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentMap>
 
-#include "services/valueObjects/Bullet.h"
-#include "services/valueObjects/RecordList.h"
 #include "services/valueObjects/Tree.h"
 #include "services/valueObjects/Treenode.h"
-#include "utils/HyperText.h"
 #include "utils/SearchHighlight.h"
 
 namespace {
 
-// An entry's row id: the page's indexing sequence number above, the entry's place on the page
-// below, counted down, so that one range holds a page's entries and ids in falling order are the
-// pages indexed last first, each in the order it shows its entries.
-constexpr int ENTRY_BITS = 24;
-constexpr qint64 ENTRIES_PER_PAGE = qint64(1) << ENTRY_BITS;
+using Kind = OfflineSearchIndex::Kind;
+using Entry = OfflineSearchTexts::Entry;
+
 // More trigrams narrow the candidates less and less; a long text is checked by the texts anyway.
 constexpr int MAX_TRIGRAMS = 24;
 constexpr int TRIGRAM = 3;
 
+// The texts go in tables of their own: rows of a few hundred bytes to a kilobyte or two fill the
+// database's pages better than rows of all of a page's texts.
 const char *const SCHEMA[] = {
-    "CREATE TABLE search_pages (node_id INTEGER PRIMARY KEY, seq INTEGER NOT NULL UNIQUE,"
-    " saved_at INTEGER NOT NULL, path TEXT NOT NULL)",
-    "CREATE TABLE search_text (entry INTEGER PRIMARY KEY, element INTEGER NOT NULL, item INTEGER NOT NULL,"
-    " kind INTEGER NOT NULL, label TEXT NOT NULL, info TEXT NOT NULL)",
-    "CREATE VIRTUAL TABLE search_index USING fts5(label, info, content='search_text', content_rowid='entry',"
-    " tokenize='trigram', detail=none, columnsize=0)",
-    "CREATE TRIGGER search_text_added AFTER INSERT ON search_text BEGIN"
-    " INSERT INTO search_index (rowid, label, info) VALUES (new.entry, new.label, new.info); END",
-    "CREATE TRIGGER search_text_removed AFTER DELETE ON search_text BEGIN"
-    " INSERT INTO search_index (search_index, rowid, label, info) VALUES ('delete', old.entry, old.label, old.info);"
-    " END",
-    "CREATE TRIGGER search_pages_removed AFTER DELETE ON search_pages BEGIN"
-    " DELETE FROM search_text WHERE entry >= old.seq * 16777216 AND entry < (old.seq + 1) * 16777216; END",
+    "CREATE TABLE search_pages (seq INTEGER PRIMARY KEY, node_id INTEGER NOT NULL UNIQUE,"
+    " saved_at INTEGER NOT NULL, path TEXT NOT NULL, lines INTEGER NOT NULL, entries BLOB NOT NULL,"
+    " removed INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE search_label_texts (seq INTEGER PRIMARY KEY, texts BLOB NOT NULL)",
+    "CREATE TABLE search_info_texts (seq INTEGER PRIMARY KEY, texts BLOB NOT NULL)",
+    // Without positions the index keeps no columns either: a trigram of both texts of a page is
+    // kept once.
+    "CREATE VIRTUAL TABLE search_index USING fts5(labels, infos, content='', tokenize='trigram', detail=none,"
+    " columnsize=0)",
+    // The index merges its segments a little with each page; all of a level's at once only for a
+    // pile of them: with the usual 16, such a merge stopped storing a page for up to 0.5 s now
+    // and then (once in a thousand pages), with 64 for 60 ms.
+    "INSERT INTO search_index (search_index, rank) VALUES ('crisismerge', 64)",
 };
 
-const char *const TABLES[] = { "search_index", "search_text", "search_pages" };
-
-QString oneLine(const QString &html)
-{
-    return HyperText::stripHTML(html).simplified();
-}
+const char *const TABLES[] = { "search_index", "search_label_texts", "search_info_texts", "search_pages" };
 
 // The text's trigrams as an FTS5 query that wants all of them (each its own phrase, so no
 // positions are needed), spread over the text when there are many; empty when it has none.
@@ -70,34 +65,6 @@ QString trigramQuery(const QString &text)
     for (QString &g : grams)
         g = QLatin1Char('"') + QString(g).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
     return grams.join(QLatin1Char(' '));
-}
-
-// LIKE patterns that find a short text in any letter case: SQLite's LIKE folds ASCII letters
-// only, so every other letter comes in its lower and upper case.
-QStringList likePatterns(const QString &text)
-{
-    QStringList patterns { QString() };
-    for (const uint c : text.toUcs4()) {
-        QStringList forms;
-        const QList<uint> cases
-            = c < 0x80 ? QList<uint> { c } : QList<uint> { c, QChar::toLower(c), QChar::toUpper(c) };
-        for (const uint form : cases) {
-            QString s = QString::fromUcs4(reinterpret_cast<const char32_t *>(&form), 1);
-            if (s == QLatin1String("\\") || s == QLatin1String("%") || s == QLatin1String("_"))
-                s.prepend(QLatin1Char('\\'));
-            if (!forms.contains(s))
-                forms.append(s);
-        }
-        QStringList next;
-        for (const QString &p : std::as_const(patterns)) {
-            for (const QString &f : std::as_const(forms))
-                next.append(p + f);
-        }
-        patterns = next;
-    }
-    for (QString &p : patterns)
-        p = QLatin1Char('%') + p + QLatin1Char('%');
-    return patterns;
 }
 
 QString pathJoin(const QString &path, const QString &plainLabel)
@@ -140,17 +107,18 @@ QString OfflineSearchIndex::nameOf(Type type)
 bool OfflineSearchIndex::supported(QSqlDatabase &db, QString *why)
 {
     QSqlQuery q(db);
-    if (!q.exec(
+    if (q.exec(
             QStringLiteral("CREATE VIRTUAL TABLE temp.search_probe USING fts5(t, tokenize='trigram', detail=none)"))) {
-        if (why)
-            *why = QStringLiteral("SQLite %1 has no FTS5 with the trigram tokenizer: %2")
-                       .arg(q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next() ? q.value(0).toString()
-                                                                                          : QStringLiteral("?"),
-                           q.lastError().text());
-        return false;
+        q.exec(QStringLiteral("DROP TABLE temp.search_probe"));
+        return true;
     }
-    q.exec(QStringLiteral("DROP TABLE temp.search_probe"));
-    return true;
+    if (why) {
+        const QString error = q.lastError().text();
+        const QString version = q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next() ? q.value(0).toString()
+                                                                                              : QStringLiteral("?");
+        *why = QStringLiteral("SQLite %1 has no FTS5 with the trigram tokenizer: %2").arg(version, error);
+    }
+    return false;
 }
 
 OfflineSearchIndex::OfflineSearchIndex(const QString &connectionName)
@@ -174,34 +142,79 @@ bool OfflineSearchIndex::exec(const QString &sql) const
     return q.exec(sql) || fail(q.lastError());
 }
 
+bool OfflineSearchIndex::inSavepoint(const char *name, const std::function<bool()> &work)
+{
+    if (!exec(QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name))))
+        return false;
+    if (work() && exec(QStringLiteral("RELEASE %1").arg(QLatin1String(name))))
+        return true;
+    const QSqlError error = m_error;
+    exec(QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(name)));
+    exec(QStringLiteral("RELEASE %1").arg(QLatin1String(name)));
+    return fail(error);
+}
+
 bool OfflineSearchIndex::exists() const
 {
     QSqlQuery q(database());
     return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN"
-                                 " ('search_pages', 'search_text', 'search_index')"))
-        && q.next() && q.value(0).toInt() == 3;
+                                 " ('search_pages', 'search_label_texts', 'search_info_texts', 'search_index')"))
+        && q.next() && q.value(0).toInt() == 4;
 }
 
 bool OfflineSearchIndex::create()
 {
-    if (!exec(QStringLiteral("SAVEPOINT search_create")))
-        return false;
-    for (const char *statement : SCHEMA) {
-        if (!exec(QLatin1String(statement))) {
-            const QSqlError error = m_error;
-            exec(QStringLiteral("ROLLBACK TO search_create"));
-            exec(QStringLiteral("RELEASE search_create"));
-            return fail(error);
+    return inSavepoint("search_create", [this] {
+        for (const char *statement : SCHEMA) {
+            if (!exec(QLatin1String(statement)))
+                return false;
         }
-    }
-    return exec(QStringLiteral("RELEASE search_create"));
+        return true;
+    });
 }
 
 bool OfflineSearchIndex::followTable(const QString &table, const QString &keyColumn)
 {
     return exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_search_removed AFTER DELETE ON %1 BEGIN"
-                               " DELETE FROM search_pages WHERE node_id = old.%2; END")
+                               " UPDATE search_pages SET removed = 1 WHERE node_id = old.%2; END")
                     .arg(table, keyColumn));
+}
+
+bool OfflineSearchIndex::index(qint64 seq, const QByteArray &labels, const QByteArray &infos, bool remove)
+{
+    // A contentless index takes its rows out by what they were made from.
+    QSqlQuery q(database());
+    q.prepare(remove
+            ? QStringLiteral("INSERT INTO search_index (search_index, rowid, labels, infos) VALUES ('delete', ?, ?, ?)")
+            : QStringLiteral("INSERT INTO search_index (rowid, labels, infos) VALUES (?, ?, ?)"));
+    q.addBindValue(seq);
+    q.addBindValue(QString::fromUtf8(labels));
+    q.addBindValue(QString::fromUtf8(infos));
+    return q.exec() || fail(q.lastError());
+}
+
+bool OfflineSearchIndex::remove(qint64 seq)
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT (SELECT texts FROM search_label_texts WHERE seq = ?),"
+                             " (SELECT texts FROM search_info_texts WHERE seq = ?)"));
+    q.addBindValue(seq);
+    q.addBindValue(seq);
+    if (!q.exec() || !q.next())
+        return fail(q.lastError());
+    const std::optional<QByteArray> labels = OfflineSearchTexts::unpackLines(q.value(0).toByteArray());
+    const std::optional<QByteArray> infos = OfflineSearchTexts::unpackLines(q.value(1).toByteArray());
+    q.finish();
+    // A row whose texts do not read is never found (its texts decide); its trigrams stay behind.
+    if (labels && infos && !index(seq, *labels, *infos, true))
+        return false;
+    for (const char *table : { "search_pages", "search_label_texts", "search_info_texts" }) {
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE seq = ?").arg(QLatin1String(table)));
+        q.addBindValue(seq);
+        if (!q.exec())
+            return fail(q.lastError());
+    }
+    return true;
 }
 
 bool OfflineSearchIndex::indexPage(const Tree &tree, const QDateTime &savedAt)
@@ -209,83 +222,69 @@ bool OfflineSearchIndex::indexPage(const Tree &tree, const QDateTime &savedAt)
     Treenode *node = tree.node();
     if (!node)
         return fail(QSqlError(QStringLiteral("a page without a node is not indexed")));
-    if (!exec(QStringLiteral("SAVEPOINT search_page")))
-        return false;
-    const auto rollback = [this] {
-        const QSqlError error = m_error;
-        exec(QStringLiteral("ROLLBACK TO search_page"));
-        exec(QStringLiteral("RELEASE search_page"));
-        return fail(error);
-    };
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("DELETE FROM search_pages WHERE node_id = ?"));
-    q.addBindValue(node->id());
-    if (!q.exec() || !q.exec(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM search_pages")) || !q.next()) {
-        fail(q.lastError());
-        return rollback();
-    }
-    const qint64 seq = q.value(0).toLongLong();
-    q.finish();
-    q.prepare(QStringLiteral("INSERT INTO search_pages (node_id, seq, saved_at, path) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(node->id());
-    q.addBindValue(seq);
-    q.addBindValue(savedAt.isValid() ? savedAt.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch());
-    q.addBindValue(tree.path().isNull() ? QStringLiteral("") : tree.path());
-    if (!q.exec()) {
-        fail(q.lastError());
-        return rollback();
-    }
-
-    q.prepare(
-        QStringLiteral("INSERT INTO search_text (entry, element, item, kind, label, info) VALUES (?, ?, ?, ?, ?, ?)"));
-    qint64 entry = seq * ENTRIES_PER_PAGE + ENTRIES_PER_PAGE - 1;
-    const auto add = [&](int element, int item, Kind kind, const QString &label, const QString &info) {
-        q.addBindValue(entry--);
-        q.addBindValue(element);
-        q.addBindValue(item);
-        q.addBindValue(int(kind));
-        q.addBindValue(label);
-        q.addBindValue(info);
-        return q.exec() || fail(q.lastError());
-    };
-    if (!add(0, node->id(), Kind::Page, oneLine(node->rawLabel()), oneLine(node->info())))
-        return rollback();
-    // A main page shows its tiles only; a process page its columns with their lines.
-    const bool process = node->type().toString() != QLatin1String("mainpage");
-    const RecordList *children = node->node();
-    for (int c = 0; children && c < children->size(); ++c) {
-        const QSharedPointer<Treenode> child = children->recordAt<Treenode>(c);
-        if (!child)
-            continue;
-        if (!add(c, child->id(), Kind::Child, oneLine(child->rawLabel()), oneLine(child->info())))
-            return rollback();
-        const RecordList *bullets = process ? child->bullet() : nullptr;
-        for (int b = 0; bullets && b < bullets->size(); ++b) {
-            const QSharedPointer<Bullet> bullet = bullets->recordAt<Bullet>(b);
-            if (!bullet)
-                continue;
-            const QString label = oneLine(bullet->rawLabel());
-            const QString info = oneLine(bullet->info());
-            if ((!label.isEmpty() || !info.isEmpty()) && !add(c, bullet->id(), Kind::Bullet, label, info))
-                return rollback();
+    return inSavepoint("search_page", [&] {
+        if (!removePage(node->id()))
+            return false;
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM search_pages")) || !q.next())
+            return fail(q.lastError());
+        const qint64 seq = q.value(0).toLongLong();
+        q.finish();
+        const OfflineSearchTexts texts = OfflineSearchTexts::of(tree);
+        const OfflineSearchTexts::Packed packed = texts.pack();
+        q.prepare(QStringLiteral("INSERT INTO search_pages (seq, node_id, saved_at, path, lines, entries)"
+                                 " VALUES (?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(seq);
+        q.addBindValue(node->id());
+        q.addBindValue(savedAt.isValid() ? savedAt.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch());
+        q.addBindValue(tree.path().isNull() ? QStringLiteral("") : tree.path());
+        q.addBindValue(int(texts.entries().size()));
+        q.addBindValue(packed.entries);
+        if (!q.exec())
+            return fail(q.lastError());
+        for (const auto &[table, bytes] :
+            { std::pair { "search_label_texts", &packed.labels }, std::pair { "search_info_texts", &packed.infos } }) {
+            q.prepare(QStringLiteral("INSERT INTO %1 (seq, texts) VALUES (?, ?)").arg(QLatin1String(table)));
+            q.addBindValue(seq);
+            q.addBindValue(*bytes);
+            if (!q.exec())
+                return fail(q.lastError());
         }
-    }
-    q.finish();
-    return exec(QStringLiteral("RELEASE search_page")) || rollback();
+        return index(seq, texts.labels(), texts.infos(), false);
+    });
 }
 
 bool OfflineSearchIndex::removePage(int nodeId)
 {
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("DELETE FROM search_pages WHERE node_id = ?"));
+    q.prepare(QStringLiteral("SELECT seq FROM search_pages WHERE node_id = ?"));
     q.addBindValue(nodeId);
-    return q.exec() || fail(q.lastError());
+    if (!q.exec())
+        return fail(q.lastError());
+    return !q.next() || remove(q.value(0).toLongLong());
+}
+
+bool OfflineSearchIndex::purge()
+{
+    QList<qint64> removed;
+    {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT seq FROM search_pages WHERE removed = 1")))
+            return fail(q.lastError());
+        while (q.next())
+            removed.append(q.value(0).toLongLong());
+    }
+    if (removed.isEmpty())
+        return true;
+    return inSavepoint("search_purge",
+        [&] { return std::all_of(removed.cbegin(), removed.cend(), [this](qint64 seq) { return remove(seq); }); });
 }
 
 bool OfflineSearchIndex::hasPage(int nodeId) const
 {
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT 1 FROM search_pages WHERE node_id = ?"));
+    q.prepare(QStringLiteral("SELECT 1 FROM search_pages WHERE node_id = ? AND removed = 0"));
     q.addBindValue(nodeId);
     return q.exec() && q.next();
 }
@@ -293,130 +292,197 @@ bool OfflineSearchIndex::hasPage(int nodeId) const
 int OfflineSearchIndex::pageCount() const
 {
     QSqlQuery q(database());
-    return q.exec(QStringLiteral("SELECT count(*) FROM search_pages")) && q.next() ? q.value(0).toInt() : 0;
+    return q.exec(QStringLiteral("SELECT count(*) FROM search_pages WHERE removed = 0")) && q.next()
+        ? q.value(0).toInt()
+        : 0;
 }
 
 bool OfflineSearchIndex::clear()
 {
-    // Dropping the tables frees their pages at once; deleting row by row would make the index
-    // write a deletion for every trigram of every row first.
-    if (!exec(QStringLiteral("SAVEPOINT search_clear")))
-        return false;
-    bool ok = true;
-    for (const char *table : TABLES)
-        ok = ok && exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
-    for (const char *statement : SCHEMA)
-        ok = ok && exec(QLatin1String(statement));
-    if (!ok) {
-        const QSqlError error = m_error;
-        exec(QStringLiteral("ROLLBACK TO search_clear"));
-        exec(QStringLiteral("RELEASE search_clear"));
-        return fail(error);
-    }
-    return exec(QStringLiteral("RELEASE search_clear"));
+    // Dropping the tables frees their pages at once; page by page, the index would write a
+    // deletion for every trigram of every page first.
+    return inSavepoint("search_clear", [this] {
+        for (const char *table : TABLES) {
+            if (!exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table))))
+                return false;
+        }
+        for (const char *statement : SCHEMA) {
+            if (!exec(QLatin1String(statement)))
+                return false;
+        }
+        return true;
+    });
 }
 
 QList<OfflineSearchIndex::Hit> OfflineSearchIndex::search(const QString &text, Type type, int limit) const
 {
     QList<Hit> hits;
     const QString needle = SearchHighlight::needle(text);
-    if (needle.isEmpty() || limit <= 0)
+    if (needle.isEmpty() || needle.contains(QLatin1Char('\n')) || limit <= 0)
         return hits;
     const bool inLabel = type != Type::Info;
     const bool inInfo = type != Type::Text;
 
-    const QString columns = QStringLiteral("t.entry, t.element, t.item, t.kind, t.label, t.info, p.node_id, p.saved_at,"
-                                           " p.path");
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    const QString trigrams = trigramQuery(needle);
-    if (!trigrams.isEmpty()) {
-        q.prepare(QStringLiteral("SELECT %1 FROM search_index JOIN search_text t ON t.entry = search_index.rowid"
-                                 " JOIN search_pages p ON p.seq = t.entry >> %2"
-                                 " WHERE search_index MATCH ? ORDER BY search_index.rowid DESC")
-                      .arg(columns)
-                      .arg(ENTRY_BITS));
-        q.addBindValue(trigrams);
-    } else {
-        QStringList conditions;
-        const QStringList patterns = likePatterns(needle);
-        for (const char *column : { "label", "info" }) {
-            if ((column[0] == 'l' && !inLabel) || (column[0] == 'i' && !inInfo))
-                continue;
-            for (qsizetype i = 0; i < patterns.size(); ++i)
-                conditions.append(QStringLiteral("t.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column)));
-        }
-        q.prepare(QStringLiteral("SELECT %1 FROM search_text t JOIN search_pages p ON p.seq = t.entry >> %2"
-                                 " WHERE %3 ORDER BY t.entry DESC")
-                      .arg(columns)
-                      .arg(ENTRY_BITS)
-                      .arg(conditions.join(QLatin1String(" OR "))));
-        for (qsizetype c = 0; c < conditions.size(); ++c)
-            q.addBindValue(patterns.at(c % patterns.size()));
-    }
-    if (!q.exec()) {
-        fail(q.lastError());
+    // One read of the database for all of it, not one for each statement.
+    if (!exec(QStringLiteral("SAVEPOINT search_read")))
         return hits;
+    const auto end = qScopeGuard([this] { exec(QStringLiteral("RELEASE search_read")); });
+
+    // The pages that may hold the text, newest first: those that hold every trigram of it; for a
+    // text too short for a trigram, all.
+    QList<qint64> candidates;
+    {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        const QString trigrams = trigramQuery(needle);
+        if (trigrams.isEmpty()) {
+            q.prepare(QStringLiteral("SELECT seq FROM search_pages WHERE removed = 0 ORDER BY seq DESC"));
+        } else {
+            q.prepare(QStringLiteral("SELECT rowid FROM search_index WHERE search_index MATCH ? ORDER BY rowid DESC"));
+            q.addBindValue(trigrams);
+        }
+        if (!q.exec()) {
+            fail(q.lastError());
+            return hits;
+        }
+        while (q.next())
+            candidates.append(q.value(0).toLongLong());
     }
 
-    // Where each node is in the list, so that it comes once; the column labels above bullets.
+    QSqlQuery page(database());
+    page.prepare(QStringLiteral(
+        "SELECT node_id, saved_at, path, lines, entries FROM search_pages WHERE seq = ? AND removed = 0"));
+    // Where each node is in the list, so that it comes once.
     QHash<int, qsizetype> nodes;
     QSet<int> bullets;
-    QHash<qint64, QString> columnLabels;
-    while (hits.size() < limit && q.next()) {
-        Hit hit;
-        hit.label = q.value(4).toString();
-        hit.info = q.value(5).toString();
-        hit.inLabel = inLabel && hit.label.contains(needle, Qt::CaseInsensitive);
-        hit.inInfo = inInfo && hit.info.contains(needle, Qt::CaseInsensitive);
-        if (!hit.inLabel && !hit.inInfo)
-            continue;
-        const qint64 entry = q.value(0).toLongLong();
-        hit.element = q.value(1).toInt();
-        hit.itemId = q.value(2).toInt();
-        hit.kind = Kind(q.value(3).toInt());
-        hit.pageId = q.value(6).toInt();
-        hit.savedAt = QDateTime::fromMSecsSinceEpoch(q.value(7).toLongLong(), Qt::UTC);
-        const QString path = q.value(8).toString();
-        switch (hit.kind) {
-        case Kind::Page:
-            hit.path = pathParent(path);
-            break;
-        case Kind::Child:
-            hit.path = path;
-            break;
-        case Kind::Bullet: {
-            const qint64 column = (entry >> ENTRY_BITS << 32) | quint32(hit.element);
-            if (!columnLabels.contains(column)) {
-                QSqlQuery c(database());
-                c.prepare(QStringLiteral("SELECT label FROM search_text WHERE entry >= ? AND entry < ? AND kind = ?"
-                                         " AND element = ? LIMIT 1"));
-                c.addBindValue((entry >> ENTRY_BITS) * ENTRIES_PER_PAGE);
-                c.addBindValue((entry >> ENTRY_BITS) * ENTRIES_PER_PAGE + ENTRIES_PER_PAGE);
-                c.addBindValue(int(Kind::Child));
-                c.addBindValue(hit.element);
-                columnLabels.insert(column, c.exec() && c.next() ? c.value(0).toString() : QString());
-            }
-            hit.path = pathJoin(path, columnLabels.value(column));
-            break;
-        }
-        }
-        if (hit.kind == Kind::Bullet) {
-            if (bullets.contains(hit.itemId))
+    // Small batches first, so that a text on many pages is found at once; then larger ones.
+    qsizetype batch = 32;
+    for (qsizetype from = 0; from < candidates.size() && hits.size() < limit;
+         from += batch, batch = qMin<qsizetype>(batch * 2, 1024)) {
+        const QList<Candidate> looked = look(candidates.mid(from, batch), needle, inLabel, inInfo);
+        for (const Candidate &c : looked) {
+            if (hits.size() >= limit)
+                break;
+            if (c.found.isEmpty())
                 continue;
-            bullets.insert(hit.itemId);
-            hits.append(hit);
-            continue;
+            page.addBindValue(c.seq);
+            if (!page.exec() || !page.next())
+                continue;
+            const int pageId = page.value(0).toInt();
+            const QDateTime savedAt = QDateTime::fromMSecsSinceEpoch(page.value(1).toLongLong(), Qt::UTC);
+            const QString path = page.value(2).toString();
+            const int count = page.value(3).toInt();
+            const std::optional<QList<Entry>> entries = OfflineSearchTexts::unpackEntries(page.value(4).toByteArray());
+            page.finish();
+            const QList<qsizetype> labelStarts = OfflineSearchTexts::lineStarts(c.labels);
+            const QList<qsizetype> infoStarts = OfflineSearchTexts::lineStarts(c.infos);
+            if (!entries || entries->size() != count || labelStarts.size() != count || infoStarts.size() != count)
+                continue;
+
+            for (auto f = c.found.cbegin(); f != c.found.cend() && hits.size() < limit; ++f) {
+                const Entry &e = entries->at(f.key());
+                Hit hit;
+                hit.pageId = pageId;
+                hit.element = e.element;
+                hit.kind = e.kind;
+                hit.itemId = e.item;
+                hit.label = OfflineSearchTexts::line(c.labels, labelStarts, f.key());
+                hit.info = OfflineSearchTexts::line(c.infos, infoStarts, f.key());
+                hit.savedAt = savedAt;
+                hit.inLabel = f->first;
+                hit.inInfo = f->second;
+                switch (e.kind) {
+                case Kind::Page:
+                    hit.path = pathParent(path);
+                    break;
+                case Kind::Child:
+                    hit.path = path;
+                    break;
+                case Kind::Bullet:
+                    // Its column: the last child before its bullet lines.
+                    for (int i = f.key() - 1; i >= 0; --i) {
+                        if (entries->at(i).kind == Kind::Child) {
+                            hit.path = pathJoin(path, OfflineSearchTexts::line(c.labels, labelStarts, i));
+                            break;
+                        }
+                    }
+                    break;
+                }
+                if (e.kind == Kind::Bullet) {
+                    if (!bullets.contains(e.item)) {
+                        bullets.insert(e.item);
+                        hits.append(hit);
+                    }
+                    continue;
+                }
+                // A node is best opened on its parent's page, at its own column.
+                const auto seen = nodes.constFind(e.item);
+                if (seen != nodes.cend()) {
+                    if (hits.at(*seen).kind == Kind::Page && e.kind == Kind::Child)
+                        hits[*seen] = hit;
+                    continue;
+                }
+                nodes.insert(e.item, hits.size());
+                hits.append(hit);
+            }
         }
-        // A node is best opened on its parent's page, at its own column.
-        const auto seen = nodes.constFind(hit.itemId);
-        if (seen != nodes.cend()) {
-            if (hits.at(*seen).kind == Kind::Page && hit.kind == Kind::Child)
-                hits[*seen] = hit;
-            continue;
-        }
-        nodes.insert(hit.itemId, hits.size());
-        hits.append(hit);
     }
     return hits;
+}
+
+QList<OfflineSearchIndex::Candidate> OfflineSearchIndex::look(
+    const QList<qint64> &seqs, const QString &needle, bool inLabel, bool inInfo) const
+{
+    // The batch's texts in one statement (the numbers are our own), in the batch's order.
+    QList<Candidate> batch;
+    {
+        QStringList numbers;
+        for (qint64 seq : seqs)
+            numbers.append(QString::number(seq));
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT l.seq, l.texts, i.texts FROM search_label_texts l"
+                                   " JOIN search_info_texts i ON i.seq = l.seq WHERE l.seq IN (%1) ORDER BY l.seq DESC")
+                        .arg(numbers.join(QLatin1Char(','))))) {
+            fail(q.lastError());
+            return batch;
+        }
+        while (q.next()) {
+            Candidate c;
+            c.seq = q.value(0).toLongLong();
+            c.labels = q.value(1).toByteArray();
+            c.infos = q.value(2).toByteArray();
+            batch.append(c);
+        }
+    }
+    // Unpacking and looking through the texts is most of a search's work, and each page's is its
+    // own: the pages of a batch are looked through side by side.
+    QtConcurrent::blockingMap(batch, [&](Candidate &c) {
+        // The texts the search is in, then (for a page with hits) the other, which the hits show.
+        QByteArray packedLabels = std::exchange(c.labels, QByteArray());
+        QByteArray packedInfos = std::exchange(c.infos, QByteArray());
+        std::optional<QByteArray> labels;
+        std::optional<QByteArray> infos;
+        if (inLabel && (labels = OfflineSearchTexts::unpackLines(packedLabels))) {
+            for (int line : OfflineSearchTexts::linesHolding(*labels, needle))
+                c.found[line].first = true;
+        }
+        if (inInfo && (infos = OfflineSearchTexts::unpackLines(packedInfos))) {
+            for (int line : OfflineSearchTexts::linesHolding(*infos, needle))
+                c.found[line].second = true;
+        }
+        if (c.found.isEmpty())
+            return;
+        if (!labels)
+            labels = OfflineSearchTexts::unpackLines(packedLabels);
+        if (!infos)
+            infos = OfflineSearchTexts::unpackLines(packedInfos);
+        if (!labels || !infos) {
+            c.found.clear();
+            return;
+        }
+        c.labels = *labels;
+        c.infos = *infos;
+    });
+    return batch;
 }

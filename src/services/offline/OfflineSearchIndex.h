@@ -2,10 +2,14 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QSqlError>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+#include "services/offline/OfflineSearchTexts.h"
 
 class QSqlDatabase;
 class Tree;
@@ -18,23 +22,26 @@ class Tree;
 // case ignored, anywhere in the plain label ("text"), the plain info text ("info"), or either
 // ("both") of the page's own node, of its tiles or columns, and of its columns' bullet lines. Each
 // hit names the stored page that shows it and the column it is in, so that the page can open
-// there. Hits come most recently saved page first, a node that two stored pages show once (as a
-// column of its parent page, where it is one).
+// there. Hits come most recently indexed page first, each page's in the order it shows them, and
+// a node that two stored pages show comes once (as a column of its parent page, where it is one).
 //
-// The index keeps the plain texts once, and trigrams without their positions (detail=none), which
-// is a fraction of what positions would take: trigrams find the candidates, the texts decide.
-// Texts of fewer than three characters have no trigram and are looked for in the texts directly.
+// Small for what it finds: a page is one row of the index, its trigrams kept without positions
+// (detail=none), and its plain texts once, compressed (OfflineSearchTexts). The trigrams find the
+// pages that may hold the text, their texts decide and say where; a text of fewer than three
+// characters has no trigram, and the texts of all pages are looked through.
 //
-// Tables: search_pages (one row a page), search_text (one row a node or bullet line), and the
-// index search_index over search_text; triggers keep them together, so that removing a page's
-// row from search_pages (or from the table given to followTable()) removes all of it.
+// Tables: search_pages (a page's place, date, path and entries), search_label_texts and
+// search_info_texts, and the contentless index search_index, whose rows are the pages' seq (so a
+// higher row is a page indexed later). A page taken out of the index
+// needs its texts to take its trigrams out: removePage() and purge() do that; followTable() makes
+// a table's deletions mark its pages as removed (never found again) for the next purge().
 //
 // Works on an open connection of the caller's; never throws; used on the UI thread only.
 class OfflineSearchIndex
 {
 public:
     enum class Type { Text, Info, Both };
-    enum class Kind { Page = 0, Child = 1, Bullet = 2 };
+    using Kind = OfflineSearchTexts::Kind;
 
     static constexpr int MAX_HITS = 200;
 
@@ -66,28 +73,47 @@ public:
     bool exists() const;
     // Makes the tables (none may be there yet); in the caller's transaction if one is open.
     bool create();
-    // Removing a row of table removes the page keyed by its column key from the index.
+    // Deleting a row of table marks the page keyed by its keyColumn as removed.
     bool followTable(const QString &table, const QString &keyColumn);
 
     // Indexes the page under its node's id, replacing what was indexed for it before.
     bool indexPage(const Tree &tree, const QDateTime &savedAt);
     bool removePage(int nodeId);
+    // Takes the pages marked as removed out; true when there were none or all went.
+    bool purge();
     bool hasPage(int nodeId) const;
     int pageCount() const;
-    // Everything goes, at once (no row by row deletion).
+    // Everything goes, at once (no page by page deletion).
     bool clear();
 
-    // At most limit hits for text (its blanks around it ignored), most recently saved first; no
-    // hits for a text of blanks.
+    // At most limit hits for text (its blanks around it ignored); none for a text of blanks, nor
+    // for one of several lines (every label and info text is one line).
     QList<Hit> search(const QString &text, Type type, int limit = MAX_HITS) const;
 
     // The failure of the last call that failed.
     QSqlError lastError() const { return m_error; }
 
 private:
+    // A page that may hold a searched text: its texts, and the lines that hold it (label, info).
+    struct Candidate
+    {
+        qint64 seq = 0;
+        QByteArray labels;
+        QByteArray infos;
+        QMap<int, std::pair<bool, bool>> found;
+    };
+    // Reads the texts of the pages seqs and looks for needle in them.
+    QList<Candidate> look(const QList<qint64> &seqs, const QString &needle, bool inLabel, bool inInfo) const;
+
     bool exec(const QString &sql) const;
     bool fail(const QSqlError &error) const;
     QSqlDatabase database() const;
+    // Takes the page of seq out of the index and the table.
+    bool remove(qint64 seq);
+    // Adds the page's texts to the index under seq, or takes them out.
+    bool index(qint64 seq, const QByteArray &labels, const QByteArray &infos, bool remove);
+    // work() in a savepoint of its own, rolled back when it fails.
+    bool inSavepoint(const char *name, const std::function<bool()> &work);
 
     QString m_connection;
     mutable QSqlError m_error;
