@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,12 @@ namespace {
 
 constexpr qsizetype MAX_OUTPUT = 64 * 1024 * 1024;
 // Twice the records a reply may bring (SoapReplyDecoder::MAX_RECORDS): room for the element
-// styles and other records that many records of a page share. Reached by the records of a
-// reply's references, it ends the output within half a second (Release).
+// styles and other records that many records of a page share.
 constexpr qint64 MAX_WRITTEN_RECORDS = 400000;
+// Output that comes to this many records is weighed first (WrittenRecords), once: beyond what a
+// usual page writes (the 300-column page: 19,000), so that only large output pays for the
+// weighing, and soon enough that shared records are refused before much is written.
+constexpr qint64 WEIGH_AFTER_RECORDS = 50000;
 // Records and lists inside each other: a reply nests 128 levels at most, so only records that
 // hold themselves come this deep.
 constexpr int MAX_NESTING = 256;
@@ -157,6 +161,136 @@ bool isAbsent(const QVariant &v, int type)
         return !std::isfinite(v.toDouble()); // NaN is a field never set; JSON has no infinities
     return type == QMetaType::UnknownType;
 }
+
+// How many records the output would hold. A record is written out wherever it is reached, so
+// the records that a reply's references share can make a small reply a huge tree of paths (a
+// diamond of 40 levels: 41 records, 2^40 paths) or, holding themselves, an endless one. Counted
+// over the distinct records, each once (remembered), without recursion: as long as there are
+// distinct records, whatever the output would be.
+class WrittenRecords : private FieldVisitor
+{
+public:
+    explicit WrittenRecords(qint64 limit)
+        : m_limit(limit)
+    { }
+
+    // At most limit + 1; -1 when a record holds itself.
+    qint64 of(const QVariant &value)
+    {
+        gather(value, 0);
+        qint64 total = 0;
+        const std::vector<const Record *> roots = std::exchange(m_children, {});
+        for (const Record *r : roots) {
+            const qint64 n = count(r);
+            if (n < 0 || m_cycle)
+                return -1;
+            total = capped(total + n);
+        }
+        return m_cycle ? -1 : total;
+    }
+
+private:
+    struct Frame
+    {
+        const Record *record;
+        size_t begin; // its children in m_children
+        size_t next;
+        size_t end;
+        qint64 sum;
+    };
+
+    qint64 capped(qint64 n) const { return std::min(n, m_limit + 1); }
+
+    qint64 count(const Record *root)
+    {
+        if (const auto done = m_done.find(root); done != m_done.end())
+            return done->second;
+        std::vector<Frame> stack;
+        enter(root, stack);
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            if (top.next < top.end) {
+                const Record *child = m_children[top.next++];
+                if (const auto done = m_done.find(child); done != m_done.end()) {
+                    top.sum = capped(top.sum + done->second);
+                } else if (m_open.count(child)) {
+                    return -1;
+                } else {
+                    enter(child, stack); // `top` is not used after this
+                }
+                continue;
+            }
+            const Frame finished = top;
+            stack.pop_back();
+            m_children.resize(finished.begin);
+            m_open.erase(finished.record);
+            m_done.emplace(finished.record, finished.sum);
+            if (!stack.empty())
+                stack.back().sum = capped(stack.back().sum + finished.sum);
+        }
+        return m_done.at(root);
+    }
+
+    void enter(const Record *r, std::vector<Frame> &stack)
+    {
+        m_open.insert(r);
+        const size_t begin = m_children.size();
+        r->visitFields(*this);
+        stack.push_back(Frame { r, begin, begin, m_children.size(), 1 });
+    }
+
+    // The records a value holds, through lists of any nesting.
+    void gather(const QVariant &v, int depth)
+    {
+        const TypeIds &i = ids();
+        const int type = v.userType();
+        if (type == i.record) {
+            if (const Record *r = static_cast<const RecordRef *>(v.constData())->data())
+                m_children.push_back(r);
+        } else if (type == i.list) {
+            if (const RecordList *l = static_cast<const QSharedPointer<RecordList> *>(v.constData())->data())
+                gather(*l->array(), depth);
+        } else if (type == i.array) {
+            if (const QVariantList *a = static_cast<const PlainArray *>(v.constData())->data())
+                gather(*a, depth);
+        } else if (type == QMetaType::QVariantList) {
+            gather(*static_cast<const QVariantList *>(v.constData()), depth);
+        }
+    }
+    void gather(const QVariantList &items, int depth)
+    {
+        // Lists inside lists only by a shared array that holds itself come this deep.
+        if (depth >= MAX_LIST_NESTING) {
+            m_cycle = true;
+            return;
+        }
+        for (const QVariant &item : items)
+            gather(item, depth + 1);
+    }
+
+    void string(int, const QString &) override { }
+    void integer(int, int) override { }
+    void boolean(int, bool) override { }
+    void number(int, double) override { }
+    void untyped(int, const QVariant &value) override { gather(value, 0); }
+    void record(int, const Record *value) override
+    {
+        if (value)
+            m_children.push_back(value);
+    }
+    void list(int, const RecordList *value) override
+    {
+        if (value)
+            gather(*value->array(), 0);
+    }
+
+    static constexpr int MAX_LIST_NESTING = 256;
+    const qint64 m_limit;
+    std::vector<const Record *> m_children; // the children of every record on the stack, in turn
+    std::unordered_map<const Record *, qint64> m_done;
+    std::unordered_set<const Record *> m_open;
+    bool m_cycle = false;
+};
 
 // JSON text as bytes, straight into one buffer: commas, line breaks and indentation as values
 // come. Indented output has one member or element per line, "key": value, and [] / {} when empty.
@@ -313,6 +447,8 @@ public:
     }
 
     bool tooLarge() const { return m_tooLarge; }
+    // The value being written, for the weighing.
+    void setRoot(const QVariant *root) { m_root = root; }
     QByteArray take() { return m_out.take(); }
 
 private:
@@ -329,9 +465,13 @@ private:
     {
         // A record is written wherever it stands: records that a reply's references share can
         // make a small reply a huge tree of paths (a diamond of 40 levels: 41 records, 2^40
-        // paths), and records that hold themselves an endless one. The budgets end both, after
-        // at most MAX_WRITTEN_RECORDS records.
-        if (m_tooLarge || m_out.size() > MAX_OUTPUT || ++m_records > MAX_WRITTEN_RECORDS || m_depth >= MAX_NESTING) {
+        // paths), and records that hold themselves an endless one. The budgets end both: the
+        // weighing after WEIGH_AFTER_RECORDS, the depth at once.
+        if (++m_records == WEIGH_AFTER_RECORDS && m_root) {
+            const qint64 all = WrittenRecords(MAX_WRITTEN_RECORDS).of(*m_root);
+            m_tooLarge = all < 0 || all > MAX_WRITTEN_RECORDS;
+        }
+        if (m_tooLarge || m_out.size() > MAX_OUTPUT || m_records > MAX_WRITTEN_RECORDS || m_depth >= MAX_NESTING) {
             m_tooLarge = true;
             return m_out.raw("null");
         }
@@ -444,6 +584,7 @@ private:
     bool m_tooLarge = false;
     qint64 m_records = 0;
     int m_depth = 0;
+    const QVariant *m_root = nullptr;
 
     struct Nested
     {
@@ -460,6 +601,7 @@ private:
 QByteArray RecordJson::write(const QVariant &value, int indent, bool *tooLarge)
 {
     Writer w(indent);
+    w.setRoot(&value);
     w.value(value);
     if (tooLarge)
         *tooLarge = w.tooLarge();

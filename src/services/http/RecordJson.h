@@ -12,7 +12,8 @@ class RecordJson
 public:
     // Output beyond 64 MB is given up: *tooLarge is set and the result is empty. So is output of
     // more than 400,000 records (a record that several share is written, and counted, wherever
-    // it stands) and of records that hold themselves (more than 256 levels deep).
+    // it stands; output that reaches 50,000 is weighed first, in time linear in the distinct
+    // records) and of records that hold themselves (more than 256 levels deep).
     static QByteArray write(const QVariant &value, int indent = 2, bool *tooLarge = nullptr);
 
     // JSON text from elsewhere (QJsonDocument) with DEL and the C1 controls written as \u escapes,
