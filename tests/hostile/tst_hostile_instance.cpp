@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -131,6 +132,42 @@ private slots:
             }
         }
         qInfo("the start with the link ran %d times and handed it over %d times", linkRan, linkForwarded);
+    }
+
+    // A run killed outright leaves its socket behind: the next start takes it over and runs.
+    void socketOfAKilledRunIsTakenOver()
+    {
+        Profile profile;
+        {
+            Start killed(profile);
+            QVERIFY2(QTest::qWaitFor([&] { return killed.says(FIRST) || killed.ended(); }, 20000),
+                killed.output.constData());
+            ::kill(pid_t(killed.process.processId()), SIGKILL);
+            QVERIFY(killed.process.waitForFinished(5000));
+        }
+        const QString socket
+            = QDir(profile.env.value(QStringLiteral("XDG_RUNTIME_DIR"))).filePath(profile.instanceName());
+        QVERIFY(QFile::exists(socket));
+        Start next(profile, { QStringLiteral("http://127.0.0.1:1/sk2/flex/Skarnel.php?domain=D&login=u") });
+        QVERIFY2(QTest::qWaitFor([&] { return next.says(FIRST) || next.ended(); }, 20000), next.output.constData());
+        QVERIFY2(next.running(), next.output.constData());
+    }
+
+    // A start that finds the profile held by one that never takes its link (here the lock is
+    // held and nobody listens) says so and ends, rather than run beside it.
+    void startThatCannotHandItsLinkOverEnds()
+    {
+        Profile profile;
+        const QByteArray lockPath = QFile::encodeName(
+            QDir(profile.env.value(QStringLiteral("XDG_RUNTIME_DIR"))).filePath(profile.instanceName() + ".lock"));
+        const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
+        QVERIFY(lock >= 0);
+        const auto release = qScopeGuard([lock] { ::close(lock); });
+        QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        Start start(profile, { QStringLiteral("http://127.0.0.1:1/sk2/flex/Skarnel.php?domain=D&login=u") });
+        QVERIFY2(QTest::qWaitFor([&] { return start.ended(); }, 30000), start.output.constData());
+        QCOMPARE(start.process.exitCode(), 1);
+        QVERIFY2(start.says("does not take the link; this start ends"), start.output.constData());
     }
 
     // Another local user listens where the program would look for a running one: in the shared
