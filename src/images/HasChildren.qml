@@ -30,22 +30,29 @@ Item {
         antialiasing: true
     }
 
-    // One stroke of the chevron, from (x1, y1) to (x2, y2) in view-box units.
+    // One stroke of the chevron, from (x1, y1) to (x2, y2) in view-box units; its parent is the
+    // view box as placed and scaled.
     component Stroke: Rectangle {
         required property real x1
         required property real y1
         required property real x2
         required property real y2
-        readonly property real length: Math.hypot(x2 - x1, y2 - y1) * icon.drawingScale
-        x: icon.originX + (x1 + x2) / 2 * icon.drawingScale - width / 2
-        y: icon.originY + (y1 + y2) / 2 * icon.drawingScale - height / 2
-        width: length + icon.strokeWidth
-        height: icon.strokeWidth
+        readonly property real unit: parent ? parent.width / 64 : 0
+        readonly property real length: Math.hypot(x2 - x1, y2 - y1) * unit
+        x: (x1 + x2) / 2 * unit - width / 2
+        y: (y1 + y2) / 2 * unit - height / 2
+        width: length + 7 * unit
+        height: 7 * unit
         radius: height / 2
         rotation: Math.atan2(y2 - y1, x2 - x1) * 180 / Math.PI
-        color: icon.chevronColor
         antialiasing: true
     }
-    Stroke { x1: 27; y1: 18; x2: 41; y2: 32 }
-    Stroke { x1: 41; y1: 32; x2: 27; y2: 46 }
+    Item {
+        x: icon.originX
+        y: icon.originY
+        width: icon.viewBoxWidth * icon.drawingScale
+        height: icon.viewBoxHeight * icon.drawingScale
+        Stroke { x1: 27; y1: 18; x2: 41; y2: 32; color: icon.chevronColor }
+        Stroke { x1: 41; y1: 32; x2: 27; y2: 46; color: icon.chevronColor }
+    }
 }

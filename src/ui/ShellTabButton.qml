@@ -9,6 +9,8 @@ TabButton {
     id: button
     property Component iconComponent
     readonly property color tint: checked ? Theme.accent : Theme.mutedText
+    // The bar it is on; one that offers labelPixelSize (the shell's) gives all its tabs that size.
+    readonly property var bar: TabBar.tabBar
     Accessible.name: text
     // Screen readers announce the tab in front as selected, and can switch tabs by pressing one
     // (a TabButton of Qt 6.4 offers the bus nothing but SetFocus).
@@ -28,16 +30,18 @@ TabButton {
     contentItem: ColumnLayout {
         spacing: Units.dp(3)
         Loader {
-            id: iconLoader
+            // The program's icons are VectorIcons, tinted as the tab is.
+            readonly property VectorIcon icon: item as VectorIcon
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: item ? Units.dp(42) * item.implicitWidth / item.implicitHeight : Units.dp(42)
+            Layout.preferredWidth: icon ? Units.dp(42) * icon.implicitWidth / icon.implicitHeight : Units.dp(42)
             Layout.preferredHeight: Units.dp(42)
             Layout.maximumWidth: Units.dp(72)
             sourceComponent: button.iconComponent
             onLoaded: {
-                item.anchors.fill = iconLoader
-                if (item.color !== undefined)
-                    item.color = Qt.binding(function() { return button.tint })
+                if (!icon)
+                    return
+                icon.anchors.fill = icon.parent
+                icon.color = Qt.binding(function() { return button.tint })
             }
         }
         Label {
@@ -49,8 +53,8 @@ TabButton {
             // Large text on a narrow bar: the label gets smaller rather than run into the next
             // one, down to the layout's own size; beyond that it is cut.
             // All tabs of the bar share the smallest of their sizes.
-            font.pixelSize: button.TabBar.tabBar && button.TabBar.tabBar.labelPixelSize > 0
-                            ? button.TabBar.tabBar.labelPixelSize : button.fittedPixelSize
+            font.pixelSize: button.bar && button.bar.labelPixelSize > 0 ? button.bar.labelPixelSize
+                                                                        : button.fittedPixelSize
             color: button.tint
             elide: Text.ElideRight
         }

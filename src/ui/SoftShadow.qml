@@ -15,17 +15,19 @@ Item {
     anchors.fill: parent
     z: -1
 
-    Repeater {
-        model: 3
-        Rectangle {
-            required property int index
-            readonly property real grow: shadow.spread * (index + 1) / 3
-            x: -grow
-            y: -grow + shadow.drop
-            width: shadow.width + 2 * grow
-            height: shadow.height + 2 * grow
-            radius: shadow.radius + grow
-            color: Theme.shadow
-        }
+    // One of the rectangles, `grow` beyond the surface (its parent) on each side and `drop` lower.
+    component Ring: Rectangle {
+        required property real grow
+        required property real drop
+        required property real surfaceRadius
+        x: -grow
+        y: -grow + drop
+        width: (parent ? parent.width : 0) + 2 * grow
+        height: (parent ? parent.height : 0) + 2 * grow
+        radius: surfaceRadius + grow
+        color: Theme.shadow
     }
+    Ring { grow: shadow.spread / 3; drop: shadow.drop; surfaceRadius: shadow.radius }
+    Ring { grow: shadow.spread * 2 / 3; drop: shadow.drop; surfaceRadius: shadow.radius }
+    Ring { grow: shadow.spread; drop: shadow.drop; surfaceRadius: shadow.radius }
 }

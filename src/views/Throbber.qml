@@ -29,8 +29,11 @@ Item {
         const owner = popupOwner ? popupOwner : (Window.window ? Window.window.contentItem : null)
         if (!owner)
             return false
-        if (!popup)
+        if (!popup) {
             popup = popupComponent.createObject(owner)
+            popup.width = Qt.binding(function() { return throbber.width })
+            popup.height = Qt.binding(function() { return throbber.height })
+        }
         popup.parent = owner
         throbber.parent = popup.contentItem
         throbber.visible = true
@@ -97,8 +100,6 @@ Item {
             background: null
             enter: null
             exit: null
-            width: throbber.width
-            height: throbber.height
             anchors.centerIn: parent
         }
     }
