@@ -227,9 +227,13 @@ private slots:
         pumpAll(attack, 1000, [] { return false; });
         const auto waiting = std::count_if(
             attack.cbegin(), attack.cend(), [](const auto &c) { return c->received().isEmpty() && !c->peerClosed(); });
+        // A refused connection can also lose its 503 to a reset, when the server ends it while the
+        // last of its bytes are still on their way (a loaded machine); the server holds none of those.
+        const auto ended = std::count_if(
+            attack.cbegin(), attack.cend(), [](const auto &c) { return c->received().isEmpty() && c->peerClosed(); });
         QVERIFY2(refused() > 0 && waiting > 0,
             qPrintable(QStringLiteral("%1 refused, %2 waiting").arg(refused()).arg(waiting)));
-        QCOMPARE(refused() + waiting, qint64(connections));
+        QCOMPARE(refused() + ended + waiting, qint64(connections));
 
         // The budget, the heap's own overhead on it, and each connection's sockets and objects
         // (a refused one lingers for two seconds while the rest of its request is dropped).
