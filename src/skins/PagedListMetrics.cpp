@@ -76,6 +76,17 @@ double PagedListMetrics::jumpTarget(double fraction, double contentLength, doubl
     return std::max(target, 0.0);
 }
 
+int PagedListMetrics::snappedFirst(double tapPosition, double pitch, int itemCount, int visibleItems)
+{
+    if (itemCount <= 0 || !(pitch > 0) || !std::isfinite(tapPosition))
+        return 0;
+    const int tapped = std::clamp(static_cast<int>(std::floor(tapPosition / pitch)), 0, itemCount - 1);
+    const int visible = std::clamp(visibleItems, 1, itemCount);
+    // As the centring would place it (the tapped dot's item from the middle on), the item itself
+    // in view whichever way the boundary rounds.
+    return std::clamp(tapped - visible / 2, 0, itemCount - visible);
+}
+
 double PagedListMetrics::dotPitch(int itemCount, double available, double indicatorSize, double targetSize)
 {
     if (itemCount <= 0 || itemCount * targetSize <= available)

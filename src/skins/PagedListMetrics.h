@@ -38,6 +38,12 @@ public:
     // The scroll position that centres the view on the tapped fraction, capped at the content
     // length less the view length, then raised to at least 0.
     Q_INVOKABLE static double jumpTarget(double fraction, double contentLength, double viewLength);
+    // For a list that settles on whole items: the first item to show after a tap at tapPosition
+    // along a row of dots `pitch` apart: where jumpTarget's centring puts it, but decided by the
+    // dot tapped, so that its item is always in view. The centring alone puts each dot's centre on
+    // a rounding boundary (with one item in view, half an item before it), so a tap a fraction of
+    // a point left of the centre showed the item before.
+    Q_INVOKABLE static int snappedFirst(double tapPosition, double pitch, int itemCount, int visibleItems);
 
     // A finger's room, in layout units (48 points at the layout's density): each dot's target is
     // this tall, and this wide while the row has room for it.

@@ -53,8 +53,8 @@ Item {
         const fraction = PagedListMetrics.jumpFraction(along, length, pitch)
         const target = PagedListMetrics.jumpTarget(fraction, contentLength, viewLength)
         if (snapToItems && itemLength > 0) {
-            list.positionViewAtIndex(Math.min(itemCount - 1, PagedListMetrics.roundHalfUp(target / itemLength)),
-                                     ListView.Beginning)
+            const visible = PagedListMetrics.visibleItems(viewLength, itemLength)
+            list.positionViewAtIndex(PagedListMetrics.snappedFirst(along, pitch, itemCount, visible), ListView.Beginning)
         } else if (_isHorizontal) {
             list.contentX = target + list.originX
         } else {

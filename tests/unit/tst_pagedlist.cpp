@@ -18,6 +18,8 @@ private slots:
     void geometry();
     void jump_data();
     void jump();
+    void snappedJump_data();
+    void snappedJump();
     void emptyList();
     void dotPitch_data();
     void dotPitch();
@@ -125,8 +127,44 @@ void TstPagedList::jump()
     QCOMPARE(PagedListMetrics::jumpTarget(f, 750, 300), target);
 }
 
+void TstPagedList::snappedJump_data()
+{
+    QTest::addColumn<double>("tap");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("visible");
+    QTest::addColumn<int>("first");
+    // Dots 48 apart: dot i spans [48 i, 48 i + 48).
+    // clang-format off
+    QTest::newRow("one in view: centre of dot 2") << 72.0 << 6 << 1 << 1;
+    QTest::newRow("one in view: a hair left of dot 2's centre") << 71.6 << 6 << 1 << 1;
+    QTest::newRow("one in view: dot 2's left edge") << 48.0 << 6 << 1 << 1;
+    QTest::newRow("one in view: just before dot 2") << 47.9 << 6 << 1 << 0;
+    QTest::newRow("one in view: the last dot") << 264.0 << 6 << 1 << 5;
+    QTest::newRow("past the row: the last item") << 900.0 << 6 << 1 << 5;
+    QTest::newRow("before the row: the first item") << -10.0 << 6 << 1 << 0;
+    QTest::newRow("three in view: dot 3 in the middle") << 120.0 << 6 << 3 << 1;
+    QTest::newRow("three in view: dot 1, from the start") << 24.0 << 6 << 3 << 0;
+    QTest::newRow("three in view: dot 6, to the end") << 264.0 << 6 << 3 << 3;
+    QTest::newRow("two in view: dot 4 second") << 168.0 << 6 << 2 << 2;
+    QTest::newRow("four in view: dot 4 third") << 168.0 << 6 << 4 << 1;
+    QTest::newRow("none counted in view: as one") << 72.0 << 6 << 0 << 1;
+    QTest::newRow("more in view than items") << 72.0 << 3 << 5 << 0;
+    // clang-format on
+}
+
+void TstPagedList::snappedJump()
+{
+    QFETCH(double, tap);
+    QFETCH(int, count);
+    QFETCH(int, visible);
+    QFETCH(int, first);
+    QCOMPARE(PagedListMetrics::snappedFirst(tap, 48, count, visible), first);
+}
+
 void TstPagedList::emptyList()
 {
+    QCOMPARE(PagedListMetrics::snappedFirst(10, 48, 0, 1), 0);
+    QCOMPARE(PagedListMetrics::snappedFirst(10, 0, 4, 1), 0);
     QCOMPARE(PagedListMetrics::itemLength(750, 0), 0.0);
     QCOMPARE(PagedListMetrics::visibleItems(300, 0), 0);
     QCOMPARE(PagedListMetrics::firstVisible(300, 0), 0);
