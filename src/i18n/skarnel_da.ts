@@ -267,6 +267,14 @@
         <source>The document can only be kept while the server can be reached.</source>
         <translation>Dokumentet kan kun gemmes, mens serveren kan nås.</translation>
     </message>
+    <message id="LINK_NOT_AN_ADDRESS">
+        <source>This link is not a complete web address, so it does not open.</source>
+        <translation>Dette link er ikke en fuldstændig webadresse, så det kan ikke åbnes.</translation>
+    </message>
+    <message id="LINK_SCHEME_REFUSED">
+        <source>Only web and e-mail links open here; this one is a “%1:” link.</source>
+        <translation>Kun web- og e-maillinks åbnes her; dette er et “%1:”-link.</translation>
+    </message>
     <message id="DOC_WRITE_FAILED">
         <source>The document could not be written to the device.</source>
         <translation>Dokumentet kunne ikke skrives til enheden.</translation>

@@ -267,6 +267,14 @@
         <source>The document can only be kept while the server can be reached.</source>
         <translation>Das Dokument lässt sich nur speichern, solange der Server erreichbar ist.</translation>
     </message>
+    <message id="LINK_NOT_AN_ADDRESS">
+        <source>This link is not a complete web address, so it does not open.</source>
+        <translation>Dieser Link ist keine vollständige Webadresse und lässt sich daher nicht öffnen.</translation>
+    </message>
+    <message id="LINK_SCHEME_REFUSED">
+        <source>Only web and e-mail links open here; this one is a “%1:” link.</source>
+        <translation>Hier öffnen sich nur Web- und E-Mail-Links; dies ist ein „%1:“-Link.</translation>
+    </message>
     <message id="DOC_WRITE_FAILED">
         <source>The document could not be written to the device.</source>
         <translation>Das Dokument konnte nicht auf das Gerät geschrieben werden.</translation>

@@ -4,7 +4,8 @@ import Skarnel
 
 // A bullet line: wrapped plain text without a tile behind it, one Text and nothing else to build.
 // A line whose bullet links to a document or a web page wears the style "linkBullet" (link colour,
-// underlined) and opens the link when tapped. The info and link lines of a process column are
+// underlined) and opens the link when tapped; a link the app does not hand on ("closedLinkBullet",
+// muted, not underlined) says why when tapped. The info and link lines of a process column are
 // bullet lines without an item; the column sets their text.
 Text {
     id: line
@@ -21,7 +22,11 @@ Text {
     // Set by the column for its link line, which opens the column's active link.
     property QtObject tapLink: null
     readonly property QtObject linkToOpen: tapLink ? tapLink : (hasOpenableLink ? bulletLink : null)
-    readonly property string styleName: linkToOpen ? "linkBullet" : baseStyleName
+    // Why the link is not opened (an address of a scheme the system may not be handed); such a
+    // link is drawn as one that cannot be opened, and a tap says why.
+    readonly property string linkRefusal: linkToOpen ? LinkOpener.refusal(linkToOpen) : ""
+    readonly property string styleName: linkToOpen ? (linkRefusal === "" ? "linkBullet" : "closedLinkBullet")
+                                                   : baseStyleName
     property color linkColor: Theme.link
     property color plainTextColor: Theme.text
 
@@ -47,11 +52,12 @@ Text {
     lineHeight: 1.1
     font.pixelSize: Units.dp(22) * Units.textScale
     font.underline: styleName === "linkBullet"
-    color: styleName === "linkBullet" ? linkColor : plainTextColor
+    color: styleName === "linkBullet" ? linkColor : styleName === "closedLinkBullet" ? Theme.mutedText : plainTextColor
     opacity: availableWidth > 0 ? 1 : 0
 
     Accessible.role: linkToOpen ? Accessible.Link : Accessible.StaticText
     Accessible.name: label
+    Accessible.description: linkRefusal
     // A line with a link is reached by Tab and opened by Enter or Space, or by a screen reader.
     activeFocusOnTab: linkToOpen !== null
     Accessible.focusable: linkToOpen !== null
@@ -68,8 +74,9 @@ Text {
         const link = linkToOpen
         if (!link)
             return
-        if (!LinkOpener.open(link, tapLink ? (link.label ? link.label : "") : filename))
-            ToolTip.show(qsTrId("DOC_NOT_KEPT"), 4000)
+        const why = LinkOpener.open(link, tapLink ? (link.label ? link.label : "") : filename)
+        if (why !== "")
+            ToolTip.show(why, 4000)
     }
 
     // A document (not a web link) can be kept on the device for reading offline, or let go: the
@@ -88,7 +95,7 @@ Text {
     MouseArea {
         anchors.fill: parent
         enabled: line.linkToOpen !== null
-        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: !enabled ? Qt.ArrowCursor : line.linkRefusal === "" ? Qt.PointingHandCursor : Qt.ForbiddenCursor
         onClicked: line.tap()
         onPressAndHold: line.showDocumentMenu()
     }

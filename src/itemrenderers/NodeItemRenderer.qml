@@ -36,9 +36,10 @@ Item {
     readonly property color textColor: tileStyle.valid ? tileStyle.textColor : plainTextColor
 
     // The internal-link rule: a link into the server's own web client shows that node on the page
-    // tab, any other URL opens in the system browser.
+    // tab, any other URL of the web or of e-mail opens in the system browser; the answer is why
+    // a URL was not opened, or "".
     function openUrl(url) {
-        LinkOpener.openUrl(String(url))
+        return LinkOpener.openUrl(String(url))
     }
 
     function toggleMultiline() {

@@ -3,8 +3,11 @@
 #include "DocumentFailure.h"
 
 #include "extensions/FileLoaderController.h"
+#include "itemrenderers/ExternalLinkRule.h"
+#include "services/offline/OfflinePages.h"
 #include "utils/BlockerHandler.h"
 
+#include <QFileInfo>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
@@ -16,8 +19,31 @@ DocumentOpener::DocumentOpener(QObject *parent)
     : QObject(parent)
 { }
 
+namespace {
+
+// A document comes from the server (its file URL, under the same rule as every web link) or is
+// the copy kept on the device, a file in the offline store's folder; nothing else goes to the
+// opener, which would hand any URL to the system or fetch it (a file: URL included).
+QString refusalOf(const QString &url)
+{
+    const QUrl parsed(url);
+    if (parsed.isLocalFile()) {
+        const QString root = QFileInfo(OfflinePages::instance()->root()).canonicalFilePath();
+        const QString file = QFileInfo(parsed.toLocalFile()).canonicalFilePath();
+        if (!root.isEmpty() && file.startsWith(root + QLatin1Char('/')))
+            return QString();
+    }
+    return ExternalLinkRule::refusal(url);
+}
+
+} // namespace
+
 void DocumentOpener::open(const QString &url, const QString &fileName)
 {
+    if (const QString why = refusalOf(url); !why.isEmpty()) {
+        emit failed(why);
+        return;
+    }
     // Before the blocker: without an opener the tap ends here and leaves nothing behind.
     FileLoaderController *loader = FileLoaderController::tryGetInstance();
     if (!loader) {

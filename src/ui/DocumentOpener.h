@@ -15,9 +15,10 @@ class DocumentOpener : public QObject
 public:
     explicit DocumentOpener(QObject *parent = nullptr);
 
-    // url: the document's file URL; fileName: the link's label. When the platform has no document
-    // opener no blocker is added, and DocumentFailure says that nothing can open it. A failed
-    // opening is told to DocumentFailure too.
+    // url: the document's file URL, or its copy kept in the offline store; fileName: the link's
+    // label. Any other URL, or one that ExternalLinkRule refuses, is not opened: failed() says why.
+    // When the platform has no document opener no blocker is added, and DocumentFailure says that
+    // nothing can open it. A failed opening is told to DocumentFailure too.
     Q_INVOKABLE void open(const QString &url, const QString &fileName);
 
 signals:

@@ -6,9 +6,10 @@
 #include <QStringList>
 #include <QUrl>
 
-// Stands in for the system browser in a Qt Quick Test: while it exists, every URL that the
-// program hands to QDesktopServices (Qt.openUrlExternally included) for http, https or file is
-// recorded here instead of opened.
+// Stands in for the system's opener in a Qt Quick Test: while it exists, every URL that the
+// program hands to QDesktopServices (Qt.openUrlExternally included) for http, https, file, mailto
+// or one of the schemes a hostile page names (javascript, ssh, intent, data, smb) is recorded
+// here instead of opened.
 class UrlSink : public QObject
 {
     Q_OBJECT
@@ -19,12 +20,12 @@ public:
     explicit UrlSink(QObject *parent = nullptr)
         : QObject(parent)
     {
-        for (const char *scheme : { "http", "https", "file" })
+        for (const char *scheme : SCHEMES)
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
     }
     ~UrlSink() override
     {
-        for (const char *scheme : { "http", "https", "file" })
+        for (const char *scheme : SCHEMES)
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
@@ -46,5 +47,7 @@ signals:
     void urlsChanged();
 
 private:
+    static constexpr const char *SCHEMES[]
+        = { "http", "https", "file", "mailto", "javascript", "ssh", "intent", "data", "smb" };
     QStringList m_urls;
 };
