@@ -21,8 +21,8 @@
 namespace {
 
 // Every scheme a link below names: what reaches the system is recorded, nothing is opened.
-const char *const SCHEMES[] = { "http", "https", "mailto", "file", "javascript", "ssh", "intent", "data",
-    "smb", "vbscript" };
+const char *const SCHEMES[]
+    = { "http", "https", "mailto", "file", "javascript", "ssh", "intent", "data", "smb", "vbscript" };
 
 class SystemOpener : public QObject
 {
@@ -115,7 +115,8 @@ private slots:
         if (refusedScheme.isEmpty())
             QCOMPARE(why, QStringLiteral("This link is not a complete web address, so it does not open."));
         else
-            QCOMPARE(why, QStringLiteral("Only web and e-mail links open here; this one is a “%1:” link.").arg(refusedScheme));
+            QCOMPARE(why,
+                QStringLiteral("Only web and e-mail links open here; this one is a “%1:” link.").arg(refusedScheme));
     }
 
     // The server's own web client is not the system's: its link shows a node whatever its scheme,
