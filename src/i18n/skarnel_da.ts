@@ -363,5 +363,13 @@
         <source>Next column</source>
         <translation>Næste kolonne</translation>
     </message>
+    <message id="FAULT_UNREACHABLE_HOST">
+        <source>Cannot reach %1: %2</source>
+        <translation>%1 kan ikke nås: %2</translation>
+    </message>
+    <message id="LOGIN_CHECK_CONNECTION">
+        <source>Log-on failed. Check the server address and the network connection.</source>
+        <translation>Det lykkedes ikke at logge på. Kontrollér serveradressen og netværksforbindelsen.</translation>
+    </message>
 </context>
 </TS>

@@ -363,5 +363,13 @@
         <source>Next column</source>
         <translation>Nächste Spalte</translation>
     </message>
+    <message id="FAULT_UNREACHABLE_HOST">
+        <source>Cannot reach %1: %2</source>
+        <translation>%1 ist nicht erreichbar: %2</translation>
+    </message>
+    <message id="LOGIN_CHECK_CONNECTION">
+        <source>Log-on failed. Check the server address and the network connection.</source>
+        <translation>Anmeldung fehlgeschlagen. Prüfen Sie die Serveradresse und die Netzwerkverbindung.</translation>
+    </message>
 </context>
 </TS>

@@ -363,5 +363,13 @@
         <source>Next column</source>
         <translation>Next column</translation>
     </message>
+    <message id="FAULT_UNREACHABLE_HOST">
+        <source>Cannot reach %1: %2</source>
+        <translation>Cannot reach %1: %2</translation>
+    </message>
+    <message id="LOGIN_CHECK_CONNECTION">
+        <source>Log-on failed. Check the server address and the network connection.</source>
+        <translation>Log-on failed. Check the server address and the network connection.</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,28 @@
 #include "FaultText.h"
 
+#include <QRegularExpression>
+
 #include "services/http/ServiceFault.h"
+
+namespace {
+
+// "Cannot reach 127.0.0.1:8640: connection refused", from the short line the connection gives
+// an unreachable server ("Cannot reach HOST: REASON"); the server's address alone without it.
+QString unreachable(const ServiceFault &fault)
+{
+    static const QRegularExpression form(QStringLiteral("^Cannot reach (\\S+): (.+)$"));
+    const QRegularExpressionMatch match = form.match(FaultText::shortened(fault.detail()));
+    if (!match.hasMatch()) {
+        //% "Cannot reach the server."
+        return qtTrId("FAULT_UNREACHABLE");
+    }
+    QString reason = match.captured(2);
+    reason[0] = reason.at(0).toLower();
+    //% "Cannot reach %1: %2"
+    return qtTrId("FAULT_UNREACHABLE_HOST").arg(match.captured(1), reason);
+}
+
+} // namespace
 
 FaultText::FaultText(QObject *parent)
     : QObject(parent)
@@ -14,8 +36,7 @@ QString FaultText::cause(const ServiceFault &fault)
     case Kind::Cancelled:
         return {};
     case Kind::Unreachable:
-        //% "Cannot reach the server."
-        return qtTrId("FAULT_UNREACHABLE");
+        return unreachable(fault);
     case Kind::Network:
         //% "The connection to the server failed."
         return qtTrId("FAULT_NETWORK");
@@ -50,6 +71,13 @@ QString FaultText::cause(const QVariant &fault)
     if (!fault.canConvert<ServiceFault>())
         return {};
     return cause(fault.value<ServiceFault>());
+}
+
+bool FaultText::isConnectionFault(const ServiceFault &fault)
+{
+    using Kind = ServiceFault::Kind;
+    const Kind kind = fault.kind();
+    return kind == Kind::Unreachable || kind == Kind::TimedOut || kind == Kind::Tls || kind == Kind::Network;
 }
 
 QString FaultText::refusedCredentials()

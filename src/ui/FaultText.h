@@ -7,9 +7,9 @@
 
 class ServiceFault;
 
-// One translated line that says why a call failed, for the screens to show under their own
-// message: the server cannot be reached, did not answer in time, has a refused certificate, or
-// answered with an error (its own words, shortened).
+// One translated line that says why a call failed, for the screens to show with their own
+// message: the server cannot be reached (which, and why), did not answer in time, has a refused
+// certificate, or answered with an error (its own words, shortened).
 class FaultText : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,9 @@ public:
     static QString cause(const ServiceFault &fault);
     // The same for a fault as QML holds it; empty for anything that is no fault.
     Q_INVOKABLE static QString cause(const QVariant &fault);
+    // The call never got an answer from the server (unreachable, silent, its certificate refused,
+    // the connection lost): nothing the user typed but the address can be the cause.
+    static bool isConnectionFault(const ServiceFault &fault);
     // A logon the server answered with no session: the user name or password was refused.
     Q_INVOKABLE static QString refusedCredentials();
     // The first line of text, without surrounding blanks, cut to max characters with an ellipsis.

@@ -27,6 +27,13 @@ QString logonError()
     return qtTrId("LOGIN_ERROR");
 }
 
+// Under a failure that came before any answer: the credentials played no part in it.
+QString connectionHint()
+{
+    //% "Log-on failed. Check the server address and the network connection."
+    return qtTrId("LOGIN_CHECK_CONNECTION");
+}
+
 } // namespace
 
 LoginFlow *LoginFlow::instance()
@@ -72,6 +79,14 @@ LoginFlow::LoginFlow(Preferences *prefs, QObject *parent)
             setState(LinkWaiting);
     });
     connect(prefs, &Preferences::inputRefused, this, [this](const QString &message) { showMessage(message); });
+    // A message about the server goes once the address is edited: it may well be about the
+    // address that is no longer there.
+    connect(prefs, &Preferences::urlChanged, this, [this] {
+        if (m_state == Unreachable || m_state == Failed) {
+            dismissMessage();
+            setState(Idle);
+        }
+    });
     const auto followLogOff = [this] {
         if (m_prefs->sessionLive()) {
             // A session taken over without a logon of ours counts as one.
@@ -217,7 +232,11 @@ void LoginFlow::failed(const ServiceFault &fault)
     }
     if (unreachable && m_asker == Asker::Screen && readOffline())
         return;
-    showMessage(logonError(), FaultText::cause(fault));
+    // A server that never answered is named first, with the cause; what to check comes second.
+    if (FaultText::isConnectionFault(fault))
+        showMessage(FaultText::cause(fault), connectionHint());
+    else
+        showMessage(logonError(), FaultText::cause(fault));
     if (unreachable && m_asker != Asker::ButtonWithLink && OfflinePages::instance()->offline()
         && !m_prefs->sessionLive()) {
         // The stored pages stay, and the app logs on once the server answers.

@@ -71,7 +71,9 @@ TestCase {
             { tag: "HTTP error", kind: "http", cause: qsTrId("FAULT_SERVER").arg("") },
             { tag: "malformed reply", kind: "garbage", cause: qsTrId("FAULT_SERVER").arg("") },
             // The network layer sends a request once more when a kept-alive connection closes.
-            { tag: "connection dropped", kind: "drop", times: 2, cause: qsTrId("FAULT_NETWORK") }
+            // No answer came: that comes first, then what to check (not the credentials).
+            { tag: "connection dropped", kind: "drop", times: 2, message: qsTrId("FAULT_NETWORK"),
+              cause: qsTrId("LOGIN_CHECK_CONNECTION") }
         ]
     }
 
@@ -82,7 +84,7 @@ TestCase {
         compare(view.state, "Normal")
         tryCompare(view, "state", "ErrorState", 15000)
         compare(server.requestCount("logon"), before + (data.times || 1))
-        compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
+        compare(view.errorText.text, data.message || qsTrId("LOGIN_ERROR"))
         verify(view.errorCause.text.startsWith(data.cause), view.errorCause.text)
         compare(LoginFlow.state, LoginFlow.Failed)
         compare(shell.tabBar.currentIndex, 3)

@@ -192,8 +192,9 @@ TestCase {
             { tag: "no host", url: "http:///sk2/", refused: true },
             { tag: "control character", url: "http://127.0.0.1:1/s\nk2/", refused: true },
             { tag: "too long", url: "http://127.0.0.1:1/" + "a".repeat(2100), refused: true },
+            // The server that never answered is named first, with the cause: no word of credentials.
             { tag: "nothing listening", url: "http://127.0.0.1:1/sk2/", refused: false,
-              cause: qsTrId("FAULT_UNREACHABLE") },
+              message: "Cannot reach 127.0.0.1:1: connection refused", cause: qsTrId("LOGIN_CHECK_CONNECTION") },
             { tag: "no such path", url: String(server.baseUrl) + "missing/", refused: false,
               cause: qsTrId("FAULT_SERVER").arg("") }
         ]
@@ -208,7 +209,7 @@ TestCase {
         compare(view.urlTextInput.text, data.url)
         mouseClick(view.logonButton)
         tryCompare(view, "state", "ErrorState", 15000)
-        compare(view.errorText.text, data.refused ? qsTrId("LOGIN_URL_INVALID") : qsTrId("LOGIN_ERROR"))
+        compare(view.errorText.text, data.refused ? qsTrId("LOGIN_URL_INVALID") : data.message || qsTrId("LOGIN_ERROR"))
         // A failed call says why in a line of its own: a dead server is no wrong password.
         if (data.cause) {
             verify(view.errorCause.visible)
@@ -220,14 +221,23 @@ TestCase {
             compare(server.requestCount(), requests)
             verify(TestPrefs.storeIsEmpty())
         }
-        compare(LoginFlow.state, data.refused ? stateBefore : data.cause === qsTrId("FAULT_UNREACHABLE")
-                                                               ? LoginFlow.Unreachable : LoginFlow.Failed)
+        compare(LoginFlow.state, data.refused ? stateBefore : data.message ? LoginFlow.Unreachable : LoginFlow.Failed)
         compare(shell.tabBar.currentIndex, 3)
         compare(shell.processNavigator.depth, 0)
         verify(!view.logoffButton.enabled)
         settle()
+        if (!data.refused) {
+            // Editing the address, by keyboard in the field, takes the server's message away.
+            view.urlTextInput.forceActiveFocus()
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_Backspace)
+            compare(view.state, "Normal")
+            verify(!view.errorText.visible)
+            compare(LoginFlow.state, LoginFlow.Idle)
+        }
         Preferences.url = usable
-        mouseClick(view.errorText)
+        if (view.state === "ErrorState")
+            mouseClick(view.errorText)
         compare(view.state, "Normal")
     }
 

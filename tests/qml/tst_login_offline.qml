@@ -73,8 +73,8 @@ TestCase {
         shown = []
         mouseClick(view.logonButton)
         tryCompare(view, "state", "ErrorState", 15000)
-        compare(view.errorText.text, qsTrId("LOGIN_ERROR"))
-        verify(view.errorCause.text.startsWith(qsTrId("FAULT_UNREACHABLE")), view.errorCause.text)
+        verify(view.errorText.text.startsWith("Cannot reach 127.0.0.1:" + server.port + ": "), view.errorText.text)
+        compare(view.errorCause.text, qsTrId("LOGIN_CHECK_CONNECTION"))
         settle()
         // The stored pages stay, and the app still logs on by itself once the server answers.
         compare(shown.length, 0, JSON.stringify(shown))

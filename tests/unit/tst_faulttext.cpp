@@ -26,7 +26,14 @@ private slots:
         // clang-format off
         QTest::newRow("no fault") << ServiceFault() << QString();
         QTest::newRow("cancelled") << ServiceFault(Kind::Cancelled, "Cancelled", "dropped") << QString();
-        QTest::newRow("unreachable") << ServiceFault(Kind::Unreachable, "Unreachable", "refused by 127.0.0.1")
+        QTest::newRow("unreachable: host and cause")
+            << ServiceFault(Kind::Unreachable, "Unreachable", "logon failed: cannot reach 127.0.0.1:8640: Connection refused")
+                   .withDetail("Cannot reach 127.0.0.1:8640: Connection refused")
+            << "Cannot reach 127.0.0.1:8640: connection refused";
+        QTest::newRow("unreachable: IPv6 host")
+            << ServiceFault(Kind::Unreachable, "Unreachable", "x").withDetail("Cannot reach [::1]:8640: Host [::1] not found")
+            << "Cannot reach [::1]:8640: host [::1] not found";
+        QTest::newRow("unreachable: no host said") << ServiceFault(Kind::Unreachable, "Unreachable", "refused by 127.0.0.1")
                                      << "Cannot reach the server.";
         QTest::newRow("timed out: which limit")
             << ServiceFault(Kind::TimedOut, "Timeout", "getTree failed: timed out after 60 s: nothing came from host")

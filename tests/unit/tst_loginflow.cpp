@@ -290,7 +290,8 @@ private slots:
         QTest::addColumn<QString>("cause");
         // clang-format off
         QTest::newRow("refused")     << "demo" << -1 << int(LoginFlow::Refused)     << "LOGIN_ERROR" << "FAULT_CREDENTIALS";
-        QTest::newRow("unreachable") << UNREACHABLE << -1 << int(LoginFlow::Unreachable) << "LOGIN_ERROR" << "FAULT_UNREACHABLE";
+        // The server that never answered comes first, with why; no word of the credentials.
+        QTest::newRow("unreachable") << UNREACHABLE << -1 << int(LoginFlow::Unreachable) << "=Cannot reach 127.0.0.1:1: connection refused" << "LOGIN_CHECK_CONNECTION";
         QTest::newRow("SOAP fault")  << "demo" << int(DemoServer::Failure::SoapFault) << int(LoginFlow::Failed) << "LOGIN_ERROR" << "";
         QTest::newRow("no server")   << "file:///etc/" << -1 << int(LoginFlow::Idle) << "LOGIN_URL_INVALID" << "";
         // clang-format on
@@ -310,7 +311,7 @@ private slots:
         flow->logOn();
         QVERIFY(reaches(LoginFlow::State(state)));
         QVERIFY(QTest::qWaitFor([&] { return !flow->message().isEmpty(); }, 15000));
-        QCOMPARE(flow->message(), qtTrId(message.toLatin1()));
+        QCOMPARE(flow->message(), message.startsWith('=') ? message.mid(1) : qtTrId(message.toLatin1()));
         if (!cause.isEmpty())
             QVERIFY2(flow->cause().startsWith(qtTrId(cause.toLatin1()).section('%', 0, 0)), qPrintable(flow->cause()));
         QVERIFY(shown.isEmpty());
@@ -381,7 +382,8 @@ private slots:
 
         flow->logOn();
         QVERIFY(QTest::qWaitFor([&] { return !flow->message().isEmpty(); }, 15000));
-        QCOMPARE(flow->message(), qtTrId("LOGIN_ERROR"));
+        QVERIFY2(flow->message().startsWith(QStringLiteral("Cannot reach 127.0.0.1:")), qPrintable(flow->message()));
+        QCOMPARE(flow->cause(), qtTrId("LOGIN_CHECK_CONNECTION"));
         QCOMPARE(flow->state(), LoginFlow::Offline);
         QCOMPARE(shown.size(), 1);
 
