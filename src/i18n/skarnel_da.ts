@@ -183,6 +183,30 @@
         <source>No matches</source>
         <translation>Ingen fund</translation>
     </message>
+    <message id="FIND_OPEN">
+        <source>Find</source>
+        <translation>Find</translation>
+    </message>
+    <message id="FIND_FIELD">
+        <source>Find on this page</source>
+        <translation>Find på denne side</translation>
+    </message>
+    <message id="FIND_PLACEHOLDER">
+        <source>Find on this page</source>
+        <translation>Find på denne side</translation>
+    </message>
+    <message id="FIND_PREVIOUS">
+        <source>Previous match</source>
+        <translation>Forrige fund</translation>
+    </message>
+    <message id="FIND_NEXT">
+        <source>Next match</source>
+        <translation>Næste fund</translation>
+    </message>
+    <message id="FIND_CLOSE">
+        <source>Close find</source>
+        <translation>Luk søgning på siden</translation>
+    </message>
     <message id="OFFLINE_FAVORITES">
         <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
         <translation>Favoritter kræver serveren, som ikke kan nås. De seneste sider nedenfor er gemt på denne enhed.</translation>

@@ -183,6 +183,30 @@
         <source>No matches</source>
         <translation>Keine Treffer</translation>
     </message>
+    <message id="FIND_OPEN">
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message id="FIND_FIELD">
+        <source>Find on this page</source>
+        <translation>Auf dieser Seite suchen</translation>
+    </message>
+    <message id="FIND_PLACEHOLDER">
+        <source>Find on this page</source>
+        <translation>Auf dieser Seite suchen</translation>
+    </message>
+    <message id="FIND_PREVIOUS">
+        <source>Previous match</source>
+        <translation>Vorheriger Treffer</translation>
+    </message>
+    <message id="FIND_NEXT">
+        <source>Next match</source>
+        <translation>Nächster Treffer</translation>
+    </message>
+    <message id="FIND_CLOSE">
+        <source>Close find</source>
+        <translation>Suche auf der Seite schließen</translation>
+    </message>
     <message id="OFFLINE_FAVORITES">
         <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
         <translation>Favoriten brauchen den Server, der nicht erreichbar ist. Die zuletzt geöffneten Seiten unten sind auf diesem Gerät gespeichert.</translation>

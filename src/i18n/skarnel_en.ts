@@ -183,6 +183,30 @@
         <source>No matches</source>
         <translation>No matches</translation>
     </message>
+    <message id="FIND_OPEN">
+        <source>Find</source>
+        <translation>Find</translation>
+    </message>
+    <message id="FIND_FIELD">
+        <source>Find on this page</source>
+        <translation>Find on this page</translation>
+    </message>
+    <message id="FIND_PLACEHOLDER">
+        <source>Find on this page</source>
+        <translation>Find on this page</translation>
+    </message>
+    <message id="FIND_PREVIOUS">
+        <source>Previous match</source>
+        <translation>Previous match</translation>
+    </message>
+    <message id="FIND_NEXT">
+        <source>Next match</source>
+        <translation>Next match</translation>
+    </message>
+    <message id="FIND_CLOSE">
+        <source>Close find</source>
+        <translation>Close find</translation>
+    </message>
     <message id="OFFLINE_FAVORITES">
         <source>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</source>
         <translation>Favourites need the server, which cannot be reached. Recent pages below are saved on this device.</translation>

@@ -34,6 +34,41 @@ Item {
         if (headlineHeights)
             headlineHeights.raiseMaxProcessChildHeight(headline.implicitHeight)
     }
+    // Find on this page: the page's finder while its bar is open, this column's place on the page,
+    // and the line of this column found now (its headline, info line or a bullet line), marked.
+    property PageFinder finder: null
+    property int columnIndex: -1
+    readonly property bool holdsFound: finder !== null && finder.current >= 0 && finder.currentColumn === columnIndex
+    property Item foundLine: null
+    // The bullet the found line shows: a line the list reuses for another bullet is no longer it.
+    property QtObject foundBullet: null
+    function showFound() {
+        if (!holdsFound) {
+            foundLine = null
+            foundBullet = null
+        } else if (finder.currentKind === PageFinder.Headline) {
+            foundBullet = null
+            foundLine = headline
+        } else if (finder.currentKind === PageFinder.Info) {
+            details.positionViewAtBeginning()
+            foundBullet = null
+            foundLine = infoDisplay
+        } else {
+            details.positionViewAtIndex(finder.currentLine, ListView.Contain)
+            foundBullet = treeNode && treeNode.bullet ? treeNode.bullet.get(finder.currentLine) : null
+            foundLine = details.itemAtIndex(finder.currentLine)
+        }
+    }
+    onHoldsFoundChanged: showFound()
+    onColumnIndexChanged: showFound()
+    Connections {
+        target: column.finder
+        function onCurrentChanged() {
+            if (column.holdsFound || column.foundLine)
+                column.showFound()
+        }
+    }
+
     readonly property real headlineGap: Units.dp(18) + (headline.hasChildren && headline.iconPosition === "bottom"
                                                          ? headline.iconHeight / 2 : 0)
 
@@ -114,6 +149,21 @@ Item {
         function onLinkChanged() { column.refresh() }
     }
 
+    // The found line's mark: behind a line's text, around a headline tile.
+    Rectangle {
+        objectName: "foundMark"
+        readonly property bool onHeadline: column.foundLine === headline
+        parent: column.foundLine ? column.foundLine : column
+        visible: column.foundLine !== null && (column.foundBullet === null || column.foundLine.item === column.foundBullet)
+        anchors.fill: parent
+        anchors.margins: onHeadline ? -Units.dp(3) : 0
+        z: onHeadline ? 1 : -1
+        radius: Units.dp(4)
+        color: onHeadline ? "transparent" : Theme.findMark
+        border.width: onHeadline ? Units.dp(4) : 0
+        border.color: Theme.findOutline
+    }
+
     HeadlineItemRenderer {
         id: headline
         y: column.indicatorStrip
@@ -143,6 +193,11 @@ Item {
         // Bullet lines beyond the column's bottom are built when they scroll near.
         cacheBuffer: 0
         model: column.treeNode ? column.treeNode.bullet : null
+        // The found bullet line scrolled away and back is another line item.
+        onContentYChanged: {
+            if (column.foundBullet && column.holdsFound)
+                column.foundLine = details.itemAtIndex(column.finder.currentLine)
+        }
 
         header: Column {
             property alias infoLine: infoLine

@@ -56,6 +56,8 @@ const Theme::Colours &Theme::lightColours()
         QColor(0, 0, 0, 64), // dotInactive: black at a quarter opacity
         QColor(0xffffff), // markerFill
         QColor(0, 0, 0, 0x14), // shadow
+        QColor(0xffe08a), // findMark
+        QColor(0xb35400), // findOutline
     };
     return c;
 }
@@ -87,6 +89,8 @@ const Theme::Colours &Theme::darkColours()
         QColor(255, 255, 255, 80), // dotInactive
         QColor(0xffffff), // markerFill
         QColor(0, 0, 0, 0x50), // shadow
+        QColor(0x4a3800), // findMark
+        QColor(0xffb74d), // findOutline
     };
     return c;
 }

@@ -58,13 +58,16 @@ class Theme : public QObject
     Q_PROPERTY(QColor markerFill READ markerFill NOTIFY darkChanged)
     // The shadow under a raised surface (the login card, the bar over it).
     Q_PROPERTY(QColor shadow READ shadow NOTIFY darkChanged)
+    // Find on a page: behind the text of the line found, and around a headline tile found.
+    Q_PROPERTY(QColor findMark READ findMark NOTIFY darkChanged)
+    Q_PROPERTY(QColor findOutline READ findOutline NOTIFY darkChanged)
 
 public:
     struct Colours
     {
         QColor primary, onPrimary, onPrimaryMuted, accent, buttonFill, background, surface, text, mutedText, separator,
             link, errorSurface, errorOutline, errorText, warningText, warningSurface, banner, onBanner, focusRing,
-            scrim, blockerSurface, dotInactive, markerFill, shadow;
+            scrim, blockerSurface, dotInactive, markerFill, shadow, findMark, findOutline;
     };
     static const Colours &lightColours();
     static const Colours &darkColours();
@@ -109,6 +112,8 @@ public:
     QColor dotInactive() const { return colours().dotInactive; }
     QColor markerFill() const { return colours().markerFill; }
     QColor shadow() const { return colours().shadow; }
+    QColor findMark() const { return colours().findMark; }
+    QColor findOutline() const { return colours().findOutline; }
 
     // Light or dark from the environment's value (Dark, Light or System, any case; anything else
     // counts as unset), then the user's choice, then the system's.

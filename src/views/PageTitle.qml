@@ -10,6 +10,9 @@ ColumnLayout {
     required property real sideMargin
     readonly property alias titleLabel: titleLabel
     readonly property alias shareButton: shareButton
+    readonly property alias findButton: findButton
+    // The Find button was pressed.
+    signal findRequested()
     spacing: 0
 
     RowLayout {
@@ -35,6 +38,17 @@ ColumnLayout {
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
+        }
+        // Find on this page, for a process page (also Ctrl+F).
+        Button {
+            id: findButton
+            objectName: "findButton"
+            Layout.alignment: Qt.AlignTop
+            visible: pageTitle.controller.currentPage > 0 && pageTitle.controller.pageState === "processView"
+            flat: true
+            text: qsTrId("FIND_OPEN")
+            Accessible.name: qsTrId("FIND_FIELD")
+            onClicked: pageTitle.findRequested()
         }
         // The launch link of this page: on the clipboard, and to the share sheet where there is one.
         Button {

@@ -31,6 +31,9 @@ Page {
     readonly property alias mainPageList: grid
     readonly property alias titleLabel: pageTitle.titleLabel
     readonly property alias shareButton: pageTitle.shareButton
+    readonly property alias findButton: pageTitle.findButton
+    readonly property alias findBar: findBar
+    readonly property alias finder: finder
 
     // Styles of the page.
     // Columns and tiles widen with large text, so that fewer stand side by side rather than
@@ -94,6 +97,25 @@ Page {
         controller.viewData = viewData
     }
 
+    // Find on this page (a process page's): its lines are read when the bar opens.
+    PageFinder {
+        id: finder
+        page: findBar.opened && view.state === "processView" && controller.tree ? controller.tree.node : null
+        onCurrentChanged: if (current >= 0) pager.revealColumn(currentColumn)
+    }
+    function openFind() {
+        if (view.state !== "processView" || controller.currentPage < 0)
+            return
+        if (!findBar.opened)
+            finder.origin = pager.firstColumnInView()
+        findBar.open()
+    }
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: view.visible && view.StackView.status === StackView.Active && view.state === "processView"
+        onActivated: view.openFind()
+    }
+
     // The headline tile whose font and paddings measure the columns' headlines and the tiles.
     HeadlineItemRenderer {
         id: headlinePrototype
@@ -116,6 +138,7 @@ Page {
             Layout.fillWidth: true
             controller: controller
             sideMargin: view.sideMargin
+            onFindRequested: view.openFind()
         }
 
         OfflineBanner {
@@ -123,6 +146,15 @@ Page {
             Layout.preferredHeight: implicitHeight
             text: controller.loader.offlineBanner
             sideMargin: view.sideMargin
+        }
+
+        FindBar {
+            id: findBar
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            finder: finder
+            sideMargin: view.sideMargin
+            onClosed: view.forceActiveFocus()
         }
 
         Item {
@@ -133,6 +165,7 @@ Page {
                 id: pager
                 anchors.fill: parent
                 controller: controller
+                finder: findBar.opened ? finder : null
                 headlinePrototype: headlinePrototype
                 shown: view.state === "processView"
                 sideMargin: view.sideMargin

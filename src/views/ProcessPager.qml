@@ -13,11 +13,23 @@ Item {
     required property real sideMargin
     required property color selectionColor
     readonly property alias list: processList
+    // Find on this page, while its bar is open: the columns show the line found.
+    property PageFinder finder: null
 
     // The column of a navigation context comes into view.
     function showColumn(context) {
         if (typeof context === "number" && Number.isInteger(context) && processList.count > 0)
             processList.positionViewAtIndex(Math.max(0, Math.min(context, processList.count - 1)), ListView.Beginning)
+    }
+
+    // The column comes into view, unless it is in view already.
+    function revealColumn(index) {
+        if (index >= 0 && index < processList.count)
+            processList.positionViewAtIndex(index, ListView.Contain)
+    }
+
+    function firstColumnInView() {
+        return processList.count > 0 ? Math.max(0, processList.indexAt(processList.contentX + 1, 1)) : 0
     }
 
     // Columns that change width can keep their old places in the list: they are laid out anew,
@@ -96,6 +108,8 @@ Item {
             required property var modelData
             required property int index
             headlineHeights: pager.controller
+            finder: pager.finder
+            columnIndex: index
             onItemClick: (label, index, node) => pager.controller.handleItemClick(node)
             // Left and Right go from column to column, wherever the focus is in it.
             Keys.onLeftPressed: pager.focusColumn(index - 1)

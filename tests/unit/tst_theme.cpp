@@ -204,6 +204,11 @@ private slots:
             { "warning on its surface", c.warningText, c.warningSurface, Contrast::AA_TEXT },
             { "focus ring on background", c.focusRing, c.background, Contrast::AA_LARGE_TEXT },
             { "focus ring on surface", c.focusRing, c.surface, Contrast::AA_LARGE_TEXT },
+            { "found line", c.text, c.findMark, Contrast::AA_TEXT },
+            { "found info line", c.mutedText, c.findMark, Contrast::AA_TEXT },
+            { "found link line", c.link, c.findMark, Contrast::AA_TEXT },
+            { "found headline's outline", c.findOutline, c.surface, Contrast::AA_LARGE_TEXT },
+            { "found headline's outline on background", c.findOutline, c.background, Contrast::AA_LARGE_TEXT },
         };
         for (const Pair &p : pairs) {
             const double r = Contrast::ratio(p.fore, p.back);
