@@ -42,22 +42,26 @@ Item {
     property Item foundLine: null
     // The bullet the found line shows: a line the list reuses for another bullet is no longer it.
     property QtObject foundBullet: null
+    property BulletItemRenderer foundBulletLine: null
     function showFound() {
+        foundBullet = null
+        foundBulletLine = null
         if (!holdsFound) {
             foundLine = null
-            foundBullet = null
         } else if (finder.currentKind === PageFinder.Headline) {
-            foundBullet = null
             foundLine = headline
         } else if (finder.currentKind === PageFinder.Info) {
             details.positionViewAtBeginning()
-            foundBullet = null
             foundLine = infoDisplay
         } else {
             details.positionViewAtIndex(finder.currentLine, ListView.Contain)
-            foundBullet = treeNode && treeNode.bullet ? treeNode.bullet.get(finder.currentLine) : null
-            foundLine = details.itemAtIndex(finder.currentLine)
+            foundBullet = details.model ? details.model.get(finder.currentLine) : null
+            refindBulletLine()
         }
+    }
+    function refindBulletLine() {
+        foundBulletLine = details.itemAtIndex(finder.currentLine) as BulletItemRenderer
+        foundLine = foundBulletLine
     }
     onHoldsFoundChanged: showFound()
     onColumnIndexChanged: showFound()
@@ -154,7 +158,8 @@ Item {
         objectName: "foundMark"
         readonly property bool onHeadline: column.foundLine === headline
         parent: column.foundLine ? column.foundLine : column
-        visible: column.foundLine !== null && (column.foundBullet === null || column.foundLine.item === column.foundBullet)
+        visible: column.foundLine !== null
+                 && (column.foundBullet === null || (column.foundBulletLine !== null && column.foundBulletLine.item === column.foundBullet))
         anchors.fill: parent
         anchors.margins: onHeadline ? -Units.dp(3) : 0
         z: onHeadline ? 1 : -1
@@ -196,7 +201,7 @@ Item {
         // The found bullet line scrolled away and back is another line item.
         onContentYChanged: {
             if (column.foundBullet && column.holdsFound)
-                column.foundLine = details.itemAtIndex(column.finder.currentLine)
+                column.refindBulletLine()
         }
 
         header: Column {

@@ -39,10 +39,10 @@ Rectangle {
     color: Theme.surface
 
     component Step: ToolButton {
+        signal escaped()
         flat: true
         // Reached by Tab; a click leaves the keyboard in the field.
         focusPolicy: Qt.TabFocus
-        enabled: bar.finder.count > 0
         font.pixelSize: Math.floor(Units.dp(24) * Units.textScale)
         Accessible.name: ToolTip.text
         Accessible.onPressAction: clicked()
@@ -50,7 +50,7 @@ Rectangle {
         ToolTip.delay: 600
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        Keys.onEscapePressed: bar.close()
+        Keys.onEscapePressed: escaped()
     }
 
     RowLayout {
@@ -92,22 +92,26 @@ Rectangle {
             objectName: "findPrevious"
             text: "\u25B2"
             ToolTip.text: qsTrId("FIND_PREVIOUS")
+            enabled: bar.finder.count > 0
             onClicked: bar.finder.previous()
+            onEscaped: bar.close()
         }
         Step {
             id: nextButton
             objectName: "findNext"
             text: "\u25BC"
             ToolTip.text: qsTrId("FIND_NEXT")
+            enabled: bar.finder.count > 0
             onClicked: bar.finder.next()
+            onEscaped: bar.close()
         }
         Step {
             id: closeButton
             objectName: "findClose"
-            enabled: true
             text: "\u2715"
             ToolTip.text: qsTrId("FIND_CLOSE")
             onClicked: bar.close()
+            onEscaped: bar.close()
         }
     }
 

@@ -111,7 +111,8 @@ Page {
         findBar.open()
     }
     Shortcut {
-        sequences: [StandardKey.Find]
+        // Ctrl stands for Command on a Mac.
+        sequence: "Ctrl+F"
         enabled: view.visible && view.StackView.status === StackView.Active && view.state === "processView"
         onActivated: view.openFind()
     }

@@ -115,7 +115,7 @@ Item {
             Keys.onLeftPressed: pager.focusColumn(index - 1)
             Keys.onRightPressed: pager.focusColumn(index + 1)
             width: pager.controller.columnWidth
-            height: processList.height
+            height: ListView.view.height
             Component.onCompleted: setData(modelData)
             onModelDataChanged: setData(modelData)
         }
