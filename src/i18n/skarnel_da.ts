@@ -91,10 +91,6 @@
         <source>Nothing searched yet.</source>
         <translation>Der er ikke søgt endnu.</translation>
     </message>
-    <message id="SEARCH_NO_HITS">
-        <source>No hits.</source>
-        <translation>Ingen resultater.</translation>
-    </message>
     <message id="FAVORITES_LOG_IN">
         <source>Log on to see your favourites.</source>
         <translation>Log på for at se dine favoritter.</translation>
@@ -394,6 +390,18 @@
     <message id="LOGIN_CHECK_CONNECTION">
         <source>Log-on failed. Check the server address and the network connection.</source>
         <translation>Det lykkedes ikke at logge på. Kontrollér serveradressen og netværksforbindelsen.</translation>
+    </message>
+    <message id="SEARCH_HITS_FOR">
+        <source>Hits for “%1” in: %2</source>
+        <translation>Resultater for “%1” i: %2</translation>
+    </message>
+    <message id="SEARCH_HITS_EARLIER">
+        <source>Hits of the last search, for “%1” in: %2. Search to find the new choice.</source>
+        <translation>Resultater fra sidste søgning, efter “%1” i: %2. Søg for at finde det nye valg.</translation>
+    </message>
+    <message id="SEARCH_NO_HITS_FOR">
+        <source>No hits for “%1” in: %2.</source>
+        <translation>Ingen resultater for “%1” i: %2.</translation>
     </message>
 </context>
 </TS>

@@ -91,10 +91,6 @@
         <source>Nothing searched yet.</source>
         <translation>Noch nichts gesucht.</translation>
     </message>
-    <message id="SEARCH_NO_HITS">
-        <source>No hits.</source>
-        <translation>Keine Treffer.</translation>
-    </message>
     <message id="FAVORITES_LOG_IN">
         <source>Log on to see your favourites.</source>
         <translation>Melden Sie sich an, um Ihre Favoriten zu sehen.</translation>
@@ -394,6 +390,18 @@
     <message id="LOGIN_CHECK_CONNECTION">
         <source>Log-on failed. Check the server address and the network connection.</source>
         <translation>Anmeldung fehlgeschlagen. Prüfen Sie die Serveradresse und die Netzwerkverbindung.</translation>
+    </message>
+    <message id="SEARCH_HITS_FOR">
+        <source>Hits for “%1” in: %2</source>
+        <translation>Treffer für „%1“ in: %2</translation>
+    </message>
+    <message id="SEARCH_HITS_EARLIER">
+        <source>Hits of the last search, for “%1” in: %2. Search to find the new choice.</source>
+        <translation>Treffer der letzten Suche, nach „%1“ in: %2. Suchen Sie, um die neue Auswahl zu finden.</translation>
+    </message>
+    <message id="SEARCH_NO_HITS_FOR">
+        <source>No hits for “%1” in: %2.</source>
+        <translation>Keine Treffer für „%1“ in: %2.</translation>
     </message>
 </context>
 </TS>

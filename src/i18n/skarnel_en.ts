@@ -91,10 +91,6 @@
         <source>Nothing searched yet.</source>
         <translation>Nothing searched yet.</translation>
     </message>
-    <message id="SEARCH_NO_HITS">
-        <source>No hits.</source>
-        <translation>No hits.</translation>
-    </message>
     <message id="FAVORITES_LOG_IN">
         <source>Log on to see your favourites.</source>
         <translation>Log on to see your favourites.</translation>
@@ -394,6 +390,18 @@
     <message id="LOGIN_CHECK_CONNECTION">
         <source>Log-on failed. Check the server address and the network connection.</source>
         <translation>Log-on failed. Check the server address and the network connection.</translation>
+    </message>
+    <message id="SEARCH_HITS_FOR">
+        <source>Hits for “%1” in: %2</source>
+        <translation>Hits for “%1” in: %2</translation>
+    </message>
+    <message id="SEARCH_HITS_EARLIER">
+        <source>Hits of the last search, for “%1” in: %2. Search to find the new choice.</source>
+        <translation>Hits of the last search, for “%1” in: %2. Search to find the new choice.</translation>
+    </message>
+    <message id="SEARCH_NO_HITS_FOR">
+        <source>No hits for “%1” in: %2.</source>
+        <translation>No hits for “%1” in: %2.</translation>
     </message>
 </context>
 </TS>

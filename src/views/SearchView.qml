@@ -20,6 +20,18 @@ Page {
     property bool searched: false
     // The hits of the last completed search; a failed search leaves them as they are.
     property var hits: null
+    // What the hits were searched for: the list says so above them, so that hits of another text
+    // or type than the form now shows never pass for the answer to it.
+    property string searchedText: ""
+    property string searchedType: ""
+    readonly property bool hitsCurrent: searched && searchedText === searchText.text && searchedType === selectedSearchType
+    function typeLabel(value) {
+        return value === searchTypes.INFO ? qsTrId("SEARCH_TYPE_INFO")
+             : value === searchTypes.BOTH ? qsTrId("SEARCH_TYPE_BOTH") : qsTrId("SEARCH_TYPE_TEXT")
+    }
+    // The text and type of the search under way.
+    property string _askedText: ""
+    property string _askedType: ""
 
     property alias searchText: searchText
     property alias calloutButton: calloutButton
@@ -53,6 +65,8 @@ Page {
             return
         }
         failure = ""
+        _askedText = searchText.text
+        _askedType = selectedSearchType
         searchResponder.token = Preferences.sk.invoke("searchNodes", [searchText.text, selectedSearchType, 0])
     }
 
@@ -85,6 +99,8 @@ Page {
             if (!Preferences.sessionLive) {
                 view.hits = null
                 view.searched = false
+                view.searchedText = ""
+                view.searchedType = ""
             }
         }
     }
@@ -94,6 +110,8 @@ Page {
         onResult: {
             view.hits = searchResponder.lastResult
             view.searched = true
+            view.searchedText = view._askedText
+            view.searchedType = view._askedType
             view.failure = ""
             // Measure once the list has made its rows for the new hits.
             Qt.callLater(view.remeasure)
@@ -106,7 +124,24 @@ Page {
         function onFault(fault) {
             view.failure = qsTrId("SEARCH_FAILED")
             view.failureCause = FaultText.cause(fault)
+            view.failedForConnection = OfflinePages.isUnreachable(fault)
         }
+    }
+
+    // A search that failed for want of the server says so only until the server answers again:
+    // then the screen is back to what it showed before, and Search works.
+    property bool failedForConnection: false
+    Connections {
+        target: OfflinePages
+        function onOfflineChanged() { if (!OfflinePages.offline) view.serverAnswers() }
+        function onServerBack() { view.serverAnswers() }
+    }
+    function serverAnswers() {
+        if (failedForConnection && failure === qsTrId("SEARCH_FAILED")) {
+            failure = ""
+            failureCause = ""
+        }
+        failedForConnection = false
     }
 
     ButtonGroup {
@@ -287,6 +322,24 @@ Page {
             Accessible.name: text
         }
 
+        // What the hits below were searched for.
+        Label {
+            objectName: "resultsFor"
+            Layout.fillWidth: true
+            Layout.leftMargin: Units.dp(24)
+            Layout.rightMargin: Units.dp(24)
+            Layout.topMargin: Units.dp(12)
+            visible: results.count > 0
+            text: (view.hitsCurrent ? qsTrId("SEARCH_HITS_FOR") : qsTrId("SEARCH_HITS_EARLIER"))
+                  .arg(view.searchedText).arg(view.typeLabel(view.searchedType))
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.mutedText
+            font.pixelSize: Units.dp(22) * Units.textScale
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
         ListView {
             id: results
             objectName: "results"
@@ -306,8 +359,11 @@ Page {
                 objectName: "emptyHint"
                 anchors.fill: parent
                 anchors.margins: Units.dp(36)
-                visible: results.count === 0
-                text: view.searched ? qsTrId("SEARCH_NO_HITS") : qsTrId("SEARCH_NOTHING_YET")
+                // Under a failure it would say a second thing: the failure says what there is.
+                visible: results.count === 0 && !failureBox.visible
+                text: view.searched ? qsTrId("SEARCH_NO_HITS_FOR").arg(view.searchedText).arg(view.typeLabel(view.searchedType))
+                                    : qsTrId("SEARCH_NOTHING_YET")
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignTop
                 wrapMode: Text.Wrap

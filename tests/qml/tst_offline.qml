@@ -126,8 +126,6 @@ TestCase {
         compare(failure.text, qsTrId("SEARCH_FAILED"))
         compare(failure.detail, qsTrId("OFFLINE_SEARCH"))
         verify(!findChild(search, "offlineHint").visible)
-        search.failure = ""
-        verify(findChild(search, "offlineHint").visible)
         shell.tabBar.currentIndex = 0
         compare(server.requestCount(), 0)
     }
@@ -150,6 +148,8 @@ TestCase {
         compare(server.requestCount("logon"), 0) // the session went on all along
         shell.tabBar.currentIndex = 1
         verify(!findChild(shell.searchNavigator.currentItem, "offlineHint").visible)
+        // The search that failed offline no longer says so: the server answers, Search works.
+        verify(!findChild(shell.searchNavigator.currentItem, "searchFailure").visible)
     }
 
     // A recent page opens where the user left it, not at its first column.

@@ -144,7 +144,8 @@ TestCase {
         compare(failureBox().textItem.text, qsTrId("SEARCH_NOT_LOGGED_ON"))
         // Retry cannot help before a logon: the action leads to the login screen instead.
         compare(failureBox().actionButton.text, qsTrId("LOGIN_LOGON"))
-        verify(emptyHint().visible)
+        // One thing said: not "Nothing searched yet." under it as well.
+        verify(!emptyHint().visible)
         view.searchText.text = ""
     }
 
@@ -227,7 +228,48 @@ TestCase {
         compare(view.results.count, data.hits)
         compare(emptyHint().visible, data.hits === 0)
         if (data.hits === 0)
-            compare(emptyHint().text, qsTrId("SEARCH_NO_HITS"))
+            compare(emptyHint().text, qsTrId("SEARCH_NO_HITS_FOR").arg(data.text).arg(qsTrId("SEARCH_TYPE_TEXT")))
+        else
+            compare(resultsFor().text, qsTrId("SEARCH_HITS_FOR").arg(data.text).arg(qsTrId("SEARCH_TYPE_TEXT")))
+    }
+
+    function resultsFor() {
+        return findChild(view, "resultsFor")
+    }
+
+    // The hits say what they were found for: another type or text picked since marks them as the
+    // last search's, and the next search makes them current again.
+    function test_6b_hitsSayWhatTheyWereFoundFor() {
+        ensureLoggedOn()
+        pickOption(view.textRadioButton)
+        tapSearch("supplier")
+        const titles = qsTrId("SEARCH_TYPE_TEXT")
+        verify(resultsFor().visible)
+        compare(resultsFor().text, qsTrId("SEARCH_HITS_FOR").arg("supplier").arg(titles))
+        pickOption(view.infoRadioButton)
+        compare(labels(), ["Choose a supplier", "Audit a supplier"])
+        compare(resultsFor().text, qsTrId("SEARCH_HITS_EARLIER").arg("supplier").arg(titles))
+        pickOption(view.textRadioButton)
+        compare(resultsFor().text, qsTrId("SEARCH_HITS_FOR").arg("supplier").arg(titles))
+        view.searchText.text = "supplie"
+        compare(resultsFor().text, qsTrId("SEARCH_HITS_EARLIER").arg("supplier").arg(titles))
+        pickOption(view.infoRadioButton)
+        tapSearch("supplier")
+        compare(resultsFor().text, qsTrId("SEARCH_HITS_FOR").arg("supplier").arg(qsTrId("SEARCH_TYPE_INFO")))
+        pickOption(view.textRadioButton)
+    }
+
+    // A failure where there are no hits is all the list area says.
+    function test_7_failureOverNoHitsSaysOneThing() {
+        ensureLoggedOn()
+        tapSearch("no such words")
+        compare(view.results.count, 0)
+        verify(emptyHint().visible)
+        server.failNext("searchNodes", 1, "http")
+        tapSearch("audit")
+        verify(failureBox().visible)
+        verify(!emptyHint().visible)
+        verify(!resultsFor().visible)
     }
 
     function test_7_failedSearchKeepsTheHits_data() {
