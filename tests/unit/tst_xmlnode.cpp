@@ -17,6 +17,9 @@ private slots:
     void agreesWithPugixmlOnEveryNode();
     void nullNodeAndAttribute_data();
     void nullNodeAndAttribute();
+
+private:
+    void compareDocument(bool inlineRecords, bool embedded);
 };
 
 namespace {
@@ -109,20 +112,35 @@ void TestXmlNode::agreesWithPugixmlOnEveryNode_data()
 void TestXmlNode::agreesWithPugixmlOnEveryNode()
 {
     QFETCH(bool, inlineRecords);
+    // The readers parse with an element's first text as its value (parse_embed_pcdata): read
+    // that way too, the values of elements are texts.
+    for (const bool embedded : { false, true }) {
+        compareDocument(inlineRecords, embedded);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestXmlNode::compareDocument(bool inlineRecords, bool embedded)
+{
     QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<!-- before -->"
                      "<r xmlns:p=\"urn:p\" a=\"1\" p:b=\"two  words\" c=\"\">"
                      "text<e/><![CDATA[raw <cdata>]]><?pi data?><!-- inside -->"
                      "<p:e x=\"y\">inner<deep><deeper z=\"&amp;\">last</deeper></deep></p:e>tail</r>"
                      "<second/>";
     pugi::xml_document doc;
-    QVERIFY(doc.load_buffer_inplace(xml.data(), size_t(xml.size()), FLAGS, pugi::encoding_utf8));
+    const unsigned flags = FLAGS | (embedded ? unsigned(pugi::parse_embed_pcdata) : 0u);
+    QVERIFY(doc.load_buffer_inplace(xml.data(), size_t(xml.size()), flags, pugi::encoding_utf8));
+    if (embedded)
+        QCOMPARE(QByteArray(doc.document_element().value()), QByteArray("text"));
     int seen = 0;
     withAccess(inlineRecords, [&](auto none) { compare(doc, decltype(none)(doc), &seen); });
     if (QTest::currentTestFailed())
         return;
     // the document, the declaration, the doctype, the comment; r and its seven children, the three
-    // below p:e and the two below those; the second root
-    QCOMPARE(seen, 17);
+    // below p:e and the two below those; the second root. Embedded, "text", "inner" and "last"
+    // are the values of their elements.
+    QCOMPARE(seen, embedded ? 14 : 17);
 }
 
 void TestXmlNode::nullNodeAndAttribute_data()

@@ -93,8 +93,8 @@ AsyncToken *Sk::call(const QString &operation, const QVariantList &arguments, So
     const int maxDepth = m_connection->limits().maxDepth;
     return m_connection->invoke(
         operation, arguments,
-        [type, maxDepth](const QByteArray &body, const WsdlDefinition &, const WsdlDefinition::Operation &,
-            ServiceFault *fault) { return SoapReplyDecoder::decode(body, type, fault, maxDepth); },
+        [type, maxDepth](QByteArray body, const WsdlDefinition &, const WsdlDefinition::Operation &,
+            ServiceFault *fault) { return SoapReplyDecoder::decode(std::move(body), type, fault, maxDepth); },
         this, mode);
 }
 

@@ -332,11 +332,18 @@ void SoapConnection::send(const CallPtr &call)
 
     QNetworkReply *reply = m_nam->post(request, envelope);
     call->reply = reply;
-    call->guard
-        = watch(reply, m_limits.maxReplyBytes, TransferGuard::Redirects::Refuse, [call](const QByteArray &piece) {
-              call->body.append(piece);
-              return true;
-          });
+    const qint64 maxBytes = m_limits.maxReplyBytes;
+    call->guard = watch(reply, maxBytes, TransferGuard::Redirects::Refuse, [call, maxBytes](const QByteArray &piece) {
+        // The announced size, within the cap: the body then lands in one block that the decoder
+        // takes over as it is. A compressed body grows when inflated; it is collected as it comes.
+        if (call->body.isEmpty() && call->reply && !call->reply->hasRawHeader("Content-Encoding")) {
+            const qint64 announced = call->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0 && (maxBytes < 0 || announced <= maxBytes))
+                call->body.expect(qsizetype(announced));
+        }
+        call->body.append(piece);
+        return true;
+    });
     connect(call->guard, &TransferGuard::finished, this, [this, call] { onReplyFinished(call); });
 }
 

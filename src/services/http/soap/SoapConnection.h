@@ -49,9 +49,10 @@ public:
     enum class Mode { Foreground, Background };
 
     // Turns a reply body into the call's result; sets *fault (and returns anything) when the
-    // body is a SOAP fault or doesn't decode.
-    using Decoder = std::function<QVariant(const QByteArray &body, const WsdlDefinition &wsdl,
-        const WsdlDefinition::Operation &operation, ServiceFault *fault)>;
+    // body is a SOAP fault or doesn't decode. The body is the connection's own, handed over: a
+    // decoder that parses in place needs no copy of it.
+    using Decoder = std::function<QVariant(
+        QByteArray body, const WsdlDefinition &wsdl, const WsdlDefinition::Operation &operation, ServiceFault *fault)>;
 
     explicit SoapConnection(QObject *parent = nullptr);
     ~SoapConnection() override;

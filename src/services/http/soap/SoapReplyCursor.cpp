@@ -2,8 +2,8 @@
 
 #include "core/PrintableText.h"
 
-SoapReplyCursor::SoapReplyCursor(const QByteArray &body, int maxDepth, int maxElements)
-    : m_r(body, maxDepth, maxElements)
+SoapReplyCursor::SoapReplyCursor(QByteArray body, int maxDepth, int maxElements)
+    : m_r(std::move(body), maxDepth, maxElements)
 { }
 
 bool SoapReplyCursor::enterRoot()
@@ -11,7 +11,7 @@ bool SoapReplyCursor::enterRoot()
     const XmlNode root = m_r.root();
     if (!root)
         return false;
-    m_stack.push_back({ root, root.firstChild() });
+    m_stack.push_back({ root, root.firstChild(), false });
     return true;
 }
 
@@ -49,7 +49,7 @@ bool SoapReplyCursor::follow(std::string_view id)
     const auto it = m_ids.constFind(QByteArray::fromRawData(id.data(), qsizetype(id.size())));
     if (it == m_ids.cend())
         return false;
-    m_stack.back() = { *it, it->firstChild() };
+    m_stack.back() = { *it, it->firstChild(), false };
     return true;
 }
 

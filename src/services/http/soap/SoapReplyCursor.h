@@ -34,7 +34,8 @@ struct SoapElementInfo
 class SoapReplyCursor
 {
 public:
-    SoapReplyCursor(const QByteArray &body, int maxDepth, int maxElements);
+    // The body is parsed in place: hand it over (moved) so that it is not copied.
+    SoapReplyCursor(QByteArray body, int maxDepth, int maxElements);
     SoapReplyCursor(const SoapReplyCursor &) = delete;
     SoapReplyCursor &operator=(const SoapReplyCursor &) = delete;
 
@@ -45,10 +46,15 @@ public:
         if (m_stack.empty())
             return false;
         Frame &f = m_stack.back();
+        if (text && !f.ownTextRead) {
+            f.ownTextRead = true;
+            if (const char *own = f.node.value(); *own)
+                *text += SoapXmlReader::decoded(own);
+        }
         for (XmlNode n = f.next; n; n = n.nextSibling()) {
             if (n.type() == pugi::node_element) {
                 f.next = n.nextSibling();
-                m_stack.push_back({ n, n.firstChild() });
+                m_stack.push_back({ n, n.firstChild(), false });
                 return true;
             }
             if (!text)
@@ -83,16 +89,17 @@ public:
     // text needs no decoding (one run, no references): the usual number, flag or short word.
     bool plainText(std::string_view *out) const
     {
-        XmlNode n = node().firstChild();
-        if (!n) {
-            *out = {};
-            return true;
+        // The usual text is the element's value; one CDATA section is a child of its own.
+        const XmlNode element = node();
+        const char *v = element.value();
+        pugi::xml_node_type t = pugi::node_pcdata;
+        if (const XmlNode n = element.firstChild()) {
+            t = n.type();
+            if (*v || n.nextSibling() || (t != pugi::node_pcdata && t != pugi::node_cdata))
+                return false;
+            v = n.value();
         }
-        const pugi::xml_node_type t = n.type();
-        if (n.nextSibling() || (t != pugi::node_pcdata && t != pugi::node_cdata))
-            return false;
         // Texts are short: one loop finds the end and any reference, without two library calls.
-        const char *v = n.value();
         const char *end = v;
         if (t == pugi::node_pcdata) {
             while (*end && *end != '&')
@@ -153,6 +160,7 @@ private:
     {
         XmlNode node;
         XmlNode next; // the next child to look at
+        bool ownTextRead = false; // the element's value, its first run of text
     };
 
     XmlNode node() const { return m_stack.back().node; }

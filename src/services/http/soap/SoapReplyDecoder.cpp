@@ -144,14 +144,14 @@ QVariant envelope(
 
 } // namespace
 
-QVariant SoapReplyDecoder::decode(const QByteArray &body, const ResultType &type, ServiceFault *fault, int maxDepth)
+QVariant SoapReplyDecoder::decode(QByteArray body, const ResultType &type, ServiceFault *fault, int maxDepth)
 {
     *fault = ServiceFault();
     // Styles register themselves as they are decoded; only a reply without fault may keep them.
     Elementstyle::PendingRegistrations styles;
     QVariant v;
     {
-        SoapReplyCursor cursor(body, maxDepth, MAX_ELEMENTS);
+        SoapReplyCursor cursor(std::move(body), maxDepth, MAX_ELEMENTS);
         SoapValueReader values(cursor, MAX_LIST_ITEMS);
         SoapRecordBuilder records(cursor, values, MAX_RECORDS);
         values.setRecordBuilder(&records);

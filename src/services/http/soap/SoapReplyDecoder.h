@@ -58,5 +58,6 @@ public:
     static constexpr int MAX_RECORDS = 200000;
     static constexpr int MAX_LIST_ITEMS = 100000;
 
-    static QVariant decode(const QByteArray &body, const ResultType &type, ServiceFault *fault, int maxDepth = 128);
+    // The body is parsed in place: handed over alone (moved in), it is not copied.
+    static QVariant decode(QByteArray body, const ResultType &type, ServiceFault *fault, int maxDepth = 128);
 };

@@ -43,21 +43,11 @@ QByteArray declaredEncoding(const QByteArray &data)
     return close < 0 ? QByteArray() : decl.mid(q + 1, close - q - 1).toLower();
 }
 
-QString lineAndColumn(const QByteArray &data, ptrdiff_t offset)
-{
-    offset = std::clamp<ptrdiff_t>(offset, 0, data.size());
-    const auto begin = data.cbegin();
-    const qsizetype line = std::count(begin, begin + offset, '\n') + 1;
-    const qsizetype lastBreak = data.lastIndexOf('\n', offset > 0 ? offset - 1 : 0);
-    const qsizetype column = offset - (lastBreak < 0 || lastBreak >= offset ? -1 : lastBreak);
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
-}
-
 } // namespace
 
-SoapXmlReader::SoapXmlReader(const QByteArray &data, int maxDepth, int maxElements)
+SoapXmlReader::SoapXmlReader(QByteArray data, int maxDepth, int maxElements)
 {
-    parse(data, maxDepth, maxElements);
+    parse(std::move(data), maxDepth, maxElements);
     m_scope.clear();
     m_scope.shrink_to_fit();
 }
@@ -73,11 +63,12 @@ void SoapXmlReader::fail(ServiceFault::Kind kind, const QString &message)
     m_error = ServiceFault(kind, code, message);
 }
 
-void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
+void SoapXmlReader::parse(QByteArray &&data, int maxDepth, int maxElements)
 {
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data = data.mid(3);
-    QByteArray encoding = declaredEncoding(data);
+    // A byte order mark is stepped over where it stands: cutting it off would copy the document.
+    qsizetype start = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    QByteArray encoding
+        = declaredEncoding(start ? QByteArray::fromRawData(data.constData() + 3, data.size() - 3) : data);
     if (data.startsWith("\xFE\xFF") || data.startsWith("\xFF\xFE"))
         encoding = "utf-16";
     if (!encoding.isEmpty() && encoding != "utf-8" && encoding != "utf8") {
@@ -88,7 +79,7 @@ void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
                     .arg(QString::fromLatin1(encoding)));
             return;
         }
-        const QString text = decoder.decode(data);
+        const QString text = decoder.decode(QByteArrayView(data).sliced(start));
         if (decoder.hasError()) {
             fail(Kind::Malformed,
                 QStringLiteral("Document is not well-formed XML: it is not valid %1")
@@ -96,39 +87,47 @@ void SoapXmlReader::parse(QByteArray data, int maxDepth, int maxElements)
             return;
         }
         data = text.toUtf8();
+        start = 0;
     }
-    const XmlByteScan scan(data, maxElements);
+    const QByteArrayView document = QByteArrayView(data).sliced(start);
+    const XmlByteScan scan(document, maxElements);
     if (!scan.ok()) {
         fail(scan.failureKind(), scan.failure());
         return;
     }
     m_referencesResolve = scan.referencesResolve();
-    m_buffer = data;
-    m_buffer.detach();
+    // The parser writes into the bytes: what is read after it comes from before it. pugixml takes
+    // the buffer's last byte for its end mark, so one character after the root goes unseen; a
+    // well-formed document ends with a '>' and perhaps white space.
+    qsizetype last = document.size() - 1;
+    while (last >= 0 && isSpace(document.at(last)))
+        --last;
+    const bool endsWithTag = last < 0 || document.at(last) == '>';
+    const qsizetype lastTagEnd = document.lastIndexOf('>');
+    m_buffer = std::move(data);
+    m_buffer.detach(); // a no-op for a body handed over alone; the bytes of another holder stay as they are
     constexpr unsigned FLAGS = pugi::parse_cdata | pugi::parse_doctype | pugi::parse_eol | pugi::parse_wconv_attribute
-        | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
-    const pugi::xml_parse_result result
-        = m_document.load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()), FLAGS, pugi::encoding_utf8);
+        | pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_embed_pcdata;
+    const pugi::xml_parse_result result = m_document.load_buffer_inplace(
+        m_buffer.data() + start, size_t(m_buffer.size() - start), FLAGS, pugi::encoding_utf8);
     if (!result) {
         // Cut short: the construct where parsing stopped runs to the end, inside the one root.
         int roots = 0;
         for (XmlNode n = XmlNode(m_document).firstChild(); n; n = n.nextSibling())
             roots += n.type() == pugi::node_element;
-        if (roots <= 1 && data.indexOf('>', qsizetype(result.offset)) < 0) {
+        if (roots <= 1 && lastTagEnd < qsizetype(result.offset)) {
             fail(Kind::Malformed, QStringLiteral("Document ends before it is complete (truncated)"));
         } else {
+            // The position as a byte offset: the parser has changed the bytes before it, so that
+            // line ends can no longer be counted.
             fail(Kind::Malformed,
-                QStringLiteral("Document is not well-formed XML: %1 (%2)")
-                    .arg(QString::fromLatin1(result.description()), lineAndColumn(data, result.offset)));
+                QStringLiteral("Document is not well-formed XML: %1 (at byte %2)")
+                    .arg(QString::fromLatin1(result.description()))
+                    .arg(qint64(result.offset) + start));
         }
         return;
     }
-    // pugixml takes the buffer's last byte for its end mark, so one character after the root goes
-    // unseen; a well-formed document ends with a '>' and perhaps white space.
-    qsizetype last = data.size() - 1;
-    while (last >= 0 && isSpace(data.at(last)))
-        --last;
-    if (last >= 0 && data.at(last) != '>') {
+    if (!endsWithTag) {
         fail(Kind::Malformed, QStringLiteral("Document is not well-formed XML: text outside the root element"));
         return;
     }
@@ -188,6 +187,12 @@ bool SoapXmlReader::check(int maxDepth)
             open.push_back({ n, m_scope.size() });
             if (!checkElement(n))
                 return false;
+            if (!m_referencesResolve && !referencesOk(n.value())) {
+                fail(Kind::Refused,
+                    QStringLiteral("Document uses an undeclared entity or an invalid character "
+                                   "reference; refused"));
+                return false;
+            }
             if (XmlNode child = n.firstChild()) {
                 n = child;
                 continue;
@@ -437,6 +442,10 @@ QString SoapXmlReader::text(XmlNode element, int *childElements)
     int children = 0;
     QString text;
     int runs = 0;
+    if (const char *own = element.value(); *own) {
+        text = decoded(own);
+        runs = 1;
+    }
     for (XmlNode n = element.firstChild(); n; n = n.nextSibling()) {
         const pugi::xml_node_type t = n.type();
         if (t == pugi::node_element) {
@@ -461,19 +470,22 @@ QStringView SoapXmlReader::shortText(XmlNode element, QVarLengthArray<char16_t, 
     buffer.clear();
     int children = 0;
     bool plain = true;
+    // Plain ASCII without references goes into the buffer as it is; anything else takes text().
+    const auto take = [&](const char *s, bool references) {
+        for (; *s && plain; ++s) {
+            if (static_cast<unsigned char>(*s) >= 0x80 || (*s == '&' && references))
+                plain = false;
+            else
+                buffer.append(char16_t(*s));
+        }
+    };
+    take(element.value(), true);
     for (XmlNode n = element.firstChild(); n; n = n.nextSibling()) {
         const pugi::xml_node_type t = n.type();
-        if (t == pugi::node_element) {
+        if (t == pugi::node_element)
             ++children;
-        } else if (t == pugi::node_pcdata || t == pugi::node_cdata) {
-            for (const char *s = n.value(); *s; ++s) {
-                if (static_cast<unsigned char>(*s) >= 0x80 || (*s == '&' && t == pugi::node_pcdata)) {
-                    plain = false;
-                    break;
-                }
-                buffer.append(char16_t(*s));
-            }
-        }
+        else if (t == pugi::node_pcdata || t == pugi::node_cdata)
+            take(n.value(), t == pugi::node_pcdata);
     }
     *childElements = children;
     if (!plain) {

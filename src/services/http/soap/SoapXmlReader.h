@@ -28,10 +28,15 @@
 //
 // Names and namespaces are given as UTF-8 bytes that point into the document: valid while the
 // reader lives. Text comes with its references resolved.
+//
+// The document is parsed where it stands: a body handed over alone (moved in, as the connection
+// hands its reply) is not copied, and the parser cuts its names and values out of those bytes. An
+// element's first run of text is its value (pugixml's embedded PCDATA), not a node of its own:
+// the usual leaf holds one node fewer. text() and the walks read both.
 class SoapXmlReader
 {
 public:
-    SoapXmlReader(const QByteArray &data, int maxDepth, int maxElements);
+    SoapXmlReader(QByteArray data, int maxDepth, int maxElements);
     SoapXmlReader(const SoapXmlReader &) = delete;
     SoapXmlReader &operator=(const SoapXmlReader &) = delete;
 
@@ -92,8 +97,9 @@ public:
     // An attribute in namespace `ns` (by its prefix), or null.
     const char *attribute(XmlNode element, std::string_view ns, std::string_view name) const;
 
-    // An element's own text (its text and CDATA children, not its child elements'), with
-    // references resolved; present but empty is "", not null. *childElements counts its children.
+    // An element's own text (its value, then its text and CDATA children, not its child
+    // elements'), with references resolved; present but empty is "", not null. *childElements
+    // counts its children.
     static QString text(XmlNode element, int *childElements = nullptr);
     // Same into a small buffer, for numbers and flags.
     static QStringView shortText(XmlNode element, QVarLengthArray<char16_t, 64> &buffer, int *childElements);
@@ -101,7 +107,7 @@ public:
     static QString decoded(const char *value);
 
 private:
-    void parse(QByteArray data, int maxDepth, int maxElements);
+    void parse(QByteArray &&data, int maxDepth, int maxElements);
     bool check(int maxDepth);
     bool checkElement(XmlNode element);
     bool bind(std::string_view prefix, std::string_view uri);

@@ -12,7 +12,7 @@ using XmlReferences::isXmlChar;
 using XmlReferences::referenceAt;
 using Kind = ServiceFault::Kind;
 
-XmlByteScan::XmlByteScan(const QByteArray &data, int maxElements)
+XmlByteScan::XmlByteScan(QByteArrayView data, int maxElements)
 {
     run(data, maxElements);
 }
@@ -24,7 +24,7 @@ void XmlByteScan::fail(ServiceFault::Kind kind, const QString &message)
     m_failure = message;
 }
 
-bool XmlByteScan::run(const QByteArray &data, int maxElements)
+bool XmlByteScan::run(QByteArrayView data, int maxElements)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(data.constData());
     const auto *end = start + data.size();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include "services/http/ServiceFault.h"
@@ -15,7 +15,7 @@
 class XmlByteScan
 {
 public:
-    XmlByteScan(const QByteArray &data, int maxElements);
+    XmlByteScan(QByteArrayView data, int maxElements);
 
     bool ok() const { return m_ok; }
     // What is wrong, when not ok.
@@ -25,7 +25,7 @@ public:
     bool referencesResolve() const { return m_referencesResolve; }
 
 private:
-    bool run(const QByteArray &data, int maxElements);
+    bool run(QByteArrayView data, int maxElements);
     void fail(ServiceFault::Kind kind, const QString &message);
 
     bool m_ok = true;
