@@ -7,6 +7,8 @@
 #include <QScopedValueRollback>
 #include <QUrl>
 
+#include <utility>
+
 #include "services/http/Sk.h"
 #include "services/offline/DocumentDownload.h"
 #include "services/offline/ServerProbe.h"
@@ -35,7 +37,7 @@ OfflinePages::OfflinePages(QObject *parent)
 {
     m_probeTimer.setSingleShot(true);
     m_probeTimer.setInterval(PROBE_INTERVAL_MS);
-    connect(&m_probeTimer, &QTimer::timeout, this, &OfflinePages::probeNow);
+    connect(&m_probeTimer, &QTimer::timeout, this, [this] { startProbe(true); });
     m_shrinkTimer.setInterval(SHRINK_INTERVAL_MS);
     connect(&m_shrinkTimer, &QTimer::timeout, this, [this] {
         // The store in use now; one closed or replaced since has nothing more to give back here.
@@ -48,15 +50,22 @@ OfflinePages::OfflinePages(QObject *parent)
         pageFetched(tree);
     });
     connect(m_probe, &ServerProbe::answered, this, &OfflinePages::probeAnswered);
-    // A server that stays away is asked less and less often.
-    connect(m_probe, &ServerProbe::failed, this, [this] {
+    connect(m_probe, &ServerProbe::failed, this, &OfflinePages::probeFailed);
+}
+
+void OfflinePages::probeFailed()
+{
+    // A server that stays away is asked less and less often; a question asked besides the
+    // schedule's (the one right after going offline among them) moves nothing.
+    if (std::exchange(m_dueProbe, false))
         m_probeTimer.setInterval(qMin(m_probeTimer.interval() * 2, m_probeBase * 8));
+    if (!m_probeTimer.isActive())
         scheduleProbe();
-    });
 }
 
 void OfflinePages::probeAnswered()
 {
+    m_dueProbe = false;
     if (!m_offline)
         return;
     {
@@ -174,15 +183,25 @@ void OfflinePages::serverAnswered()
 
 void OfflinePages::probeNow()
 {
-    if (!m_offline || m_reportingBack || m_probe->running())
+    startProbe(false);
+}
+
+void OfflinePages::startProbe(bool due)
+{
+    if (!m_offline || m_reportingBack)
         return;
-    m_probeTimer.stop();
+    if (m_probe->running()) {
+        // The schedule's turn came while another question is out: that one is its answer.
+        m_dueProbe = m_dueProbe || due;
+        return;
+    }
+    m_dueProbe = due;
     m_pageProbe = m_probeClient && m_probeNode > 0;
     if (m_pageProbe)
         m_probe->probePage(m_probeClient, m_probeNode);
     else
         m_probe->probe(m_account.server());
-    if (!m_probe->running())
+    if (!m_probe->running() && !m_probeTimer.isActive())
         scheduleProbe();
 }
 

@@ -73,7 +73,9 @@ public:
     void serverUnreachable();
     // A request was answered: back online.
     void serverAnswered();
-    // Asks the server now (a Retry), unless a probe is under way.
+    // Asks the server now (a Retry, a stored page put on the screen), unless a probe is under way.
+    // Such a question is not one of the schedule's: its failure leaves the wait as it is, so that
+    // the failure that sent the app offline and the question that follows it at once count once.
     Q_INVOKABLE void probeNow();
     // With a session, the probes ask client for this page: what the user is waiting for.
     void setProbePage(Sk *client, int nodeId);
@@ -130,6 +132,9 @@ private:
     // The store freed room: its file gives it back in steps from the event loop.
     void scheduleShrink();
     void probeAnswered();
+    void probeFailed();
+    // due: the schedule's probe, whose failure doubles the wait.
+    void startProbe(bool due);
     // The next probe after the wait that is due now.
     void scheduleProbe();
 
@@ -144,6 +149,8 @@ private:
     QPointer<Sk> m_probeClient;
     int m_probeNode = 0;
     bool m_pageProbe = false;
+    // The probe under way is (or stands for) the one the schedule made.
+    bool m_dueProbe = false;
     bool m_reportingBack = false;
     QTimer m_shrinkTimer;
     int m_probeBase = PROBE_INTERVAL_MS;
