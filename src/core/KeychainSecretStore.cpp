@@ -1,5 +1,6 @@
 #include "KeychainSecretStore.h"
 
+#include "SecretServiceSession.h"
 #include "SessionBusGuard.h"
 
 #include <QLoggingCategory>
@@ -44,7 +45,12 @@ KeychainSecretStore::KeychainSecretStore(const QString &service, QObject *parent
     , m_service(service)
 { }
 
-void KeychainSecretStore::start(Op op, const QString &key, const QString &secret)
+void KeychainSecretStore::start(quint64 ticket, Op op, const QString &key, const QString &secret)
+{
+    run(ticket, op, key, secret, false);
+}
+
+void KeychainSecretStore::run(quint64 ticket, Op op, const QString &key, const QString &secret, bool again)
 {
     // Before the job, for a connection made since the last one closed; after it, for the first
     // connection of the run, which the job's library makes.
@@ -69,9 +75,18 @@ void KeychainSecretStore::start(Op op, const QString &key, const QString &secret
     // The outcome is taken while the job emits it: it deletes itself afterwards, and whatever
     // flushes pending deletions (a test's wait, a modal loop) may delete it before a queued call
     // would run. The store may go before the job ends: the connection goes with it.
-    connect(job, &QKeychain::Job::finished, this, [this, op, key](QKeychain::Job *j) {
+    connect(job, &QKeychain::Job::finished, this, [this, ticket, op, key, secret, again](QKeychain::Job *j) {
         SessionBusGuard::keepRunningWhenTheBusGoes();
         const Status status = statusOf(j->error());
+        if (status == Status::OtherError && !again && SecretServiceSession::forget()) {
+            // Most likely a keyring daemon that restarted and knows nothing of the session the
+            // library had opened: once more, over a new one. Every operation here may be repeated.
+            qCInfo(lcKeychain) << verb(int(op)) << key << "failed:" << j->errorString()
+                               << "- trying again with a new session";
+            QMetaObject::invokeMethod(
+                this, [this, ticket, op, key, secret] { run(ticket, op, key, secret, true); }, Qt::QueuedConnection);
+            return;
+        }
         if (status != Status::Ok && status != Status::NotFound)
             qCWarning(lcKeychain) << verb(int(op)) << key << "failed:" << name(status) << j->errorString();
         const QString text = op == Op::Read && status == Status::Ok
@@ -79,7 +94,7 @@ void KeychainSecretStore::start(Op op, const QString &key, const QString &secret
             : QString();
         // Posted, so that an answer never arrives inside the call that asked.
         QMetaObject::invokeMethod(
-            this, [this, key, status, text] { finished(key, status, text); }, Qt::QueuedConnection);
+            this, [this, ticket, status, text] { finished(ticket, status, text); }, Qt::QueuedConnection);
     });
     job->start();
 }

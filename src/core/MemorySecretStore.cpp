@@ -4,14 +4,14 @@
 
 #include <utility>
 
-void MemorySecretStore::start(Op op, const QString &key, const QString &secret)
+void MemorySecretStore::start(quint64 ticket, Op op, const QString &key, const QString &secret)
 {
     ++calls;
     started.append((op == Op::Read           ? QStringLiteral("read ")
                            : op == Op::Write ? QStringLiteral("write ")
                                              : QStringLiteral("remove "))
         + key);
-    const Held held { op, key, secret };
+    const Held held { ticket, op, key, secret };
     if (hold) {
         m_held.append(held);
         return;
@@ -30,23 +30,23 @@ void MemorySecretStore::release()
 void MemorySecretStore::end(const Held &held)
 {
     if (failWith != Status::Ok) {
-        finished(held.key, failWith);
+        finished(held.ticket, failWith);
         return;
     }
     switch (held.op) {
     case Op::Read:
         if (secrets.contains(held.key))
-            finished(held.key, Status::Ok, secrets.value(held.key));
+            finished(held.ticket, Status::Ok, secrets.value(held.key));
         else
-            finished(held.key, Status::NotFound);
+            finished(held.ticket, Status::NotFound);
         break;
     case Op::Write:
         secrets.insert(held.key, held.secret);
-        finished(held.key, Status::Ok);
+        finished(held.ticket, Status::Ok);
         break;
     case Op::Remove:
         secrets.remove(held.key);
-        finished(held.key, Status::Ok);
+        finished(held.ticket, Status::Ok);
         break;
     }
 }

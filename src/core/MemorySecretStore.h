@@ -27,11 +27,12 @@ public:
     QStringList started; // "read KEY", "write KEY", "remove KEY", in the order they started
 
 protected:
-    void start(Op op, const QString &key, const QString &secret) override;
+    void start(quint64 ticket, Op op, const QString &key, const QString &secret) override;
 
 private:
     struct Held
     {
+        quint64 ticket;
         Op op;
         QString key;
         QString secret;

@@ -1,6 +1,11 @@
 #include "SecretStore.h"
 
+#include <QLoggingCategory>
+#include <QTimer>
+
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcSecrets, "skarnel.prefs.secrets", QtInfoMsg)
 
 SecretStore::SecretStore(QObject *parent)
     : QObject(parent)
@@ -10,17 +15,17 @@ SecretStore::~SecretStore() = default;
 
 void SecretStore::read(const QString &key, Done done)
 {
-    enqueue(key, { Op::Read, QString(), std::move(done) });
+    enqueue(key, { 0, Op::Read, QString(), std::move(done) });
 }
 
 void SecretStore::write(const QString &key, const QString &secret, Done done)
 {
-    enqueue(key, { Op::Write, secret, std::move(done) });
+    enqueue(key, { 0, Op::Write, secret, std::move(done) });
 }
 
 void SecretStore::remove(const QString &key, Done done)
 {
-    enqueue(key, { Op::Remove, QString(), std::move(done) });
+    enqueue(key, { 0, Op::Remove, QString(), std::move(done) });
 }
 
 int SecretStore::pending(const QString &key) const
@@ -33,10 +38,39 @@ void SecretStore::enqueue(const QString &key, Job job)
     QList<Job> &queue = m_queues[key];
     queue.append(std::move(job));
     if (queue.size() == 1)
-        start(queue.first().op, key, queue.first().secret);
+        startFirst(key);
 }
 
-void SecretStore::finished(const QString &key, Status status, const QString &secret)
+void SecretStore::startFirst(const QString &key)
+{
+    Job &job = m_queues[key].first();
+    job.ticket = m_nextTicket++;
+    const quint64 ticket = job.ticket;
+    m_running.insert(ticket, key);
+    QTimer::singleShot(m_answerTimeoutMs, this, [this, ticket] {
+        const auto it = m_running.constFind(ticket);
+        if (it == m_running.constEnd())
+            return;
+        const QString key = *it;
+        qCWarning(lcSecrets).noquote() << "The keychain did not answer in" << m_answerTimeoutMs / 1000.0 << "s about"
+                                       << key;
+        m_running.erase(it);
+        end(key, Status::NotAnswering, QString());
+    });
+    start(ticket, job.op, key, job.secret);
+}
+
+void SecretStore::finished(quint64 ticket, Status status, const QString &secret)
+{
+    const auto it = m_running.constFind(ticket);
+    if (it == m_running.constEnd())
+        return;
+    const QString key = *it;
+    m_running.erase(it);
+    end(key, status, secret);
+}
+
+void SecretStore::end(const QString &key, Status status, const QString &secret)
 {
     auto it = m_queues.find(key);
     if (it == m_queues.end() || it->isEmpty())
@@ -48,7 +82,7 @@ void SecretStore::finished(const QString &key, Status status, const QString &sec
     if (it->isEmpty())
         m_queues.erase(it);
     else
-        start(it->first().op, key, it->first().secret);
+        startFirst(key);
     if (job.done)
         job.done(status, status == Status::Ok && job.op == Op::Read ? secret : QString());
 }
@@ -77,6 +111,9 @@ QString SecretStore::describe(Status status)
     case Status::NotImplemented:
         //% "This device's keychain cannot keep the password: type it to log on."
         return qtTrId("KEYCHAIN_NOT_IMPLEMENTED");
+    case Status::NotAnswering:
+        //% "The keychain does not answer, so the password is neither read nor kept: type it to log on."
+        return qtTrId("KEYCHAIN_NOT_ANSWERING");
     case Status::OtherError:
         break;
     }
@@ -101,6 +138,8 @@ const char *SecretStore::name(Status status)
         return "no keychain available";
     case Status::NotImplemented:
         return "not implemented";
+    case Status::NotAnswering:
+        return "no answer in time";
     case Status::OtherError:
         break;
     }

@@ -10,7 +10,9 @@
 // Protected storage for the password. Every operation is asynchronous: it returns at once and its
 // callback runs later from the event loop, never inside the call, so nothing waits on the UI
 // thread. Operations on one key run one after the other in the order they were asked for, so a
-// read never overtakes the write before it. Implementations never fall back to plain storage.
+// read never overtakes the write before it. An operation the keychain does not answer in time
+// (a hung daemon, a prompt nobody sees) ends as NotAnswering, and the next one on its key starts;
+// its answer, should it come later, is dropped. Implementations never fall back to plain storage.
 class SecretStore : public QObject
 {
     Q_OBJECT
@@ -25,14 +27,23 @@ public:
         NoBackend,
         NotImplemented,
         OtherError,
+        // No answer within answerTimeout().
+        NotAnswering,
     };
     Q_ENUM(Status)
 
     // secret is the stored text for a successful read, empty otherwise.
     using Done = std::function<void(Status status, const QString &secret)>;
 
+    // How long an operation may take before it ends as NotAnswering. A keychain that answers at
+    // all does so well within this, an unlock prompt included.
+    static constexpr int DEFAULT_ANSWER_TIMEOUT_MS = 20 * 1000;
+
     explicit SecretStore(QObject *parent = nullptr);
     ~SecretStore() override;
+
+    int answerTimeout() const { return m_answerTimeoutMs; }
+    void setAnswerTimeout(int ms) { m_answerTimeoutMs = ms; }
 
     // An absent secret gives NotFound and an empty string.
     void read(const QString &key, Done done);
@@ -50,18 +61,26 @@ public:
 
 protected:
     enum class Op { Read, Write, Remove };
-    // Starts one operation; the implementation calls finished() for it exactly once, later.
-    virtual void start(Op op, const QString &key, const QString &secret) = 0;
-    void finished(const QString &key, Status status, const QString &secret = QString());
+    // Starts one operation; the implementation calls finished() with its ticket once, later.
+    virtual void start(quint64 ticket, Op op, const QString &key, const QString &secret) = 0;
+    // The answer to the operation of ticket; one that has ended already (it took too long) is
+    // dropped.
+    void finished(quint64 ticket, Status status, const QString &secret = QString());
 
 private:
     struct Job
     {
+        quint64 ticket = 0;
         Op op;
         QString secret;
         Done done;
     };
     void enqueue(const QString &key, Job job);
+    void startFirst(const QString &key);
+    void end(const QString &key, Status status, const QString &secret);
 
     QHash<QString, QList<Job>> m_queues; // the first job of a queue is the one running
+    QHash<quint64, QString> m_running; // the key of each running operation, by ticket
+    quint64 m_nextTicket = 1;
+    int m_answerTimeoutMs = DEFAULT_ANSWER_TIMEOUT_MS;
 };

@@ -127,6 +127,10 @@
         <source>The keychain did not answer as it should, so the password is not kept: type it to log on.</source>
         <translation>Nøgleringen svarede ikke som forventet, så adgangskoden gemmes ikke: skriv den for at logge på.</translation>
     </message>
+    <message id="KEYCHAIN_NOT_ANSWERING">
+        <source>The keychain does not answer, so the password is neither read nor kept: type it to log on.</source>
+        <translation>Nøgleringen svarer ikke, så adgangskoden hverken læses eller gemmes: skriv den for at logge på.</translation>
+    </message>
     <message id="LINK_URL_INVALID">
         <source>A launch link was not used: its server address is not an http:// or https:// address with a host name.</source>
         <translation>Et startlink blev ikke brugt: dets serveradresse er ikke en http://- eller https://-adresse med et værtsnavn.</translation>

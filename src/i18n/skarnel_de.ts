@@ -127,6 +127,10 @@
         <source>The keychain did not answer as it should, so the password is not kept: type it to log on.</source>
         <translation>Der Schlüsselbund hat nicht wie erwartet geantwortet, daher wird das Passwort nicht gespeichert: Geben Sie es zum Anmelden ein.</translation>
     </message>
+    <message id="KEYCHAIN_NOT_ANSWERING">
+        <source>The keychain does not answer, so the password is neither read nor kept: type it to log on.</source>
+        <translation>Der Schlüsselbund antwortet nicht, daher wird das Passwort weder gelesen noch gespeichert: Geben Sie es zum Anmelden ein.</translation>
+    </message>
     <message id="LINK_URL_INVALID">
         <source>A launch link was not used: its server address is not an http:// or https:// address with a host name.</source>
         <translation>Ein Startlink wurde nicht verwendet: Seine Serveradresse ist keine http://- oder https://-Adresse mit einem Hostnamen.</translation>

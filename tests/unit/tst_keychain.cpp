@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/KeychainSecretStore.h"
+#include "support/KeyringDaemon.h"
 #include "support/SecretStoreSync.h"
 
 // Runs against the real Secret Service (gnome-keyring in a private D-Bus session, see tests/with-keyring).
@@ -91,6 +92,68 @@ private slots:
         QCOMPARE(SecretStoreSync::read(store, QStringLiteral("flush")).status, SecretStore::Status::NotFound);
         qApp->removeEventFilter(&deletesFirst);
         QVERIFY(deletesFirst.flushes >= 4);
+    }
+
+    // The keyring restarts under the running program: the session the program had opened with
+    // it is gone ("The session wrapping the secret does not exist"), and every later save failed
+    // until the program restarted. A new session is opened with the new daemon.
+    void aRestartedKeyringIsTalkedToAnew()
+    {
+        KeychainSecretStore store(QStringLiteral("SkarnelTest"));
+        QCOMPARE(SecretStoreSync::write(store, QStringLiteral("restart"), QStringLiteral("before")),
+            SecretStore::Status::Ok);
+        QVERIFY(KeyringDaemon::restart());
+        QCOMPARE(
+            SecretStoreSync::write(store, QStringLiteral("restart"), QStringLiteral("after")), SecretStore::Status::Ok);
+        const auto read = SecretStoreSync::read(store, QStringLiteral("restart"));
+        QCOMPARE(read.status, SecretStore::Status::Ok);
+        QCOMPARE(read.secret, QStringLiteral("after"));
+        QCOMPARE(lookup(QStringLiteral("SkarnelTest"), QStringLiteral("restart")), QStringLiteral("after"));
+        // And once more, should it restart again.
+        QVERIFY(KeyringDaemon::restart());
+        QCOMPARE(SecretStoreSync::remove(store, QStringLiteral("restart")), SecretStore::Status::Ok);
+        QCOMPARE(SecretStoreSync::read(store, QStringLiteral("restart")).status, SecretStore::Status::NotFound);
+    }
+
+    // A keyring that never answers (here: stopped) holds nothing up for good: each operation ends
+    // as not answering after its bound, the next one on the key gets its turn, and once the keyring
+    // answers again its late answers change nothing of what the store said.
+    void aKeyringThatDoesNotAnswerIsGivenUpOn()
+    {
+        KeychainSecretStore store(QStringLiteral("SkarnelTest"));
+        QCOMPARE(
+            SecretStoreSync::write(store, QStringLiteral("hung"), QStringLiteral("kept")), SecretStore::Status::Ok);
+        store.setAnswerTimeout(1500);
+        QVERIFY(KeyringDaemon::pause(true));
+        auto goOn = qScopeGuard([] { KeyringDaemon::pause(false); });
+        QStringList events;
+        const auto note = [&](const QString &what) {
+            return [&, what](SecretStore::Status status, const QString &secret) {
+                events << QStringLiteral("%1 %2 %3").arg(what, SecretStore::name(status), secret);
+            };
+        };
+        QElapsedTimer t;
+        t.start();
+        store.read(QStringLiteral("hung"), note(QStringLiteral("read")));
+        store.write(QStringLiteral("hung"), QStringLiteral("new"), note(QStringLiteral("write")));
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 10000);
+        QCOMPARE(events, QStringList({ "read no answer in time ", "write no answer in time " }));
+        QVERIFY2(t.elapsed() >= 2 * 1500 - 100, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(store.pending(QStringLiteral("hung")), 0);
+        QCOMPARE(SecretStore::describe(SecretStore::Status::NotAnswering),
+            QStringLiteral("KEYCHAIN_NOT_ANSWERING")); // no translation loaded here
+
+        goOn.dismiss();
+        QVERIFY(KeyringDaemon::pause(false));
+        store.setAnswerTimeout(SecretStore::DEFAULT_ANSWER_TIMEOUT_MS);
+        // The late answers of the two (the write did reach the keyring) end nothing of what
+        // follows: this read is answered by its own job.
+        const auto read = SecretStoreSync::read(store, QStringLiteral("hung"));
+        QCOMPARE(read.status, SecretStore::Status::Ok);
+        QCOMPARE(read.secret, QStringLiteral("new"));
+        QTest::qWait(200);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(SecretStoreSync::remove(store, QStringLiteral("hung")), SecretStore::Status::Ok);
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "../../unit/support/KeyringDaemon.h"
 #include "../../unit/support/SecretStoreSync.h"
 #include "Preferences.h"
 #include "core/KeychainSecretStore.h"
@@ -158,6 +159,21 @@ bool TestPrefs::lockKeyring()
             QStringLiteral("org.freedesktop.Secret.Service.Lock"),
             QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login") });
     return lock.waitForFinished(10000) && lock.exitStatus() == QProcess::NormalExit && lock.exitCode() == 0;
+}
+
+bool TestPrefs::pauseKeyring(bool stopped)
+{
+    return KeyringDaemon::pause(stopped);
+}
+
+bool TestPrefs::restartKeyring()
+{
+    return KeyringDaemon::restart();
+}
+
+void TestPrefs::setSecretAnswerTimeout(int ms)
+{
+    Preferences::instance()->secretStore()->setAnswerTimeout(ms);
 }
 
 int TestPrefs::secretOperations() const

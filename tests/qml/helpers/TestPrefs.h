@@ -52,6 +52,12 @@ public:
     // For the "keychain" kind: locks the Secret Service's login collection, as a user's session
     // lock does; reads then need an unlock prompt, which a headless session cannot show.
     Q_INVOKABLE bool lockKeyring();
+    // The keyring daemon stopped (it answers nothing until it goes on) or going on again.
+    Q_INVOKABLE bool pauseKeyring(bool stopped);
+    // The keyring daemon ends and a new one takes its place, on the same keyring.
+    Q_INVOKABLE bool restartKeyring();
+    // How long the preferences' protected storage waits for an answer (SecretStore::answerTimeout).
+    Q_INVOKABLE void setSecretAnswerTimeout(int ms);
 
 private:
     SecretStore *secrets() const;
