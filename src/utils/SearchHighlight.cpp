@@ -146,6 +146,11 @@ SearchHighlight::Snippet SearchHighlight::snippet(const QString &text, const QSt
     return s;
 }
 
+bool SearchHighlight::matches(const QString &text, const QString &query)
+{
+    return !find(text, query).isEmpty();
+}
+
 QString SearchHighlight::highlighted(const QString &text, const QString &query)
 {
     return markup(text, find(text, query));

@@ -50,6 +50,8 @@ public:
     // ellipsis where it was cut; without a match, the start of the text.
     static Snippet snippet(const QString &text, const QString &query, int maxChars = SNIPPET_CHARS);
 
+    // Whether find() marks anything.
+    Q_INVOKABLE static bool matches(const QString &text, const QString &query);
     Q_INVOKABLE static QString highlighted(const QString &text, const QString &query);
     Q_INVOKABLE static QString snippetText(const QString &text, const QString &query);
     Q_INVOKABLE static QString snippetMarkup(const QString &text, const QString &query);

@@ -5,14 +5,23 @@ import QtQuick.Layouts
 import Skarnel
 
 // One search hit or favourite: its label with its place in the tree below it. A tap shows the page
-// that holds it, with the hit's column brought into view.
+// that holds it, with the hit's column brought into view. A hit shows why it matched: the searched
+// text marked in its label and, where its info text holds it, a short piece of that text around it;
+// screen readers get the same texts unmarked.
 ItemDelegate {
     id: row
     required property var modelData
     required property int index
+    // The text the hits were found for, as the list of hits says (its hitsText); empty for a
+    // favourite.
+    readonly property var hitList: ListView.view
+    property string query: hitList && hitList.hitsText !== undefined ? hitList.hitsText : ""
 
     readonly property string labelText: modelData ? SearchElementText.label(modelData.label) : ""
     readonly property string pathText: modelData ? SearchElementText.path(modelData.path) : ""
+    readonly property string infoText: query !== "" && modelData && modelData.info ? SearchElementText.label(modelData.info) : ""
+    readonly property bool infoMatches: infoText !== "" && SearchHighlight.matches(infoText, query)
+    readonly property string snippetText: infoMatches ? SearchHighlight.snippetText(infoText, query) : ""
 
     width: ListView.view ? ListView.view.width : implicitWidth
     padding: 0
@@ -21,7 +30,7 @@ ItemDelegate {
     topPadding: Units.dp(18)
     bottomPadding: Units.dp(18)
     Accessible.name: labelText
-    Accessible.description: pathText
+    Accessible.description: snippetText !== "" ? snippetText + "\n" + pathText : pathText
     Accessible.onPressAction: clicked()
     // The row the keyboard is on, while its list has the focus.
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view && ListView.view.activeFocus
@@ -31,12 +40,25 @@ ItemDelegate {
         Label {
             objectName: "labelText"
             Layout.fillWidth: true
-            text: row.labelText
-            textFormat: Text.PlainText
+            // Marked up from plain text only: whatever the server's label holds stays text.
+            text: row.query !== "" ? SearchHighlight.highlighted(row.labelText, row.query) : row.labelText
+            textFormat: row.query !== "" ? Text.StyledText : Text.PlainText
             font.pixelSize: Units.dp(26) * Units.textScale
             color: Theme.text
             wrapMode: Text.Wrap
             maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: "snippetText"
+            Layout.fillWidth: true
+            visible: row.snippetText !== ""
+            text: row.infoMatches ? SearchHighlight.snippetMarkup(row.infoText, row.query) : ""
+            textFormat: Text.StyledText
+            font.pixelSize: Units.dp(20) * Units.textScale
+            color: Theme.text
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
             elide: Text.ElideRight
         }
         Label {

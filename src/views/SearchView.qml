@@ -352,6 +352,8 @@ Page {
             keyNavigationEnabled: true
             Keys.onReturnPressed: if (currentItem) currentItem.clicked()
             Keys.onEnterPressed: if (currentItem) currentItem.clicked()
+            // What each hit marks.
+            property string hitsText: view.searchedText
             delegate: SearchElementItemRenderer {}
             ScrollIndicator.vertical: ScrollIndicator {}
 

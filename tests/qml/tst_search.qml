@@ -168,11 +168,51 @@ TestCase {
         const first = view.results.itemAtIndex(0)
         verify(first)
         compare(first.width, view.results.width)
-        compare(findChild(first, "labelText").text, "Choose a supplier")
+        compare(first.labelText, "Choose a supplier")
         compare(findChild(first, "pathText").text, "Process map \u203A Purchasing")
         const second = view.results.itemAtIndex(1)
         compare(findChild(second, "pathText").text, "Process map \u203A Quality & audits")
         verify(second.y >= first.y + first.height, "rows do not overlap")
+    }
+
+    // Each hit shows why it matched: the text marked in its label, and a piece of its info text
+    // around it where that holds it; a screen reader gets both unmarked.
+    function test_3b_hitsShowWhyTheyMatched() {
+        ensureLoggedOn()
+        tapSearch("supplier")
+        let row = view.results.itemAtIndex(0)
+        const label = findChild(row, "labelText")
+        compare(label.text, "Choose a <b>supplier</b>")
+        compare(label.textFormat, Text.StyledText)
+        compare(row.Accessible.name, "Choose a supplier")
+        verify(!findChild(row, "snippetText").visible)
+        compare(row.Accessible.description, "Process map \u203A Purchasing")
+
+        pickOption(view.fileRadioButton)
+        tapSearch("SUPPLIER")
+        const rows = []
+        for (let i = 0; i < view.results.count; ++i) {
+            view.results.positionViewAtIndex(i, ListView.Contain)
+            tryVerify(() => view.results.itemAtIndex(i) !== null)
+            rows.push(view.results.itemAtIndex(i))
+        }
+        row = rows.find(r => r.labelText === "Purchasing")
+        verify(row, "the info hit Purchasing is listed")
+        compare(findChild(row, "labelText").text, "Purchasing")
+        const snippet = findChild(row, "snippetText")
+        verify(snippet.visible)
+        compare(snippet.text, "Buying from <b>supplier</b>s.")
+        compare(row.Accessible.description, "Buying from suppliers.\nProcess map")
+        // A label's own characters stay text, marked or not.
+        tapSearch("audit")
+        row = view.results.itemAtIndex(0)
+        verify(labels().includes("Quality & audits"))
+        for (let i = 0; i < view.results.count; ++i) {
+            if (view.results.itemAtIndex(i).labelText === "Quality & audits")
+                compare(findChild(view.results.itemAtIndex(i), "labelText").text, "Quality &amp; <b>audit</b>s")
+        }
+        pickOption(view.textRadioButton)
+        compare(view.selectedSearchType, "text")
     }
 
     function test_4_enterInTheFieldSearches() {
