@@ -41,7 +41,7 @@ ItemDelegate {
             objectName: "labelText"
             Layout.fillWidth: true
             // Marked up from plain text only: whatever the server's label holds stays text.
-            text: row.query !== "" ? SearchHighlight.highlighted(row.labelText, row.query) : row.labelText
+            text: row.query !== "" ? SearchHighlight.highlighted(row.labelText, row.query) : row.labelText // own text: escaped, only <b> added
             textFormat: row.query !== "" ? Text.StyledText : Text.PlainText
             font.pixelSize: Units.dp(26) * Units.textScale
             color: Theme.text
@@ -53,7 +53,7 @@ ItemDelegate {
             objectName: "snippetText"
             Layout.fillWidth: true
             visible: row.snippetText !== ""
-            text: row.infoMatches ? SearchHighlight.snippetMarkup(row.infoText, row.query) : ""
+            text: row.infoMatches ? SearchHighlight.snippetMarkup(row.infoText, row.query) : "" // own text: escaped, only <b> added
             textFormat: Text.StyledText
             font.pixelSize: Units.dp(20) * Units.textScale
             color: Theme.text
