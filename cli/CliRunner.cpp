@@ -187,20 +187,22 @@ bool CliRunner::print(const QVariant &value)
 {
     bool tooLarge = false;
     const bool pretty = m_format == Format::Pretty || (m_format == Format::Auto && isatty(fileno(stdout)));
-    QByteArray json = RecordJson::write(value, pretty ? 2 : 0, &tooLarge);
+    const QList<QByteArray> json = RecordJson::writePieces(value, pretty ? 2 : 0, &tooLarge);
     if (tooLarge) {
         m_err << "skarnel-cli: the reply is too large to print: over 64 MB of JSON, or over 400,000 records "
                  "with those it shares written out wherever they stand"
               << Qt::endl;
         return false;
     }
-    json += '\n';
-    // Bytes as they are: no round trip through UTF-16 on the way out.
+    // Bytes as they are: no round trip through UTF-16 on the way out, and no copy to join the pieces.
     m_out.flush();
-    if (QIODevice *device = m_out.device())
-        device->write(json);
-    else
-        m_out << QString::fromUtf8(json);
+    for (const QByteArray &piece : json) {
+        if (QIODevice *device = m_out.device())
+            device->write(piece);
+        else
+            m_out << QString::fromUtf8(piece);
+    }
+    m_out << '\n';
     m_out.flush();
     return true;
 }

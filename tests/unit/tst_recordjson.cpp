@@ -151,6 +151,31 @@ private slots:
         alarm(0);
     }
 
+    // Beyond 50,000 records the writer notes what it writes: a large tree is written whole, and
+    // one shared record in it has the output weighed and written, as it is within the budget. The
+    // pieces follow each other as write() joins them.
+    void largeOutputInPieces()
+    {
+        auto top = page(QStringLiteral("top"));
+        auto items = PlainArray::create();
+        for (int i = 0; i < 60000; ++i)
+            items->append(QVariant::fromValue(RecordRef(page(QStringLiteral("page %1").arg(i)))));
+        top->setP(items);
+        const QVariant tree = QVariant::fromValue(RecordRef(top));
+        for (const bool shared : { false, true }) {
+            if (shared)
+                items->append(items->first());
+            bool tooLarge = true;
+            const QList<QByteArray> pieces = RecordJson::writePieces(tree, 0, &tooLarge);
+            QVERIFY(!tooLarge);
+            QVERIFY(pieces.size() > 1);
+            const QByteArray whole = RecordJson::write(tree, 0);
+            QCOMPARE(pieces.join(), whole);
+            QCOMPARE(whole.count("\"lbl\":\"page 0\""), shared ? 2 : 1);
+            QVERIFY(whole.endsWith(R"("id":0,"main":false})"));
+        }
+    }
+
     // Records that hold themselves (made through the setters; the decoder refuses them) would be
     // written without end, and the writer's recursion with them.
     void recordsThatHoldThemselvesAreNotWritten()

@@ -7,8 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,9 +26,11 @@ constexpr qsizetype MAX_OUTPUT = 64 * 1024 * 1024;
 // Twice the records a reply may bring (SoapReplyDecoder::MAX_RECORDS): room for the element
 // styles and other records that many records of a page share.
 constexpr qint64 MAX_WRITTEN_RECORDS = 400000;
-// Output that comes to this many records is weighed first (WrittenRecords), once: beyond what a
-// usual page writes (the 300-column page: 19,000), so that only large output pays for the
-// weighing, and soon enough that shared records are refused before much is written.
+// Output that comes to this many records notes the records it writes, and the first one it writes
+// a second time (records are shared) has the output weighed (WrittenRecords), once: beyond what a
+// usual page writes (the 300-column page: 19,000), and soon enough that shared records are
+// refused before much is written. A tree, however large, is never weighed: the weighing cost as
+// much as a quarter of writing a page of 75,000 records.
 constexpr qint64 WEIGH_AFTER_RECORDS = 50000;
 // Records and lists inside each other: a reply nests 128 levels at most, so only records that
 // hold themselves come this deep.
@@ -162,6 +164,70 @@ bool isAbsent(const QVariant &v, int type)
     return type == QMetaType::UnknownType;
 }
 
+// What WrittenRecords knows of each record it met: open (its children being counted) or its count;
+// and the records the writer wrote.
+// One flat table, probed in place: a node-based map took an allocation per record and cost large
+// output a fifth of its time.
+class RecordCounts
+{
+public:
+    static constexpr qint64 OPEN = -1;
+
+    // The entry of r, made (with `made` set) when r is new.
+    qint64 &at(const Record *r, bool *made)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        size_t i = slot(r);
+        while (m_slots[i].record && m_slots[i].record != r)
+            i = (i + 1) & (m_slots.size() - 1);
+        *made = !m_slots[i].record;
+        if (*made) {
+            m_slots[i] = { r, OPEN };
+            ++m_used;
+        }
+        return m_slots[i].count;
+    }
+    // r's count, OPEN, or nothing when r was never met.
+    std::optional<qint64> find(const Record *r) const
+    {
+        if (m_slots.empty())
+            return std::nullopt;
+        for (size_t i = slot(r); m_slots[i].record; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].record == r)
+                return m_slots[i].count;
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Slot
+    {
+        const Record *record = nullptr;
+        qint64 count = 0;
+    };
+    size_t slot(const Record *r) const
+    {
+        // Records are aligned heap blocks: the low bits say nothing, the multiplication spreads the rest.
+        return size_t((quintptr(r) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (m_slots.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(1024, m_slots.size() * 2)));
+        for (const Slot &s : old) {
+            if (!s.record)
+                continue;
+            size_t i = slot(s.record);
+            while (m_slots[i].record)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most half full
+    size_t m_used = 0;
+};
+
 // How many records the output would hold. A record is written out wherever it is reached, so
 // the records that a reply's references share can make a small reply a huge tree of paths (a
 // diamond of 40 levels: 41 records, 2^40 paths) or, holding themselves, an endless one. Counted
@@ -203,37 +269,40 @@ private:
 
     qint64 count(const Record *root)
     {
-        if (const auto done = m_done.find(root); done != m_done.end())
-            return done->second;
+        if (const std::optional<qint64> done = m_counts.find(root))
+            return *done == RecordCounts::OPEN ? -1 : *done;
         std::vector<Frame> stack;
         enter(root, stack);
         while (!stack.empty()) {
             Frame &top = stack.back();
             if (top.next < top.end) {
                 const Record *child = m_children[top.next++];
-                if (const auto done = m_done.find(child); done != m_done.end()) {
-                    top.sum = capped(top.sum + done->second);
-                } else if (m_open.count(child)) {
-                    return -1;
-                } else {
+                bool made = false;
+                const qint64 known = m_counts.at(child, &made);
+                if (made)
                     enter(child, stack); // `top` is not used after this
-                }
+                else if (known == RecordCounts::OPEN)
+                    return -1;
+                else
+                    top.sum = capped(top.sum + known);
                 continue;
             }
             const Frame finished = top;
             stack.pop_back();
             m_children.resize(finished.begin);
-            m_open.erase(finished.record);
-            m_done.emplace(finished.record, finished.sum);
+            bool made = false;
+            m_counts.at(finished.record, &made) = finished.sum;
             if (!stack.empty())
                 stack.back().sum = capped(stack.back().sum + finished.sum);
         }
-        return m_done.at(root);
+        return *m_counts.find(root);
     }
 
+    // r is in the table as open.
     void enter(const Record *r, std::vector<Frame> &stack)
     {
-        m_open.insert(r);
+        bool made = false;
+        m_counts.at(r, &made);
         const size_t begin = m_children.size();
         r->visitFields(*this);
         stack.push_back(Frame { r, begin, begin, m_children.size(), 1 });
@@ -287,20 +356,25 @@ private:
     static constexpr int MAX_LIST_NESTING = 256;
     const qint64 m_limit;
     std::vector<const Record *> m_children; // the children of every record on the stack, in turn
-    std::unordered_map<const Record *, qint64> m_done;
-    std::unordered_set<const Record *> m_open;
+    RecordCounts m_counts;
     bool m_cycle = false;
 };
 
-// JSON text as bytes, straight into one buffer: commas, line breaks and indentation as values
-// come. Indented output has one member or element per line, "key": value, and [] / {} when empty.
+// JSON text as bytes, straight into pieces of a fixed size: commas, line breaks and indentation
+// as values come. Indented output has one member or element per line, "key": value, and [] / {}
+// when empty. A piece that is full stays as it is and the next one is started: one growing buffer
+// was copied at every doubling and touched twice the memory it finally held, which made large
+// output slower per byte than small.
 class JsonOut
 {
 public:
+    static constexpr qsizetype FIRST_PIECE_BYTES = 64 * 1024;
+    static constexpr qsizetype PIECE_BYTES = 1024 * 1024;
+
     explicit JsonOut(int indent)
         : m_indent(indent)
     {
-        m_buffer.resize(1 << 16);
+        startPiece(FIRST_PIECE_BYTES);
     }
 
     void beginObject()
@@ -340,37 +414,55 @@ public:
     {
         prefix();
         char *o = room(24);
-        m_size = std::to_chars(o, o + 24, n).ptr - m_buffer.data();
+        m_at = std::to_chars(o, o + 24, n).ptr;
     }
     void string(QStringView s)
     {
         prefix();
-        m_size = jsonString(s, room(size_t(s.size()) * 6 + 2)) - m_buffer.data();
+        m_at = jsonString(s, room(size_t(s.size()) * 6 + 2));
     }
-    qsizetype size() const { return m_size; }
-    QByteArray take()
+    // Bytes written so far.
+    qsizetype size() const { return m_before + (m_at - m_pieces.back().constData()); }
+    QList<QByteArray> take()
     {
-        m_buffer.truncate(m_size);
-        return std::move(m_buffer);
+        closePiece();
+        return std::move(m_pieces);
     }
 
 private:
-    // The buffer's bytes beyond m_size are room, never initialised.
+    // The current piece's bytes from m_at to m_end are room, never initialised.
     char *room(size_t n)
     {
-        if (m_size + qsizetype(n) > m_buffer.size())
-            m_buffer.resize(std::max(m_buffer.size() * 2, m_size + qsizetype(n)));
-        return m_buffer.data() + m_size;
+        if (size_t(m_end - m_at) < n) {
+            closePiece();
+            startPiece(std::max(PIECE_BYTES, qsizetype(n)));
+        }
+        return m_at;
+    }
+    void startPiece(qsizetype bytes)
+    {
+        m_pieces.append(QByteArray(bytes, Qt::Uninitialized));
+        m_at = m_pieces.back().data();
+        m_end = m_at + bytes;
+    }
+    // The current piece cut to what it holds.
+    void closePiece()
+    {
+        QByteArray &piece = m_pieces.back();
+        const qsizetype used = m_at - piece.constData();
+        m_before += used;
+        piece.truncate(used);
+        m_at = m_end = piece.data() + used;
     }
     void put(char c)
     {
         *room(1) = c;
-        ++m_size;
+        ++m_at;
     }
     void put(QByteArrayView text)
     {
         std::memcpy(room(size_t(text.size())), text.data(), size_t(text.size()));
-        m_size += text.size();
+        m_at += text.size();
     }
     void prefix()
     {
@@ -393,11 +485,13 @@ private:
         char *o = room(n + 1);
         *o = '\n';
         std::memset(o + 1, ' ', n);
-        m_size += qsizetype(n) + 1;
+        m_at += n + 1;
     }
 
-    QByteArray m_buffer;
-    qsizetype m_size = 0;
+    QList<QByteArray> m_pieces; // the last one is being written
+    qsizetype m_before = 0; // bytes in the pieces before the last
+    char *m_at = nullptr;
+    char *m_end = nullptr;
     std::vector<bool> m_empty; // per open object or array: nothing written in it yet
     int m_indent;
     bool m_afterKey = false;
@@ -449,7 +543,7 @@ public:
     bool tooLarge() const { return m_tooLarge; }
     // The value being written, for the weighing.
     void setRoot(const QVariant *root) { m_root = root; }
-    QByteArray take() { return m_out.take(); }
+    QList<QByteArray> take() { return m_out.take(); }
 
 private:
     // What a record type's objects look like, worked out once per type: the keys as JSON, and
@@ -466,10 +560,15 @@ private:
         // A record is written wherever it stands: records that a reply's references share can
         // make a small reply a huge tree of paths (a diamond of 40 levels: 41 records, 2^40
         // paths), and records that hold themselves an endless one. The budgets end both: the
-        // weighing after WEIGH_AFTER_RECORDS, the depth at once.
-        if (++m_records == WEIGH_AFTER_RECORDS && m_root) {
-            const qint64 all = WrittenRecords(MAX_WRITTEN_RECORDS).of(*m_root);
-            m_tooLarge = all < 0 || all > MAX_WRITTEN_RECORDS;
+        // weighing at the first record written twice after WEIGH_AFTER_RECORDS, the depth at once.
+        if (++m_records >= WEIGH_AFTER_RECORDS && m_root && !m_weighed) {
+            bool made = false;
+            m_written.at(r, &made);
+            if (!made) {
+                m_weighed = true;
+                const qint64 all = WrittenRecords(MAX_WRITTEN_RECORDS).of(*m_root);
+                m_tooLarge = all < 0 || all > MAX_WRITTEN_RECORDS;
+            }
         }
         if (m_tooLarge || m_out.size() > MAX_OUTPUT || m_records > MAX_WRITTEN_RECORDS || m_depth >= MAX_NESTING) {
             m_tooLarge = true;
@@ -585,6 +684,8 @@ private:
     qint64 m_records = 0;
     int m_depth = 0;
     const QVariant *m_root = nullptr;
+    RecordCounts m_written; // from WEIGH_AFTER_RECORDS on, until the weighing
+    bool m_weighed = false;
 
     struct Nested
     {
@@ -598,14 +699,31 @@ private:
 
 } // namespace
 
-QByteArray RecordJson::write(const QVariant &value, int indent, bool *tooLarge)
+QList<QByteArray> RecordJson::writePieces(const QVariant &value, int indent, bool *tooLarge)
 {
     Writer w(indent);
     w.setRoot(&value);
     w.value(value);
     if (tooLarge)
         *tooLarge = w.tooLarge();
-    return w.tooLarge() ? QByteArray() : w.take();
+    return w.tooLarge() ? QList<QByteArray>() : w.take();
+}
+
+QByteArray RecordJson::write(const QVariant &value, int indent, bool *tooLarge)
+{
+    QList<QByteArray> pieces = writePieces(value, indent, tooLarge);
+    if (pieces.size() <= 1)
+        return pieces.isEmpty() ? QByteArray() : std::move(pieces.first());
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    QByteArray whole;
+    whole.reserve(size);
+    for (QByteArray &piece : pieces) {
+        whole.append(piece);
+        piece = QByteArray();
+    }
+    return whole;
 }
 
 QByteArray RecordJson::escapeControls(QByteArray json)

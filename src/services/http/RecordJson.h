@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QVariant>
 
 // Decoded values as JSON text: records as objects with their fields under the service's names in
@@ -15,6 +16,9 @@ public:
     // it stands; output that reaches 50,000 is weighed first, in time linear in the distinct
     // records) and of records that hold themselves (more than 256 levels deep).
     static QByteArray write(const QVariant &value, int indent = 2, bool *tooLarge = nullptr);
+    // The same text in pieces (of a MiB or so) that follow each other: for a writer that puts
+    // them out one by one, with no copy to join them. Empty when *tooLarge.
+    static QList<QByteArray> writePieces(const QVariant &value, int indent = 2, bool *tooLarge = nullptr);
 
     // JSON text from elsewhere (QJsonDocument) with DEL and the C1 controls written as \u escapes,
     // as write() writes them: a terminal takes U+009B as it takes ESC [. In JSON text these
