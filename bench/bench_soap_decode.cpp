@@ -2,15 +2,28 @@
 // parser under the reader (the ceiling for any decoder built on it) and the reader's own checks.
 // The reply is a generated page (PHP SoapServer style), or the file named by SKARNEL_BENCH_REPLY.
 // "MB/s" is 10^6 bytes per second (Google Benchmark's bytes_per_second is 2^20).
+//
+// Like with like: every benchmark here hands the parser a buffer of its own, made outside the
+// timing (the connection hands over the reply it received), and runs in a process whose heap keeps
+// its pages (main() tells glibc so), so that none of them pays for fresh pages from the kernel
+// after its first round; the counter "faults" says how many each round took. What a decode costs
+// as the first one in a process (the CLI's, or the app's on a page of a size not seen before) is
+// BM_DecodeOneShot: fresh processes of this program that decode once.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
 
 #include <pugixml.hpp>
 
 #include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
 
 #include "GeneratedReply.h"
 #include "services/http/RecordJson.h"
@@ -47,53 +60,159 @@ void rate(benchmark::State &state, qsizetype bytes)
         = benchmark::Counter(double(state.iterations()) * double(bytes) / 1e6, benchmark::Counter::kIsRate);
 }
 
-// pugixml alone, with the reader's flags, on a copy (it parses in place).
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults per round of the timed part (pages the kernel handed out while it ran).
+class FaultCount
+{
+public:
+    void start() { m_start = minorFaults(); }
+    void stop() { m_total += minorFaults() - m_start; }
+    void report(benchmark::State &state) const
+    {
+        state.counters["faults"] = double(m_total) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    }
+
+private:
+    long m_start = 0;
+    long m_total = 0;
+};
+
+// The reply in a buffer of its own, as the connection hands it over: made outside the timing.
+QByteArray handedOver(benchmark::State &state, FaultCount &faults)
+{
+    faults.stop();
+    state.PauseTiming();
+    QByteArray copy(reply().constData(), reply().size());
+    state.ResumeTiming();
+    faults.start();
+    return copy;
+}
+
+constexpr unsigned READER_FLAGS = pugi::parse_cdata | pugi::parse_doctype | pugi::parse_eol
+    | pugi::parse_wconv_attribute | pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_embed_pcdata;
+
+// pugixml alone, with the reader's flags, in place on the buffer handed over.
 void BM_RawParse(benchmark::State &state)
 {
-    const QByteArray &body = reply();
+    FaultCount faults;
+    faults.start();
     for (auto _ : state) {
-        QByteArray copy(body.constData(), body.size());
+        QByteArray body = handedOver(state, faults);
         pugi::xml_document doc;
-        const auto result = doc.load_buffer_inplace(copy.data(), size_t(copy.size()),
-            pugi::parse_cdata | pugi::parse_doctype | pugi::parse_eol | pugi::parse_wconv_attribute
-                | pugi::parse_ws_pcdata_single | pugi::parse_fragment,
-            pugi::encoding_utf8);
+        const auto result
+            = doc.load_buffer_inplace(body.data(), size_t(body.size()), READER_FLAGS, pugi::encoding_utf8);
         if (!result)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc.first_child());
     }
+    faults.stop();
+    faults.report(state);
     rate(state, reply().size());
 }
 
 // The reader: the byte scan, the parse and the checks of the tree.
 void BM_ReadAndCheck(benchmark::State &state)
 {
-    const QByteArray &body = reply();
+    FaultCount faults;
+    faults.start();
     for (auto _ : state) {
-        SoapXmlReader r(body, 128, SoapReplyDecoder::MAX_ELEMENTS);
+        SoapXmlReader r(handedOver(state, faults), 128, SoapReplyDecoder::MAX_ELEMENTS);
         if (r.hasError())
             state.SkipWithError(qPrintable(r.error().message()));
         benchmark::DoNotOptimize(r.root());
     }
+    faults.stop();
+    faults.report(state);
     rate(state, reply().size());
 }
 
+// The decode, its tree freed as it ends, as the app's; freeing the records is not decoding.
 void BM_DecodeTree(benchmark::State &state)
 {
-    const QByteArray &body = reply();
     const auto type = SoapReplyDecoder::ResultType::of(_Super_Sk::operation(u"getTree"));
+    FaultCount faults;
+    faults.start();
     for (auto _ : state) {
         ServiceFault fault;
-        QVariant tree = SoapReplyDecoder::decode(body, type, &fault);
+        QVariant tree = SoapReplyDecoder::decode(handedOver(state, faults), type, &fault);
         if (fault.isFault() || !tree.value<RecordRef>())
             state.SkipWithError(qPrintable(fault.message()));
         benchmark::DoNotOptimize(tree);
+        faults.stop();
         state.PauseTiming();
-        tree = QVariant(); // freeing the records is not decoding
+        tree = QVariant();
         Elementstyle::resetCache();
         state.ResumeTiming();
+        faults.start();
     }
+    faults.stop();
+    faults.report(state);
     rate(state, reply().size());
+}
+
+// The reply as a file, for the one-shot processes.
+QString replyFile()
+{
+    static QTemporaryFile file;
+    if (!file.isOpen()) {
+        if (!file.open() || file.write(reply()) != reply().size() || !file.flush())
+            qFatal("cannot write the reply to a temporary file");
+    }
+    return file.fileName();
+}
+
+// The decode as the first one of a process: this program started anew with --one-shot FILE, which
+// reads the reply into one buffer (as the connection receives it) and decodes it once. The time
+// is the child's, of the decode alone; "faults" its page faults during it.
+void BM_DecodeOneShot(benchmark::State &state)
+{
+    const QString file = replyFile();
+    double faults = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--one-shot"), file });
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the one-shot decode failed");
+            break;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2) {
+            state.SkipWithError("the one-shot decode gave no figures");
+            break;
+        }
+        state.SetIterationTime(figures.at(0).toDouble() / 1e3);
+        faults += figures.at(1).toDouble();
+    }
+    state.counters["faults"] = faults / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    rate(state, reply().size());
+}
+
+int oneShot(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
+    QByteArray body(f.size(), Qt::Uninitialized);
+    if (f.read(body.data(), body.size()) != body.size())
+        return 1;
+    const auto type = SoapReplyDecoder::ResultType::of(_Super_Sk::operation(u"getTree"));
+    ServiceFault fault;
+    const long before = minorFaults();
+    QElapsedTimer clock;
+    clock.start();
+    const QVariant tree = SoapReplyDecoder::decode(std::move(body), type, &fault);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const long faults = minorFaults() - before;
+    if (fault.isFault() || !tree.value<RecordRef>())
+        return 2;
+    std::printf("%.3f %ld\n", ms, faults);
+    return 0;
 }
 
 size_t heapInUse()
@@ -228,16 +347,45 @@ void BM_MakeRecords(benchmark::State &state)
 // The JSON writer on the decoded page; the rate is of the JSON it writes.
 void BM_WriteJson(benchmark::State &state)
 {
+    FaultCount faults;
     ServiceFault fault;
     const QVariant tree
         = SoapReplyDecoder::decode(reply(), SoapReplyDecoder::ResultType::of(_Super_Sk::operation(u"getTree")), &fault);
     const bool pretty = state.range(0) != 0;
     qsizetype bytes = 0;
+    faults.start();
     for (auto _ : state) {
         const QByteArray json = RecordJson::write(tree, pretty ? 2 : 0);
         bytes = json.size();
         benchmark::DoNotOptimize(json.constData());
     }
+    faults.stop();
+    faults.report(state);
+    rate(state, bytes);
+}
+
+// The JSON writer from a small page up to the reply cap (32 MiB): generated pages of COLUMNS columns
+// of 20 bullet lines (75: 1.4 MB of reply; 1200: 16 times that; 1600: 30.7 MB), in the pieces the
+// CLI writes out. Linear when MB/s stays the same.
+void BM_WriteJsonScale(benchmark::State &state)
+{
+    ServiceFault fault;
+    const QVariant tree = SoapReplyDecoder::decode(generatedTreeReply(int(state.range(1)), 20),
+        SoapReplyDecoder::ResultType::of(_Super_Sk::operation(u"getTree")), &fault);
+    const bool pretty = state.range(0) != 0;
+    qsizetype bytes = 0;
+    FaultCount faults;
+    faults.start();
+    for (auto _ : state) {
+        const QList<QByteArray> json = RecordJson::writePieces(tree, pretty ? 2 : 0);
+        bytes = 0;
+        for (const QByteArray &piece : json)
+            bytes += piece.size();
+        benchmark::DoNotOptimize(json.constData());
+    }
+    faults.stop();
+    faults.report(state);
+    state.counters["json_MB"] = double(bytes) / 1e6;
     rate(state, bytes);
 }
 
@@ -265,12 +413,27 @@ BENCHMARK(BM_ParseWsdl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOneShot)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteJson)->Arg(0)->Arg(1)->ArgName("pretty")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteJsonScale)
+    ->ArgsProduct({ { 0, 1 }, { 75, 150, 300, 600, 1200, 1600 } })
+    ->ArgNames({ "pretty", "columns" })
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--one-shot") == 0) {
+        QCoreApplication app(argc, argv);
+        Record::registerMetaTypes();
+        return oneShot(QString::fromLocal8Bit(argv[2]));
+    }
+    // The heap keeps what it was given: glibc otherwise hands large blocks and the top of the heap
+    // back to the kernel as they are freed, and a benchmark whose last free happens to empty the
+    // top pays for fresh pages in every round, while another does not.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the most glibc takes
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     Record::registerMetaTypes();
     benchmark::Initialize(&argc, argv);
