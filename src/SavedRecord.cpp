@@ -1,8 +1,11 @@
 #include "SavedRecord.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QVariant>
+
+#include "core/StorageNotices.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 
@@ -31,13 +34,42 @@ bool isStoredString(const QVariant &v)
         && v.typeId() != QMetaType::QStringList;
 }
 
+// A write that does not reach the file (a full disk, a read-only profile): the app goes on, and
+// says once that where the user is will not be there at the next start.
 bool synced(QSettings &store)
 {
     store.sync();
     if (store.status() == QSettings::NoError)
         return true;
     qCWarning(lcPrefs) << "could not write the preferences";
+    StorageNotices::instance()->report(StorageNotices::Kind::PositionNotSaved, StorageNotices::positionNotSaved());
     return false;
+}
+
+// The settings file could not be taken as a whole (a line that is no key and value, bytes that
+// are no text, a url that is not a text): one copy is kept aside for a look, and the file is
+// written anew from what could be read of it, so that the saved server is not lost with the rest.
+void keepDamagedAside(QSettings &damaged, bool serverKept)
+{
+    const QString file = damaged.fileName();
+    const QString aside = file + QStringLiteral(".broken");
+    QFile::remove(aside);
+    if (!QFile::copy(file, aside))
+        qCWarning(lcPrefs) << "the damaged settings file could not be kept aside";
+    QVariantMap readable;
+    for (const QString &key : damaged.allKeys())
+        readable.insert(key, damaged.value(key));
+    QFile::remove(file);
+    QSettings anew(file, QSettings::IniFormat);
+    for (auto it = readable.cbegin(); it != readable.cend(); ++it) {
+        if (it.key() != KEY_URL || isStoredString(it.value()))
+            anew.setValue(it.key(), it.value());
+    }
+    anew.sync();
+    qCWarning(lcPrefs).noquote() << "The settings file was damaged; kept aside as" << aside << "and written anew with"
+                                 << anew.allKeys().size() << "keys";
+    StorageNotices::instance()->report(
+        StorageNotices::Kind::SettingsDamaged, StorageNotices::settingsDamaged(aside, serverKept));
 }
 
 } // namespace
@@ -51,9 +83,18 @@ std::unique_ptr<QSettings> SavedRecord::openStore()
 SavedRecord::Presence SavedRecord::read(Found *found)
 {
     auto store = openStore();
-    if (store->status() != QSettings::NoError)
+    // The file is read with the first value asked for; only then does the status say whether it
+    // was whole.
+    QVariant url = store->value(KEY_URL);
+    if (store->status() == QSettings::AccessError)
         return Presence::Unreadable;
-    const QVariant url = store->value(KEY_URL);
+    if (store->status() == QSettings::FormatError || (store->contains(KEY_URL) && !isStoredString(url))) {
+        keepDamagedAside(*store, isStoredString(url));
+        store = openStore();
+        url = store->value(KEY_URL);
+        if (store->status() != QSettings::NoError)
+            return Presence::Unreadable;
+    }
     if (!isStoredString(url))
         return Presence::None;
     found->url = url.toString();

@@ -283,6 +283,27 @@ ApplicationWindow {
         }
     }
 
+    // What the device could not keep (the pages for reading offline, where the user is, a damaged
+    // settings file): one line each, once a run, wherever the user is; the login screen lists it
+    // among its own lines instead, where a banner would cover the buttons.
+    InlineMessage {
+        id: storageNotice
+        objectName: "storageNoticeBanner"
+        parent: tabNavigator
+        z: 19
+        visible: StorageNotices.message !== "" && tabBar.currentIndex !== app.settingsTab
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Units.dp(12)
+        tone: "notice"
+        text: StorageNotices.message
+        actionText: qsTrId("ACTION_CLOSE")
+        onActionTriggered: StorageNotices.dismiss()
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
     // One focus ring for the items that ask for it (tiles, bullet lines): drawn over the window
     // around the item with the keyboard focus, and kept on it while it moves with its list.
     FocusRing {

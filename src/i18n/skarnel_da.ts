@@ -131,6 +131,22 @@
         <source>The keychain does not answer, so the password is neither read nor kept: type it to log on.</source>
         <translation>Nøgleringen svarer ikke, så adgangskoden hverken læses eller gemmes: skriv den for at logge på.</translation>
     </message>
+    <message id="STORAGE_PAGES_NOT_KEPT">
+        <source>Pages are no longer kept on this device for reading offline: its storage cannot be written.</source>
+        <translation>Sider gemmes ikke længere på denne enhed til læsning offline: dens lager kan ikke skrives.</translation>
+    </message>
+    <message id="STORAGE_POSITION_NOT_SAVED">
+        <source>Where you are is no longer saved for the next start: the settings cannot be written.</source>
+        <translation>Hvor du er, gemmes ikke længere til næste start: indstillingerne kan ikke skrives.</translation>
+    </message>
+    <message id="STORAGE_SETTINGS_DAMAGED">
+        <source>The settings file was damaged: what could be read of it is used, and the damaged file is kept as “%1”.</source>
+        <translation>Indstillingsfilen var beskadiget: det, der kunne læses af den, bruges, og den beskadigede fil gemmes som “%1”.</translation>
+    </message>
+    <message id="STORAGE_SETTINGS_DAMAGED_LOST">
+        <source>The settings file was damaged and the saved server could not be read from it: log on again. The damaged file is kept as “%1”.</source>
+        <translation>Indstillingsfilen var beskadiget, og den gemte server kunne ikke læses af den: log på igen. Den beskadigede fil gemmes som “%1”.</translation>
+    </message>
     <message id="LINK_URL_INVALID">
         <source>A launch link was not used: its server address is not an http:// or https:// address with a host name.</source>
         <translation>Et startlink blev ikke brugt: dets serveradresse er ikke en http://- eller https://-adresse med et værtsnavn.</translation>

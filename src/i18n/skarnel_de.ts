@@ -131,6 +131,22 @@
         <source>The keychain does not answer, so the password is neither read nor kept: type it to log on.</source>
         <translation>Der Schlüsselbund antwortet nicht, daher wird das Passwort weder gelesen noch gespeichert: Geben Sie es zum Anmelden ein.</translation>
     </message>
+    <message id="STORAGE_PAGES_NOT_KEPT">
+        <source>Pages are no longer kept on this device for reading offline: its storage cannot be written.</source>
+        <translation>Seiten werden nicht mehr auf diesem Gerät zum Offline-Lesen gespeichert: sein Speicher lässt sich nicht beschreiben.</translation>
+    </message>
+    <message id="STORAGE_POSITION_NOT_SAVED">
+        <source>Where you are is no longer saved for the next start: the settings cannot be written.</source>
+        <translation>Wo Sie gerade sind, wird für den nächsten Start nicht mehr gespeichert: die Einstellungen lassen sich nicht schreiben.</translation>
+    </message>
+    <message id="STORAGE_SETTINGS_DAMAGED">
+        <source>The settings file was damaged: what could be read of it is used, and the damaged file is kept as “%1”.</source>
+        <translation>Die Einstellungsdatei war beschädigt: Was sich daraus lesen ließ, wird verwendet, und die beschädigte Datei bleibt als „%1“ erhalten.</translation>
+    </message>
+    <message id="STORAGE_SETTINGS_DAMAGED_LOST">
+        <source>The settings file was damaged and the saved server could not be read from it: log on again. The damaged file is kept as “%1”.</source>
+        <translation>Die Einstellungsdatei war beschädigt, und der gespeicherte Server ließ sich nicht daraus lesen: Melden Sie sich erneut an. Die beschädigte Datei bleibt als „%1“ erhalten.</translation>
+    </message>
     <message id="LINK_URL_INVALID">
         <source>A launch link was not used: its server address is not an http:// or https:// address with a host name.</source>
         <translation>Ein Startlink wurde nicht verwendet: Seine Serveradresse ist keine http://- oder https://-Adresse mit einem Hostnamen.</translation>

@@ -131,6 +131,22 @@
         <source>The keychain does not answer, so the password is neither read nor kept: type it to log on.</source>
         <translation>The keychain does not answer, so the password is neither read nor kept: type it to log on.</translation>
     </message>
+    <message id="STORAGE_PAGES_NOT_KEPT">
+        <source>Pages are no longer kept on this device for reading offline: its storage cannot be written.</source>
+        <translation>Pages are no longer kept on this device for reading offline: its storage cannot be written.</translation>
+    </message>
+    <message id="STORAGE_POSITION_NOT_SAVED">
+        <source>Where you are is no longer saved for the next start: the settings cannot be written.</source>
+        <translation>Where you are is no longer saved for the next start: the settings cannot be written.</translation>
+    </message>
+    <message id="STORAGE_SETTINGS_DAMAGED">
+        <source>The settings file was damaged: what could be read of it is used, and the damaged file is kept as “%1”.</source>
+        <translation>The settings file was damaged: what could be read of it is used, and the damaged file is kept as “%1”.</translation>
+    </message>
+    <message id="STORAGE_SETTINGS_DAMAGED_LOST">
+        <source>The settings file was damaged and the saved server could not be read from it: log on again. The damaged file is kept as “%1”.</source>
+        <translation>The settings file was damaged and the saved server could not be read from it: log on again. The damaged file is kept as “%1”.</translation>
+    </message>
     <message id="LINK_URL_INVALID">
         <source>A launch link was not used: its server address is not an http:// or https:// address with a host name.</source>
         <translation>A launch link was not used: its server address is not an http:// or https:// address with a host name.</translation>

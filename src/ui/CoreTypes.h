@@ -8,6 +8,7 @@
 
 #include "PathElement.h"
 #include "Preferences.h"
+#include "core/StorageNotices.h"
 
 struct PreferencesForeign
 {
@@ -22,6 +23,21 @@ public:
         Preferences *p = Preferences::instance();
         QJSEngine::setObjectOwnership(p, QJSEngine::CppOwnership);
         return p;
+    }
+};
+
+struct StorageNoticesForeign
+{
+    Q_GADGET
+    QML_FOREIGN(StorageNotices)
+    QML_NAMED_ELEMENT(StorageNotices)
+    QML_SINGLETON
+public:
+    static StorageNotices *create(QQmlEngine *, QJSEngine *)
+    {
+        StorageNotices *n = StorageNotices::instance();
+        QJSEngine::setObjectOwnership(n, QJSEngine::CppOwnership);
+        return n;
     }
 };
 

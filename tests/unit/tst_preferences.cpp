@@ -1,11 +1,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QtTest>
 
 #include "Preferences.h"
 #include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
+#include "core/StorageNotices.h"
 #include "services/http/AsyncToken.h"
 #include "services/http/Sk.h"
 #include "tst_soap_support.h"
@@ -68,7 +70,13 @@ class TestPreferences : public QObject
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        auto *english = new QTranslator(this);
+        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
+        QCoreApplication::installTranslator(english);
+    }
 
     void init()
     {
@@ -77,6 +85,7 @@ private slots:
         s->sync();
         make();
         BlockerHandler::reset();
+        StorageNotices::instance()->resetForTests();
     }
 
     void cleanupTestCase() { Preferences::destroyInstanceForTests(); }
@@ -567,6 +576,75 @@ private slots:
         QCOMPARE(prefs->loadAndCheckPreferences(), false);
         QCOMPARE(prefs->username(), QString());
         QVERIFY(QDir(path).removeRecursively());
+    }
+
+    // A settings file that cannot be read as a whole (a disk that went bad, a crash while it was
+    // written) is kept aside for a look, and what can be read of it is used: the saved server is
+    // not forgotten unseen, the app says so once, and the file is whole again for the next save.
+    void damagedSettingsFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("url"); // restored; empty: nothing was
+        const QByteArray record = "url=http://127.0.0.1:8640/sk2/\nusername=anna\ndomain=SKDOM\ncurrentPage=210\n";
+        // clang-format off
+        QTest::newRow("a line that is no key") << "[General]\n" + record + "\x01\x02 garbage\n" << "http://127.0.0.1:8640/sk2/";
+        QTest::newRow("section name cut off") << "[General\n" + record << "http://127.0.0.1:8640/sk2/";
+        QTest::newRow("zeroes after a crash") << QByteArray(64, '\0') << "";
+        QTest::newRow("cut off in its first key") << QByteArray("[General]\nur") << "";
+        QTest::newRow("url not a text") << QByteArray("[General]\nurl=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10)\nusername=anna\n") << "";
+        // clang-format on
+    }
+    void damagedSettingsFileIsKeptAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, url);
+        const QString path = store()->fileName();
+        const QString aside = path + QStringLiteral(".broken");
+        QFile::remove(aside);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        QCOMPARE(prefs->loadAndCheckPreferences(), !url.isEmpty());
+        if (url.isEmpty()) {
+            // The provisioning file fills the form, as without a record.
+            QCOMPARE(prefs->username(), QStringLiteral("demo"));
+        } else {
+            QCOMPARE(prefs->url(), url);
+            QCOMPARE(prefs->username(), QStringLiteral("anna"));
+            QCOMPARE(prefs->domain(), QStringLiteral("SKDOM"));
+            QCOMPARE(prefs->currentPage(), 210);
+        }
+        // The damaged file as it was, beside the new one.
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(StorageNotices::instance()->message(), StorageNotices::settingsDamaged(aside, !url.isEmpty()));
+        // The file reads whole now, and the next save goes through without a word.
+        {
+            auto s = store();
+            QCOMPARE(s->value(QStringLiteral("url")).toString(), url);
+            QCOMPARE(s->status(), QSettings::NoError);
+        }
+        StorageNotices::instance()->dismiss();
+        prefs->setCurrentPage(211);
+        prefs->savePreferences();
+        QCOMPARE(store()->value(QStringLiteral("currentPage")).toInt(), 211);
+        QCOMPARE(StorageNotices::instance()->message(), QString());
+        QVERIFY(settled());
+        QFile::remove(aside);
+    }
+
+    // A whole file says nothing and leaves nothing aside.
+    void wholeSettingsFileIsNoNews()
+    {
+        writeRecord({ { "url", "http://other/sk2/" }, { "username", "anna" } });
+        QCOMPARE(prefs->loadAndCheckPreferences(), true);
+        QVERIFY(!QFile::exists(store()->fileName() + QStringLiteral(".broken")));
+        QCOMPARE(StorageNotices::instance()->message(), QString());
+        QVERIFY(settled());
     }
 
     // The password whatever its length, and every session identifier of the run.

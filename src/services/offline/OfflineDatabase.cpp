@@ -81,6 +81,7 @@ QString OfflineDatabase::documentsFolder() const
 bool OfflineDatabase::setError(const QString &message)
 {
     m_lastError = message;
+    m_storageFailed = false;
     return false;
 }
 
@@ -158,7 +159,9 @@ bool OfflineDatabase::openFailed(const QSqlError &error, const char *what, bool 
     // Only a file that is not a database, or a damaged one, may be replaced; any other failure
     // (busy, locked, read-only, out of room) says nothing about what the file holds.
     *replaceable = isDamage(error);
-    return setError(QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()));
+    setError(QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()));
+    m_storageFailed = !*replaceable;
+    return false;
 }
 
 bool OfflineDatabase::openDatabase(bool *replaceable)
@@ -304,6 +307,7 @@ bool OfflineDatabase::failed(const QSqlQuery &query, const char *what)
     // use of the store starts over.
     if (isDamage(error))
         m_damaged = true;
+    m_storageFailed = !m_damaged;
     return false;
 }
 

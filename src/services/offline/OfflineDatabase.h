@@ -72,6 +72,9 @@ public:
     // Always false.
     bool setError(const QString &message);
     QString lastError() const { return m_lastError; }
+    // The last failure was the file's or the disk's (full, read-only, cannot be opened), not a
+    // refusal of what was asked (a page too large) nor damage that a new store mends.
+    bool storageFailed() const { return m_storageFailed; }
 
     // The account a store file names, without opening it for this program's use; none for a
     // file that is not a store of this program.
@@ -104,5 +107,6 @@ private:
     qint64 m_lastUse = 0;
     bool m_open = false;
     bool m_damaged = false;
+    bool m_storageFailed = false;
     QString m_lastError;
 };

@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "core/StorageNotices.h"
 #include "services/http/Sk.h"
 #include "services/offline/DocumentDownload.h"
 #include "services/offline/ServerProbe.h"
@@ -223,11 +224,20 @@ int OfflinePages::startNode()
 
 void OfflinePages::pageFetched(const QSharedPointer<Tree> &tree)
 {
-    if (OfflineStore *s = store()) {
-        if (!s->storePage(tree))
-            qCInfo(lcOffline).noquote() << "Page not kept offline:" << s->lastError();
-        scheduleShrink();
+    OfflineStore *s = store();
+    if (!s) {
+        // A store that cannot be opened (a read-only profile, a full disk) keeps nothing: the
+        // app goes on without it, and says so once.
+        if (m_account.isValid())
+            StorageNotices::instance()->report(StorageNotices::Kind::PagesNotKept, StorageNotices::pagesNotKept());
+        return;
     }
+    if (!s->storePage(tree)) {
+        qCInfo(lcOffline).noquote() << "Page not kept offline:" << s->lastError();
+        if (s->storageFailed())
+            StorageNotices::instance()->report(StorageNotices::Kind::PagesNotKept, StorageNotices::pagesNotKept());
+    }
+    scheduleShrink();
 }
 
 void OfflinePages::scheduleShrink()

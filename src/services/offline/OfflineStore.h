@@ -76,6 +76,8 @@ public:
 
     bool isOpen() const { return m_db.isOpen(); }
     QString lastError() const { return m_db.lastError(); }
+    // The last failure was the file's or the disk's (see OfflineDatabase::storageFailed).
+    bool storageFailed() const { return m_db.storageFailed(); }
     const OfflineAccount &account() const { return m_db.account(); }
     QString folder() const { return m_db.folder(); }
     QString databasePath() const { return m_db.path(); }

@@ -1,5 +1,6 @@
 #include "TestPrefs.h"
 
+#include <QFile>
 #include <QMetaEnum>
 #include <QProcess>
 #include <QSettings>
@@ -85,6 +86,19 @@ void TestPrefs::writeSavedRecord(const QVariantMap &values)
         }
     }
     store->sync();
+}
+
+bool TestPrefs::damageStore(const QString &text)
+{
+    QFile file(storeFile());
+    if (!file.open(QIODevice::Append))
+        return false;
+    return file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+QString TestPrefs::storeFile() const
+{
+    return openStore()->fileName();
 }
 
 void TestPrefs::clearStore()

@@ -37,6 +37,9 @@ public:
     // domain, activeElement and currentPage go to the persistent store, "password" to protected storage.
     Q_INVOKABLE void writeSavedRecord(const QVariantMap &values);
     Q_INVOKABLE void clearStore();
+    // Appends text to the settings file as it is, as a disk that went bad or a crash leaves it.
+    Q_INVOKABLE bool damageStore(const QString &text);
+    Q_INVOKABLE QString storeFile() const;
     Q_INVOKABLE bool storeIsEmpty() const;
     Q_INVOKABLE QStringList storedKeys() const;
     Q_INVOKABLE QVariant storedValue(const QString &key) const;
