@@ -211,6 +211,7 @@ ApplicationWindow {
         // A file, not an inline component: the blocker's types are read when it is first needed.
         Component.onCompleted: setSource("ui/BusyBlocker.qml", { parent: tabNavigator })
     }
+    readonly property Popup busyBlocker: blockerLoader.item as Popup
 
     // What the login form does not show (the refresh button, the page tab's notices, the
     // spinner) is made once the first screen is drawn: its types are read then, not before.

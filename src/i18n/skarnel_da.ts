@@ -423,5 +423,25 @@
         <source>No hits for “%1” in: %2.</source>
         <translation>Ingen resultater for “%1” i: %2.</translation>
     </message>
+    <message id="FAULT_CANCELLED">
+        <source>You stopped waiting for the server.</source>
+        <translation>Du holdt op med at vente på serveren.</translation>
+    </message>
+    <message id="FAULT_CANCELLED_HOST">
+        <source>You stopped waiting for %1.</source>
+        <translation>Du holdt op med at vente på %1.</translation>
+    </message>
+    <message id="BUSY_WAITING_FOR">
+        <source>Waiting for %1…</source>
+        <translation>Venter på %1…</translation>
+    </message>
+    <message id="BUSY_STILL_WAITING">
+        <source>Still waiting…</source>
+        <translation>Venter stadig…</translation>
+    </message>
+    <message id="ACTION_CANCEL">
+        <source>Cancel</source>
+        <translation>Annullér</translation>
+    </message>
 </context>
 </TS>

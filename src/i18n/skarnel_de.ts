@@ -423,5 +423,25 @@
         <source>No hits for “%1” in: %2.</source>
         <translation>Keine Treffer für „%1“ in: %2.</translation>
     </message>
+    <message id="FAULT_CANCELLED">
+        <source>You stopped waiting for the server.</source>
+        <translation>Sie haben das Warten auf den Server abgebrochen.</translation>
+    </message>
+    <message id="FAULT_CANCELLED_HOST">
+        <source>You stopped waiting for %1.</source>
+        <translation>Sie haben das Warten auf %1 abgebrochen.</translation>
+    </message>
+    <message id="BUSY_WAITING_FOR">
+        <source>Waiting for %1…</source>
+        <translation>Warten auf %1 …</translation>
+    </message>
+    <message id="BUSY_STILL_WAITING">
+        <source>Still waiting…</source>
+        <translation>Es wird noch gewartet …</translation>
+    </message>
+    <message id="ACTION_CANCEL">
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 </TS>

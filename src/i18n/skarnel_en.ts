@@ -423,5 +423,25 @@
         <source>No hits for “%1” in: %2.</source>
         <translation>No hits for “%1” in: %2.</translation>
     </message>
+    <message id="FAULT_CANCELLED">
+        <source>You stopped waiting for the server.</source>
+        <translation>You stopped waiting for the server.</translation>
+    </message>
+    <message id="FAULT_CANCELLED_HOST">
+        <source>You stopped waiting for %1.</source>
+        <translation>You stopped waiting for %1.</translation>
+    </message>
+    <message id="BUSY_WAITING_FOR">
+        <source>Waiting for %1…</source>
+        <translation>Waiting for %1…</translation>
+    </message>
+    <message id="BUSY_STILL_WAITING">
+        <source>Still waiting…</source>
+        <translation>Still waiting…</translation>
+    </message>
+    <message id="ACTION_CANCEL">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

@@ -22,6 +22,19 @@ QString unreachable(const ServiceFault &fault)
     return qtTrId("FAULT_UNREACHABLE_HOST").arg(match.captured(1), reason);
 }
 
+// "You stopped waiting for 127.0.0.1:8640.", from the client's "Stopped waiting for HOST".
+QString cancelled(const ServiceFault &fault)
+{
+    static const QRegularExpression form(QStringLiteral("^Stopped waiting for (\\S+)$"));
+    const QRegularExpressionMatch match = form.match(FaultText::shortened(fault.detail()));
+    if (!match.hasMatch()) {
+        //% "You stopped waiting for the server."
+        return qtTrId("FAULT_CANCELLED");
+    }
+    //% "You stopped waiting for %1."
+    return qtTrId("FAULT_CANCELLED_HOST").arg(match.captured(1));
+}
+
 } // namespace
 
 FaultText::FaultText(QObject *parent)
@@ -33,8 +46,9 @@ QString FaultText::cause(const ServiceFault &fault)
     using Kind = ServiceFault::Kind;
     switch (fault.kind()) {
     case Kind::None:
-    case Kind::Cancelled:
         return {};
+    case Kind::Cancelled:
+        return cancelled(fault);
     case Kind::Unreachable:
         return unreachable(fault);
     case Kind::Network:
@@ -77,7 +91,8 @@ bool FaultText::isConnectionFault(const ServiceFault &fault)
 {
     using Kind = ServiceFault::Kind;
     const Kind kind = fault.kind();
-    return kind == Kind::Unreachable || kind == Kind::TimedOut || kind == Kind::Tls || kind == Kind::Network;
+    return kind == Kind::Unreachable || kind == Kind::TimedOut || kind == Kind::Tls || kind == Kind::Network
+        || kind == Kind::Cancelled;
 }
 
 QString FaultText::refusedCredentials()

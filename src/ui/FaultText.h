@@ -26,7 +26,7 @@ public:
     // The same for a fault as QML holds it; empty for anything that is no fault.
     Q_INVOKABLE static QString cause(const QVariant &fault);
     // The call never got an answer from the server (unreachable, silent, its certificate refused,
-    // the connection lost): nothing the user typed but the address can be the cause.
+    // the connection lost, the user stopped waiting): nothing typed but the address played a part.
     static bool isConnectionFault(const ServiceFault &fault);
     // A logon the server answered with no session: the user name or password was refused.
     Q_INVOKABLE static QString refusedCredentials();

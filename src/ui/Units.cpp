@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QJSEngine>
 
 Units::Units(QObject *parent)
     : QObject(parent)
@@ -17,6 +18,20 @@ qreal Units::textScaleFor(qreal platformFontPixels)
     // A platform font smaller than the layout's body size keeps the layout's sizes: the screens
     // are drawn for a phone, and a desktop's default font is smaller than a phone's.
     return platformFontPixels > BODY_PIXELS ? platformFontPixels / BODY_PIXELS : 1.0;
+}
+
+QJSValue Units::textFunction() const
+{
+    if (m_textFunction.isCallable())
+        return m_textFunction;
+    QJSEngine *engine = qjsEngine(this);
+    if (!engine)
+        return QJSValue();
+    // The factor is the function's own: a new font setting makes a new function (textScaleChanged).
+    m_textFunction
+        = engine->evaluate(QStringLiteral("(function(factor) { return function(size) { return size * factor } })"))
+              .call({ QJSValue(scale() * m_textScale) });
+    return m_textFunction;
 }
 
 bool Units::eventFilter(QObject *watched, QEvent *event)
@@ -34,5 +49,6 @@ void Units::update()
     if (qFuzzyCompare(scale, m_textScale))
         return;
     m_textScale = scale;
+    m_textFunction = QJSValue();
     emit textScaleChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJSValue>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,8 +16,23 @@ class Units : public QObject
     Q_PROPERTY(int densityClass READ densityClass CONSTANT)
     Q_PROPERTY(qreal scale READ scale CONSTANT)
     // How much larger than the layout's own the user wants text: the platform font's size against
-    // the body size the layout is drawn for, never below 1. Text sizes are dp(size) * textScale.
+    // the body size the layout is drawn for, never below 1.
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
+    // A text size of the layout, in layout units, as the platform's font setting wants it:
+    // font.pixelSize: Units.text(24), which is dp(24) * textScale. A property that holds a
+    // function rather than a Q_INVOKABLE: a binding that calls it reads this property, and so
+    // follows a change of the font setting.
+    Q_PROPERTY(QJSValue text READ textFunction NOTIFY textScaleChanged)
+    // The spacing scale, in logical pixels: the gaps and margins of the screens are these steps
+    // of 3, 6, 12, 18, 24 and 36 layout units, and nothing in between.
+    Q_PROPERTY(qreal gapTiny READ gapTiny CONSTANT)
+    Q_PROPERTY(qreal gapSmall READ gapSmall CONSTANT)
+    Q_PROPERTY(qreal gapMedium READ gapMedium CONSTANT)
+    Q_PROPERTY(qreal gapLarge READ gapLarge CONSTANT)
+    Q_PROPERTY(qreal gapHuge READ gapHuge CONSTANT)
+    Q_PROPERTY(qreal gapVast READ gapVast CONSTANT)
+    // A finger's room: 48 points (72 layout units), the least height of what a tap opens.
+    Q_PROPERTY(qreal touchTarget READ touchTarget CONSTANT)
 public:
     static constexpr int LAYOUT_DENSITY = 240;
     static constexpr qreal LOGICAL_DPI = 160.0;
@@ -32,7 +48,18 @@ public:
     Q_INVOKABLE qreal dp(qreal layoutUnits) const { return layoutUnits * scale(); }
     qreal textScale() const { return m_textScale; }
     // A text size of the layout (in layout units) as the platform's font setting wants it.
-    Q_INVOKABLE qreal text(qreal layoutUnits) const { return dp(layoutUnits) * m_textScale; }
+    qreal text(qreal layoutUnits) const { return dp(layoutUnits) * m_textScale; }
+    QJSValue textFunction() const;
+
+    static constexpr qreal GAP_TINY = 3, GAP_SMALL = 6, GAP_MEDIUM = 12, GAP_LARGE = 18, GAP_HUGE = 24, GAP_VAST = 36,
+                           TOUCH_TARGET = 72;
+    qreal gapTiny() const { return dp(GAP_TINY); }
+    qreal gapSmall() const { return dp(GAP_SMALL); }
+    qreal gapMedium() const { return dp(GAP_MEDIUM); }
+    qreal gapLarge() const { return dp(GAP_LARGE); }
+    qreal gapHuge() const { return dp(GAP_HUGE); }
+    qreal gapVast() const { return dp(GAP_VAST); }
+    qreal touchTarget() const { return dp(TOUCH_TARGET); }
 
     static qreal textScaleFor(qreal platformFontPixels);
 
@@ -45,4 +72,5 @@ protected:
 private:
     void update();
     qreal m_textScale = 1.0;
+    mutable QJSValue m_textFunction;
 };

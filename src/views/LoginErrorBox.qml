@@ -22,28 +22,19 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: Units.dp(12)
         spacing: Units.dp(6)
-        Label {
+        AlertText {
             id: errorText
             objectName: "errorText"
-            textFormat: Text.PlainText
             Layout.fillWidth: true
-            wrapMode: Text.Wrap
             text: LoginFlow.message
             color: Theme.errorText
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
-        Label {
+        AlertText {
             id: errorCause
             objectName: "errorCause"
-            textFormat: Text.PlainText
             Layout.fillWidth: true
-            visible: text !== ""
-            wrapMode: Text.Wrap
             text: LoginFlow.cause
             color: Theme.errorText
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
     }
     TapHandler {

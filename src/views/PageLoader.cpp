@@ -23,6 +23,8 @@ bool worthRetrying(const ServiceFault &fault)
     case ServiceFault::Kind::TimedOut:
     case ServiceFault::Kind::Refused:
     case ServiceFault::Kind::Redirect:
+    // The user stopped waiting: asking again would keep the screen covered.
+    case ServiceFault::Kind::Cancelled:
         return false;
     default:
         return true;

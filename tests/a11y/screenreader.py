@@ -181,6 +181,40 @@ class App:
         return wait_until(visible, DEFAULT_TIMEOUT, "a visible window of the app")[-1]
 
 
+class Announcements:
+    """What the app tells the bus the moment it happens, as a screen reader hears it: every object
+    that starts showing (object:state-changed:showing), kept with its role and name. A screen
+    reader speaks an alert that shows; this is how a test knows one reached the bus."""
+
+    def __init__(self):
+        from gi.repository import GLib
+        self._context = GLib.MainContext.default()
+        self.shown = []
+        self._listener = Atspi.EventListener.new(self._heard)
+        self._listener.register("object:state-changed:showing")
+
+    def _heard(self, event):
+        if event.detail1:
+            self.shown.append((role_name(event.source), name_of(event.source)))
+
+    def pump(self):
+        while self._context.iteration(False):
+            pass
+
+    def clear(self):
+        self.pump()
+        self.shown.clear()
+
+    def wait_for(self, role, prefix, timeout=DEFAULT_TIMEOUT):
+        """The (role, name) of the first object of that role, its name beginning with prefix,
+        that showed since the last clear()."""
+        def heard():
+            self.pump()
+            found = [s for s in self.shown if s[0] == role and s[1].startswith(prefix)]
+            return found[0] if found else None
+        return wait_until(heard, timeout, f"an {role} '{prefix}...' announced on the bus")
+
+
 def do_action(acc, action_name):
     action = acc.get_action_iface()
     names = actions_of(acc)

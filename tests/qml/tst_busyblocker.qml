@@ -118,6 +118,36 @@ Item {
             compare(screenBelow.clicks, 1)
         }
 
+        // The indicator is there in the very first frame the blocker is up, and stands out from
+        // its box (3:1 at least) in both themes: nothing fades in.
+        function test_indicatorDrawnFromTheFirstFrame_data() {
+            return [ { tag: "light", mode: "light" }, { tag: "dark", mode: "dark" } ]
+        }
+
+        function test_indicatorDrawnFromTheFirstFrame(data) {
+            if (Theme.modeFixedByEnvironment)
+                skip("the environment fixes the theme")
+            const before = Theme.mode
+            Theme.mode = data.mode
+            compare(Theme.dark, data.mode === "dark")
+            BlockerHandler.addBlocker()
+            const box = blocker.contentItem.parent
+            const image = grabImage(box)
+            Theme.mode = before
+            // The ring's middle is the box's own colour.
+            const ground = image.pixel(Math.floor(box.width / 2), Math.floor(box.height / 2))
+            let marked = 0
+            for (let y = 0; y < box.height; ++y) {
+                for (let x = 0; x < box.width; ++x) {
+                    if (Contrast.ratio(image.pixel(x, y), ground) >= 3)
+                        ++marked
+                }
+            }
+            // The ring's eleven balls, some 3 % of the box at the least.
+            verify(marked > box.width * box.height * 0.03,
+                   marked + " pixels of " + box.width * box.height + " stand out from the box")
+        }
+
         function test_everyAddComesInFront() {
             BlockerHandler.addBlocker()
             otherPopup.open()

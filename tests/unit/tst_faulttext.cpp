@@ -25,7 +25,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         // clang-format off
         QTest::newRow("no fault") << ServiceFault() << QString();
-        QTest::newRow("cancelled") << ServiceFault(Kind::Cancelled, "Cancelled", "dropped") << QString();
+        QTest::newRow("cancelled: the server named")
+            << ServiceFault(Kind::Cancelled, "Cancelled", "the user stopped waiting").withDetail("Stopped waiting for 127.0.0.1:8640")
+            << "You stopped waiting for 127.0.0.1:8640.";
+        QTest::newRow("cancelled") << ServiceFault(Kind::Cancelled, "Cancelled", "dropped") << "You stopped waiting for the server.";
         QTest::newRow("unreachable: host and cause")
             << ServiceFault(Kind::Unreachable, "Unreachable", "logon failed: cannot reach 127.0.0.1:8640: Connection refused")
                    .withDetail("Cannot reach 127.0.0.1:8640: Connection refused")

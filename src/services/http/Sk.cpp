@@ -1,9 +1,11 @@
 #include "Sk.h"
 
+#include "services/http/TransferGuard.h"
 #include "services/http/soap/SoapReplyDecoder.h"
 #include "services/valueObjects/Record.h"
 #include "services/valueObjects/Tree.h"
 #include "utils/BlockerHandler.h"
+#include "utils/BlockerNotifier.h"
 
 namespace {
 
@@ -33,14 +35,23 @@ Sk::Sk(const QString &url, const QString &username, const QString &password, QOb
     const QString base = baseWithSlash(m_url);
     m_connection->setWsdlUrl(QUrl(base + QStringLiteral("sk.wsdl")));
     m_connection->setEndpoint(QUrl(base + QStringLiteral("classes/Soap/FrontEnd.php")));
+    // The blocker names the server it waits for, and its Cancel ends this client's waits.
+    m_server = TransferGuard::hostOf(QUrl(base));
     connect(m_connection, &SoapConnection::invoked, this, [this] {
         if (m_showsBlocker)
-            showBlocker();
+            BlockerHandler::addBlocker(m_server);
     });
     const auto done = [this] {
         if (m_showsBlocker)
-            hideBlocker();
+            BlockerHandler::removeBlocker(m_server);
     };
+    connect(BlockerHandler::notifier(), &BlockerNotifier::cancelRequested, this, [this] {
+        if (!m_showsBlocker)
+            return;
+        m_connection->cancelForeground(ServiceFault(ServiceFault::Kind::Cancelled, QStringLiteral("Cancelled"),
+            QStringLiteral("the user stopped waiting for %1").arg(m_server))
+                                           .withDetail(QStringLiteral("Stopped waiting for %1").arg(m_server)));
+    });
     connect(m_connection, &SoapConnection::resultDelivered, this, done);
     connect(m_connection, &SoapConnection::faultDelivered, this, done);
     m_connection->loadWsdl();
@@ -57,7 +68,7 @@ void Sk::detachFromScreen()
     const int dropped = m_connection->abandonAll();
     if (m_showsBlocker) {
         for (int i = 0; i < dropped; ++i)
-            hideBlocker();
+            BlockerHandler::removeBlocker(m_server);
     }
     m_showsBlocker = false;
 }
@@ -68,7 +79,7 @@ bool Sk::abandon(AsyncToken *token)
     if (!mode)
         return false;
     if (*mode == SoapConnection::Mode::Foreground && m_showsBlocker)
-        hideBlocker();
+        BlockerHandler::removeBlocker(m_server);
     return true;
 }
 

@@ -73,6 +73,8 @@ private:
     QString m_url;
     QString m_username;
     QString m_password;
+    // Host and port, as the busy blocker names the server it waits for.
+    QString m_server;
     mutable PageTreeCache m_treeCache;
     SoapConnection *m_connection;
     bool m_showsBlocker = true;

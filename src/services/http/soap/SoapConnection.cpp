@@ -196,6 +196,22 @@ std::optional<SoapConnection::Mode> SoapConnection::abandon(AsyncToken *token)
     return call->mode;
 }
 
+void SoapConnection::cancelForeground(const ServiceFault &fault)
+{
+    QPointer<SoapConnection> self(this);
+    const QList<CallPtr> calls = m_calls;
+    for (const CallPtr &call : calls) {
+        // Whoever hears of a fault may drop this connection.
+        if (!self)
+            return;
+        if (call->mode != Mode::Foreground || !m_calls.contains(call))
+            continue;
+        stop(call);
+        call->body.clear();
+        finish(call, {}, fault);
+    }
+}
+
 void SoapConnection::stop(const CallPtr &call)
 {
     if (call->guard)

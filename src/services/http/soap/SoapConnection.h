@@ -86,6 +86,10 @@ public:
     // not outstanding here.
     std::optional<Mode> abandon(AsyncToken *token);
 
+    // The user stopped waiting: every foreground call ends now with fault (its transfer is
+    // aborted, the fault delivered as any other); background calls go on.
+    void cancelForeground(const ServiceFault &fault);
+
     // Text fit for a log line: no user information, no query.
     static QString safeUrl(const QUrl &url);
 
