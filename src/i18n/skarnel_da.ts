@@ -191,6 +191,10 @@
         <source>Search needs the server, which cannot be reached. Saved pages can still be read.</source>
         <translation>Søgning kræver serveren, som ikke kan nås. Gemte sider kan stadig læses.</translation>
     </message>
+    <message id="OFFLINE_HIT_SAVED">
+        <source>Saved on this device on %1</source>
+        <translation>Gemt på denne enhed %1</translation>
+    </message>
     <message id="FIND_POSITION">
         <source>%1 of %2</source>
         <translation>%1 af %2</translation>

@@ -138,7 +138,7 @@ private slots:
 
     void init()
     {
-        for (const char *table : { "search_index", "search_label_texts", "search_info_texts", "search_pages", "pages" })
+        for (const char *table : { "search_index", "search_texts", "search_pages", "pages" })
             sql(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
         OfflineSearchIndex index(m_connection);
         QVERIFY(!index.exists());
@@ -312,16 +312,12 @@ private slots:
     void damagedTextsAreSkipped_data()
     {
         QTest::addColumn<QString>("update");
-        QTest::newRow("labels claiming 2 GB") << "search_label_texts SET texts = x'7fffffff789c' WHERE seq = (SELECT "
-                                                 "seq FROM search_pages WHERE node_id = 10)";
-        QTest::newRow("labels cut short")
-            << "search_label_texts SET texts = x'00' WHERE seq = (SELECT seq FROM search_pages WHERE node_id = 10)";
-        QTest::newRow("infos that are no zlib stream") << "search_info_texts SET texts = x'00000010414243444546' WHERE "
-                                                          "seq = (SELECT seq FROM search_pages WHERE node_id = 10)";
+        QTest::newRow("labels claiming 2 GB") << "search_texts SET texts = x'7fffffff789c' WHERE id = 20";
+        QTest::newRow("labels cut short") << "search_texts SET texts = x'00' WHERE id = 20";
+        QTest::newRow("infos that are no zlib stream")
+            << "search_texts SET texts = x'00000010414243444546' WHERE id = 21";
         QTest::newRow("labels of another page")
-            << "search_label_texts SET texts = (SELECT l.texts FROM search_label_texts l JOIN search_pages p ON p.seq "
-               "= l.seq"
-               " WHERE p.node_id = 20) WHERE seq = (SELECT seq FROM search_pages WHERE node_id = 10)";
+            << "search_texts SET texts = (SELECT texts FROM search_texts WHERE id = 40) WHERE id = 20";
         QTest::newRow("entries of another page")
             << "search_pages SET entries = (SELECT entries FROM search_pages WHERE node_id = 20) WHERE node_id = 10";
         QTest::newRow("lines not the entries' count") << "search_pages SET lines = 2 WHERE node_id = 10";

@@ -356,7 +356,7 @@ private slots:
 
     void keptDocumentsCountAndStay()
     {
-        const qint64 cap = 300 * 1000;
+        const qint64 cap = 340 * 1000; // the search index's tables take some 24 kB of it
         OfflineStore store(root(), demo(), cap);
         QTemporaryDir downloads;
         const QString pdf = writeFile(downloads.filePath(QStringLiteral("download.tmp")), QByteArray(120 * 1000, 'p'));
@@ -414,7 +414,7 @@ private slots:
 
     void aPageThatOnlyFitsByDroppingDocumentsIsNotStored()
     {
-        OfflineStore store(root(), demo(), 300 * 1000);
+        OfflineStore store(root(), demo(), 320 * 1000);
         QTemporaryDir downloads;
         QVERIFY(store.keepDocument(1, QStringLiteral("a.pdf"),
             writeFile(downloads.filePath(QStringLiteral("a")), QByteArray(110 * 1000, 'a'))));
@@ -424,7 +424,7 @@ private slots:
         QVERIFY(store.lastError().contains(QLatin1String("kept documents")));
         QVERIFY(!store.hasPage(99));
         QCOMPARE(store.documents().size(), 2);
-        QVERIFY(store.usedBytes() <= 300 * 1000);
+        QVERIFY(store.usedBytes() <= 320 * 1000);
     }
 
     void documentsLargerThanTheCapOrMissingAreRefused()
@@ -730,7 +730,8 @@ private slots:
             if (cause == QLatin1String("full")) {
                 std::signal(SIGXFSZ, SIG_IGN);
                 struct rlimit full = before;
-                full.rlim_cur = rlim_t(QFileInfo(file).size());
+                // (less than the WAL's index takes, whatever the store's file holds)
+                full.rlim_cur = rlim_t(qMin<qint64>(QFileInfo(file).size(), 16 * 1024));
                 QVERIFY(setrlimit(RLIMIT_FSIZE, &full) == 0);
             }
 #endif

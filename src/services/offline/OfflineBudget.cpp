@@ -35,6 +35,12 @@ void OfflineBudget::limitWal()
     q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(walAllowance()));
 }
 
+void OfflineBudget::foldWalIfOver()
+{
+    if (QFileInfo(m_db.path() + QStringLiteral("-wal")).size() > walAllowance())
+        checkpoint(true);
+}
+
 qint64 OfflineBudget::usedBytes() const
 {
     if (!m_db.usable())
@@ -194,6 +200,8 @@ void OfflineBudget::evict(std::optional<int> keepPage, bool mayEvictDocuments, s
             return;
         }
         q.finish();
+        if (!pages.isEmpty() && m_onPagesRemoved)
+            m_onPagesRemoved();
         m_documents.removeFiles(documents);
         qCDebug(lcOffline) << "Evicted" << pages.size() << "pages and" << documents.size() << "documents";
     }

@@ -300,7 +300,11 @@ void OfflineDatabase::moveAside()
 
 bool OfflineDatabase::failed(const QSqlQuery &query, const char *what)
 {
-    const QSqlError error = query.lastError();
+    return failed(query.lastError(), what);
+}
+
+bool OfflineDatabase::failed(const QSqlError &error, const char *what)
+{
     setError(QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()));
     qCWarning(lcOffline).noquote() << m_lastError;
     // The file went bad while open. The caller's statement still uses the connection; the next

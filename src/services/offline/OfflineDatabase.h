@@ -48,6 +48,7 @@ public:
     bool usable() const { return m_open && !m_damaged; }
     bool writable() const { return m_access == Access::ReadWrite; }
     QSqlDatabase connection() const;
+    QString connectionName() const { return m_connection; }
     const OfflineAccount &account() const { return m_account; }
     QString folder() const { return m_folder; }
     QString path() const;
@@ -67,6 +68,7 @@ public:
     // After a failed statement: the error noted, a damaged file marked to be replaced at the next
     // ready(). Always false.
     bool failed(const QSqlQuery &query, const char *what);
+    bool failed(const QSqlError &error, const char *what);
     // query.exec(), or failed().
     bool exec(QSqlQuery &query, const char *what);
     // Always false.

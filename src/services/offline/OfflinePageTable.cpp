@@ -74,6 +74,21 @@ std::optional<OfflinePageTable::StoredPage> OfflinePageTable::page(int nodeId)
     return stored;
 }
 
+std::optional<OfflinePageTable::StoredPage> OfflinePageTable::peek(int nodeId) const
+{
+    if (m_db.pagesOfOtherContract())
+        return std::nullopt;
+    QSqlQuery q(m_db.connection());
+    q.prepare(QStringLiteral("SELECT saved_at, data FROM pages WHERE node_id = ?"));
+    q.addBindValue(nodeId);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    StoredPage stored { OfflinePageCodec::decode(q.value(1).toByteArray()), OfflineDatabase::fromMs(q.value(0)) };
+    if (!stored.tree)
+        return std::nullopt;
+    return stored;
+}
+
 std::optional<QDateTime> OfflinePageTable::savedAt(int nodeId) const
 {
     QSqlQuery q(m_db.connection());

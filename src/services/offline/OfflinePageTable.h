@@ -37,6 +37,8 @@ public:
     // The stored page, decoded afresh (its styles registered); counts as a use. A page that does
     // not decode is dropped (open for writing) and reads as absent.
     std::optional<StoredPage> page(int nodeId);
+    // The same without counting as a use and without dropping anything (for the search index).
+    std::optional<StoredPage> peek(int nodeId) const;
     std::optional<QDateTime> savedAt(int nodeId) const;
     // Most recently used first.
     QList<PageInfo> pages() const;

@@ -41,8 +41,8 @@ OfflinePages::OfflinePages(QObject *parent)
     connect(&m_probeTimer, &QTimer::timeout, this, [this] { startProbe(true); });
     m_shrinkTimer.setInterval(SHRINK_INTERVAL_MS);
     connect(&m_shrinkTimer, &QTimer::timeout, this, [this] {
-        // The store in use now; one closed or replaced since has nothing more to give back here.
-        if (!m_store || !m_store->isOpen() || !m_store->shrinkStep())
+        // The store in use now; one closed or replaced since has nothing more to do here.
+        if (!m_store || !m_store->isOpen() || !m_store->idleStep())
             m_shrinkTimer.stop();
     });
     connect(m_probe, &ServerProbe::pageArrived, this, [this](const QSharedPointer<Tree> &tree) {
@@ -143,6 +143,8 @@ OfflineStore *OfflinePages::store()
         m_store = std::make_unique<OfflineStore>(m_root, m_account, m_capBytes);
         if (!m_store->isOpen())
             qCWarning(lcOffline).noquote() << "No offline store:" << m_store->lastError();
+        // A store from before the search index has its pages indexed between events.
+        scheduleShrink();
     }
     return m_store->isOpen() ? m_store.get() : nullptr;
 }
@@ -242,7 +244,7 @@ void OfflinePages::pageFetched(const QSharedPointer<Tree> &tree)
 
 void OfflinePages::scheduleShrink()
 {
-    if (m_store && m_store->isOpen() && m_store->freePages() > 0 && !m_shrinkTimer.isActive())
+    if (m_store && m_store->isOpen() && !m_shrinkTimer.isActive() && m_store->hasIdleWork())
         m_shrinkTimer.start();
 }
 
@@ -358,6 +360,43 @@ void OfflinePages::removeKeptDocument(int linkId)
 {
     if (OfflineStore *s = store(); s && s->removeDocument(linkId))
         emit keptDocumentsChanged();
+}
+
+bool OfflinePages::canSearchStored()
+{
+    OfflineStore *s = store();
+    return s && s->searchable();
+}
+
+QVariantList OfflinePages::searchStored(const QString &text, const QString &type)
+{
+    QVariantList hits;
+    OfflineStore *s = store();
+    const std::optional<OfflineSearchIndex::Type> t = OfflineSearchIndex::typeOf(type);
+    if (!s || !t)
+        return hits;
+    for (const OfflineSearchIndex::Hit &h : s->search(text, *t)) {
+        // As a search element from the server has them: label and info as (escaped) HTML, the
+        // path as the labels above, parent and pos where the hit opens.
+        hits.append(QVariantMap {
+            { QStringLiteral("label"), h.label.toHtmlEscaped() },
+            { QStringLiteral("info"), h.info.toHtmlEscaped() },
+            { QStringLiteral("id"), h.itemId },
+            { QStringLiteral("path"), h.path },
+            { QStringLiteral("parent"), h.pageId },
+            { QStringLiteral("pos"), h.element },
+            { QStringLiteral("savedAt"), h.savedAt },
+            { QStringLiteral("saved"), savedText(h.savedAt) },
+        });
+    }
+    return hits;
+}
+
+QString OfflinePages::savedText(const QDateTime &savedAt)
+{
+    const QString when = QLocale().toString(savedAt.toLocalTime(), QLocale::ShortFormat);
+    //% "Saved on this device on %1"
+    return qtTrId("OFFLINE_HIT_SAVED").arg(when);
 }
 
 QString OfflinePages::bannerText(const QDateTime &savedAt)

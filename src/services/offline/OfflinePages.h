@@ -112,6 +112,14 @@ public:
     Q_INVOKABLE QString keptDocumentUrl(int linkId);
     Q_INVOKABLE void removeKeptDocument(int linkId);
 
+    // The stored pages of the account in use can be searched (its store has the search index).
+    Q_INVOKABLE bool canSearchStored();
+    // The stored pages' hits for text by type ("text", "info" or "both"), most recently saved
+    // first, each as the server's search elements are, {label, info, id, path, parent, pos}, and
+    // when its page was saved: savedAt, and saved ("Saved on this device on <date, time>").
+    Q_INVOKABLE QVariantList searchStored(const QString &text, const QString &type);
+    static QString savedText(const QDateTime &savedAt);
+
     // "Offline, as saved on <date, time>" in the user's locale.
     static QString bannerText(const QDateTime &savedAt);
 

@@ -9,6 +9,7 @@
 
 #include "services/offline/OfflineAccount.h"
 #include "services/offline/OfflinePageCodec.h"
+#include "services/offline/OfflineSearchIndex.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcOffline)
 
@@ -78,6 +79,24 @@ OfflineSchema::Additions OfflineSchema::upgrade(QSqlDatabase &db, bool writable)
         has.recentElement = q.exec(QStringLiteral("ALTER TABLE recent ADD COLUMN element INTEGER NOT NULL DEFAULT 0"));
         if (!has.recentElement)
             qCWarning(lcOffline).noquote() << "Recent pages keep no column:" << q.lastError().text();
+    }
+    // The search index: tables that older programs never read, and a trigger that marks the
+    // index's copy of a page removed with the page, which they set off without knowing it.
+    OfflineSearchIndex index(db.connectionName());
+    has.searchIndex = index.exists();
+    if (!has.searchIndex && writable) {
+        QString why;
+        if (!OfflineSearchIndex::supported(db, &why)) {
+            qCWarning(lcOffline).noquote() << "No offline search:" << why;
+        } else if (q.exec(QStringLiteral("SAVEPOINT search_upgrade"))) {
+            has.searchIndex = index.create() && index.followTable(QStringLiteral("pages"), QStringLiteral("node_id"));
+            q.exec(has.searchIndex ? QStringLiteral("RELEASE search_upgrade")
+                                   : QStringLiteral("ROLLBACK TO search_upgrade"));
+            if (!has.searchIndex) {
+                q.exec(QStringLiteral("RELEASE search_upgrade"));
+                qCWarning(lcOffline).noquote() << "No offline search:" << index.lastError().text();
+            }
+        }
     }
     return has;
 }

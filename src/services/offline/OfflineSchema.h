@@ -30,6 +30,9 @@ public:
     struct Additions
     {
         bool recentElement = true; // recent.element: the column in view (read as 0 without it)
+        // The full-text index of the pages (OfflineSearchIndex), kept beside them by a trigger on
+        // pages; a store from before it gets it empty, and its pages are indexed in steps.
+        bool searchIndex = true;
     };
     // Which additions the store has; open for writing, it first gains those it lacks (a failure
     // is logged: the store works without them).

@@ -22,25 +22,30 @@ using Entry = OfflineSearchTexts::Entry;
 constexpr int MAX_TRIGRAMS = 24;
 constexpr int TRIGRAM = 3;
 
-// The texts go in tables of their own: rows of a few hundred bytes to a kilobyte or two fill the
-// database's pages better than rows of all of a page's texts.
+// The texts go in a table of their own (a page's labels under id 2 x node id, its info texts
+// under the next): rows of a few hundred bytes to a kilobyte or two fill the database's pages
+// better than rows of all of a page's texts.
 const char *const SCHEMA[] = {
-    "CREATE TABLE search_pages (seq INTEGER PRIMARY KEY, node_id INTEGER NOT NULL UNIQUE,"
-    " saved_at INTEGER NOT NULL, path TEXT NOT NULL, lines INTEGER NOT NULL, entries BLOB NOT NULL,"
-    " removed INTEGER NOT NULL DEFAULT 0)",
-    "CREATE TABLE search_label_texts (seq INTEGER PRIMARY KEY, texts BLOB NOT NULL)",
-    "CREATE TABLE search_info_texts (seq INTEGER PRIMARY KEY, texts BLOB NOT NULL)",
+    "CREATE TABLE search_pages (node_id INTEGER PRIMARY KEY, seq INTEGER NOT NULL, saved_at INTEGER NOT NULL,"
+    " path TEXT NOT NULL, lines INTEGER NOT NULL, entries BLOB NOT NULL, removed INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE search_texts (id INTEGER PRIMARY KEY, texts BLOB NOT NULL)",
     // Without positions the index keeps no columns either: a trigram of both texts of a page is
     // kept once.
     "CREATE VIRTUAL TABLE search_index USING fts5(labels, infos, content='', tokenize='trigram', detail=none,"
     " columnsize=0)",
-    // The index merges its segments a little with each page; all of a level's at once only for a
-    // pile of them: with the usual 16, such a merge stopped storing a page for up to 0.5 s now
-    // and then (once in a thousand pages), with 64 for 60 ms.
-    "INSERT INTO search_index (search_index, rank) VALUES ('crisismerge', 64)",
 };
 
-const char *const TABLES[] = { "search_index", "search_label_texts", "search_info_texts", "search_pages" };
+const char *const TABLES[] = { "search_index", "search_texts", "search_pages" };
+
+qint64 labelsId(qint64 nodeId)
+{
+    return nodeId * 2;
+}
+
+qint64 infosId(qint64 nodeId)
+{
+    return nodeId * 2 + 1;
+}
 
 // The text's trigrams as an FTS5 query that wants all of them (each its own phrase, so no
 // positions are needed), spread over the text when there are many; empty when it has none.
@@ -158,8 +163,8 @@ bool OfflineSearchIndex::exists() const
 {
     QSqlQuery q(database());
     return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN"
-                                 " ('search_pages', 'search_label_texts', 'search_info_texts', 'search_index')"))
-        && q.next() && q.value(0).toInt() == 4;
+                                 " ('search_pages', 'search_texts', 'search_index')"))
+        && q.next() && q.value(0).toInt() == 3;
 }
 
 bool OfflineSearchIndex::create()
@@ -180,41 +185,42 @@ bool OfflineSearchIndex::followTable(const QString &table, const QString &keyCol
                     .arg(table, keyColumn));
 }
 
-bool OfflineSearchIndex::index(qint64 seq, const QByteArray &labels, const QByteArray &infos, bool remove)
+bool OfflineSearchIndex::index(qint64 nodeId, const QByteArray &labels, const QByteArray &infos, bool remove)
 {
     // A contentless index takes its rows out by what they were made from.
     QSqlQuery q(database());
     q.prepare(remove
             ? QStringLiteral("INSERT INTO search_index (search_index, rowid, labels, infos) VALUES ('delete', ?, ?, ?)")
             : QStringLiteral("INSERT INTO search_index (rowid, labels, infos) VALUES (?, ?, ?)"));
-    q.addBindValue(seq);
+    q.addBindValue(nodeId);
     q.addBindValue(QString::fromUtf8(labels));
     q.addBindValue(QString::fromUtf8(infos));
     return q.exec() || fail(q.lastError());
 }
 
-bool OfflineSearchIndex::remove(qint64 seq)
+bool OfflineSearchIndex::remove(qint64 nodeId)
 {
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT (SELECT texts FROM search_label_texts WHERE seq = ?),"
-                             " (SELECT texts FROM search_info_texts WHERE seq = ?)"));
-    q.addBindValue(seq);
-    q.addBindValue(seq);
+    q.prepare(QStringLiteral(
+        "SELECT (SELECT texts FROM search_texts WHERE id = ?), (SELECT texts FROM search_texts WHERE id = ?)"));
+    q.addBindValue(labelsId(nodeId));
+    q.addBindValue(infosId(nodeId));
     if (!q.exec() || !q.next())
         return fail(q.lastError());
     const std::optional<QByteArray> labels = OfflineSearchTexts::unpackLines(q.value(0).toByteArray());
     const std::optional<QByteArray> infos = OfflineSearchTexts::unpackLines(q.value(1).toByteArray());
     q.finish();
     // A row whose texts do not read is never found (its texts decide); its trigrams stay behind.
-    if (labels && infos && !index(seq, *labels, *infos, true))
+    if (labels && infos && !index(nodeId, *labels, *infos, true))
         return false;
-    for (const char *table : { "search_pages", "search_label_texts", "search_info_texts" }) {
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE seq = ?").arg(QLatin1String(table)));
-        q.addBindValue(seq);
-        if (!q.exec())
-            return fail(q.lastError());
-    }
-    return true;
+    q.prepare(QStringLiteral("DELETE FROM search_pages WHERE node_id = ?"));
+    q.addBindValue(nodeId);
+    if (!q.exec())
+        return fail(q.lastError());
+    q.prepare(QStringLiteral("DELETE FROM search_texts WHERE id IN (?, ?)"));
+    q.addBindValue(labelsId(nodeId));
+    q.addBindValue(infosId(nodeId));
+    return q.exec() || fail(q.lastError());
 }
 
 bool OfflineSearchIndex::indexPage(const Tree &tree, const QDateTime &savedAt)
@@ -232,36 +238,35 @@ bool OfflineSearchIndex::indexPage(const Tree &tree, const QDateTime &savedAt)
         q.finish();
         const OfflineSearchTexts texts = OfflineSearchTexts::of(tree);
         const OfflineSearchTexts::Packed packed = texts.pack();
-        q.prepare(QStringLiteral("INSERT INTO search_pages (seq, node_id, saved_at, path, lines, entries)"
+        q.prepare(QStringLiteral("INSERT INTO search_pages (node_id, seq, saved_at, path, lines, entries)"
                                  " VALUES (?, ?, ?, ?, ?, ?)"));
-        q.addBindValue(seq);
         q.addBindValue(node->id());
+        q.addBindValue(seq);
         q.addBindValue(savedAt.isValid() ? savedAt.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch());
         q.addBindValue(tree.path().isNull() ? QStringLiteral("") : tree.path());
         q.addBindValue(int(texts.entries().size()));
         q.addBindValue(packed.entries);
         if (!q.exec())
             return fail(q.lastError());
-        for (const auto &[table, bytes] :
-            { std::pair { "search_label_texts", &packed.labels }, std::pair { "search_info_texts", &packed.infos } }) {
-            q.prepare(QStringLiteral("INSERT INTO %1 (seq, texts) VALUES (?, ?)").arg(QLatin1String(table)));
-            q.addBindValue(seq);
-            q.addBindValue(*bytes);
-            if (!q.exec())
-                return fail(q.lastError());
-        }
-        return index(seq, texts.labels(), texts.infos(), false);
+        q.prepare(QStringLiteral("INSERT INTO search_texts (id, texts) VALUES (?, ?), (?, ?)"));
+        q.addBindValue(labelsId(node->id()));
+        q.addBindValue(packed.labels);
+        q.addBindValue(infosId(node->id()));
+        q.addBindValue(packed.infos);
+        if (!q.exec())
+            return fail(q.lastError());
+        return index(node->id(), texts.labels(), texts.infos(), false);
     });
 }
 
 bool OfflineSearchIndex::removePage(int nodeId)
 {
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT seq FROM search_pages WHERE node_id = ?"));
+    q.prepare(QStringLiteral("SELECT 1 FROM search_pages WHERE node_id = ?"));
     q.addBindValue(nodeId);
     if (!q.exec())
         return fail(q.lastError());
-    return !q.next() || remove(q.value(0).toLongLong());
+    return !q.next() || remove(nodeId);
 }
 
 bool OfflineSearchIndex::purge()
@@ -270,15 +275,42 @@ bool OfflineSearchIndex::purge()
     {
         QSqlQuery q(database());
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT seq FROM search_pages WHERE removed = 1")))
+        if (!q.exec(QStringLiteral("SELECT node_id FROM search_pages WHERE removed = 1")))
             return fail(q.lastError());
         while (q.next())
             removed.append(q.value(0).toLongLong());
     }
     if (removed.isEmpty())
         return true;
-    return inSavepoint("search_purge",
-        [&] { return std::all_of(removed.cbegin(), removed.cend(), [this](qint64 seq) { return remove(seq); }); });
+    return inSavepoint("search_purge", [&] {
+        return std::all_of(removed.cbegin(), removed.cend(), [this](qint64 nodeId) { return remove(nodeId); });
+    });
+}
+
+int OfflineSearchIndex::removedCount() const
+{
+    QSqlQuery q(database());
+    return q.exec(QStringLiteral("SELECT count(*) FROM search_pages WHERE removed = 1")) && q.next()
+        ? q.value(0).toInt()
+        : 0;
+}
+
+QList<int> OfflineSearchIndex::missing(const QString &table, const QString &keyColumn, int limit) const
+{
+    QList<int> keys;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT t.%2 FROM %1 t WHERE NOT EXISTS"
+                             " (SELECT 1 FROM search_pages s WHERE s.node_id = t.%2 AND s.removed = 0) LIMIT ?")
+                  .arg(table, keyColumn));
+    q.addBindValue(limit);
+    if (!q.exec()) {
+        fail(q.lastError());
+        return keys;
+    }
+    while (q.next())
+        keys.append(q.value(0).toInt());
+    return keys;
 }
 
 bool OfflineSearchIndex::hasPage(int nodeId) const
@@ -336,9 +368,12 @@ QList<OfflineSearchIndex::Hit> OfflineSearchIndex::search(const QString &text, T
         q.setForwardOnly(true);
         const QString trigrams = trigramQuery(needle);
         if (trigrams.isEmpty()) {
-            q.prepare(QStringLiteral("SELECT seq FROM search_pages WHERE removed = 0 ORDER BY seq DESC"));
+            q.prepare(
+                QStringLiteral("SELECT node_id FROM search_pages WHERE removed = 0 ORDER BY saved_at DESC, seq DESC"));
         } else {
-            q.prepare(QStringLiteral("SELECT rowid FROM search_index WHERE search_index MATCH ? ORDER BY rowid DESC"));
+            q.prepare(QStringLiteral("SELECT node_id FROM search_pages WHERE removed = 0 AND node_id IN"
+                                     " (SELECT rowid FROM search_index WHERE search_index MATCH ?)"
+                                     " ORDER BY saved_at DESC, seq DESC"));
             q.addBindValue(trigrams);
         }
         if (!q.exec()) {
@@ -351,10 +386,9 @@ QList<OfflineSearchIndex::Hit> OfflineSearchIndex::search(const QString &text, T
 
     QSqlQuery page(database());
     page.prepare(QStringLiteral(
-        "SELECT node_id, saved_at, path, lines, entries FROM search_pages WHERE seq = ? AND removed = 0"));
+        "SELECT node_id, saved_at, path, lines, entries FROM search_pages WHERE node_id = ? AND removed = 0"));
     // Where each node is in the list, so that it comes once.
     QHash<int, qsizetype> nodes;
-    QSet<int> bullets;
     // Small batches first, so that a text on many pages is found at once; then larger ones.
     qsizetype batch = 32;
     for (qsizetype from = 0; from < candidates.size() && hits.size() < limit;
@@ -365,7 +399,7 @@ QList<OfflineSearchIndex::Hit> OfflineSearchIndex::search(const QString &text, T
                 break;
             if (c.found.isEmpty())
                 continue;
-            page.addBindValue(c.seq);
+            page.addBindValue(c.nodeId);
             if (!page.exec() || !page.next())
                 continue;
             const int pageId = page.value(0).toInt();
@@ -408,11 +442,9 @@ QList<OfflineSearchIndex::Hit> OfflineSearchIndex::search(const QString &text, T
                     }
                     break;
                 }
+                // A bullet line is on its column's page only.
                 if (e.kind == Kind::Bullet) {
-                    if (!bullets.contains(e.item)) {
-                        bullets.insert(e.item);
-                        hits.append(hit);
-                    }
+                    hits.append(hit);
                     continue;
                 }
                 // A node is best opened on its parent's page, at its own column.
@@ -431,28 +463,29 @@ QList<OfflineSearchIndex::Hit> OfflineSearchIndex::search(const QString &text, T
 }
 
 QList<OfflineSearchIndex::Candidate> OfflineSearchIndex::look(
-    const QList<qint64> &seqs, const QString &needle, bool inLabel, bool inInfo) const
+    const QList<qint64> &nodeIds, const QString &needle, bool inLabel, bool inInfo) const
 {
     // The batch's texts in one statement (the numbers are our own), in the batch's order.
-    QList<Candidate> batch;
+    QList<Candidate> batch(nodeIds.size(), Candidate {});
     {
+        QHash<qint64, std::pair<qsizetype, bool>> where; // text id: candidate, labels
         QStringList numbers;
-        for (qint64 seq : seqs)
-            numbers.append(QString::number(seq));
+        for (qsizetype i = 0; i < nodeIds.size(); ++i) {
+            batch[i].nodeId = nodeIds.at(i);
+            where.insert(labelsId(nodeIds.at(i)), { i, true });
+            where.insert(infosId(nodeIds.at(i)), { i, false });
+            numbers << QString::number(labelsId(nodeIds.at(i))) << QString::number(infosId(nodeIds.at(i)));
+        }
         QSqlQuery q(database());
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT l.seq, l.texts, i.texts FROM search_label_texts l"
-                                   " JOIN search_info_texts i ON i.seq = l.seq WHERE l.seq IN (%1) ORDER BY l.seq DESC")
+        if (!q.exec(QStringLiteral("SELECT id, texts FROM search_texts WHERE id IN (%1)")
                         .arg(numbers.join(QLatin1Char(','))))) {
             fail(q.lastError());
-            return batch;
+            return {};
         }
         while (q.next()) {
-            Candidate c;
-            c.seq = q.value(0).toLongLong();
-            c.labels = q.value(1).toByteArray();
-            c.infos = q.value(2).toByteArray();
-            batch.append(c);
+            const auto [i, labels] = where.value(q.value(0).toLongLong());
+            (labels ? batch[i].labels : batch[i].infos) = q.value(1).toByteArray();
         }
     }
     // Unpacking and looking through the texts is most of a search's work, and each page's is its

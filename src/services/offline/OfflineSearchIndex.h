@@ -22,7 +22,7 @@ class Tree;
 // case ignored, anywhere in the plain label ("text"), the plain info text ("info"), or either
 // ("both") of the page's own node, of its tiles or columns, and of its columns' bullet lines. Each
 // hit names the stored page that shows it and the column it is in, so that the page can open
-// there. Hits come most recently indexed page first, each page's in the order it shows them, and
+// there. Hits come most recently saved page first, each page's in the order it shows them, and
 // a node that two stored pages show comes once (as a column of its parent page, where it is one).
 //
 // Small for what it finds: a page is one row of the index, its trigrams kept without positions
@@ -30,9 +30,9 @@ class Tree;
 // pages that may hold the text, their texts decide and say where; a text of fewer than three
 // characters has no trigram, and the texts of all pages are looked through.
 //
-// Tables: search_pages (a page's place, date, path and entries), search_label_texts and
-// search_info_texts, and the contentless index search_index, whose rows are the pages' seq (so a
-// higher row is a page indexed later). A page taken out of the index
+// Tables: search_pages (a page's place, date, order of indexing, path and entries), search_texts,
+// and the contentless index search_index, whose rows are the pages' node ids. A page taken out of
+// the index
 // needs its texts to take its trigrams out: removePage() and purge() do that; followTable() makes
 // a table's deletions mark its pages as removed (never found again) for the next purge().
 //
@@ -81,6 +81,10 @@ public:
     bool removePage(int nodeId);
     // Takes the pages marked as removed out; true when there were none or all went.
     bool purge();
+    // How many of them there are.
+    int removedCount() const;
+    // Up to limit keys of table's rows (keyColumn: a page's node id) that the index does not hold.
+    QList<int> missing(const QString &table, const QString &keyColumn, int limit) const;
     bool hasPage(int nodeId) const;
     int pageCount() const;
     // Everything goes, at once (no page by page deletion).
@@ -97,21 +101,21 @@ private:
     // A page that may hold a searched text: its texts, and the lines that hold it (label, info).
     struct Candidate
     {
-        qint64 seq = 0;
+        qint64 nodeId = 0;
         QByteArray labels;
         QByteArray infos;
         QMap<int, std::pair<bool, bool>> found;
     };
-    // Reads the texts of the pages seqs and looks for needle in them.
-    QList<Candidate> look(const QList<qint64> &seqs, const QString &needle, bool inLabel, bool inInfo) const;
+    // Reads the texts of the pages nodeIds and looks for needle in them.
+    QList<Candidate> look(const QList<qint64> &nodeIds, const QString &needle, bool inLabel, bool inInfo) const;
 
     bool exec(const QString &sql) const;
     bool fail(const QSqlError &error) const;
     QSqlDatabase database() const;
-    // Takes the page of seq out of the index and the table.
-    bool remove(qint64 seq);
-    // Adds the page's texts to the index under seq, or takes them out.
-    bool index(qint64 seq, const QByteArray &labels, const QByteArray &infos, bool remove);
+    // Takes the page out of the index and the tables.
+    bool remove(qint64 nodeId);
+    // Adds the page's texts to the index, or takes them out.
+    bool index(qint64 nodeId, const QByteArray &labels, const QByteArray &infos, bool remove);
     // work() in a savepoint of its own, rolled back when it fails.
     bool inSavepoint(const char *name, const std::function<bool()> &work);
 

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include "services/valueObjects/Tree.h"
 
 Q_LOGGING_CATEGORY(lcOffline, "skarnel.offline", QtInfoMsg)
 
@@ -26,12 +29,15 @@ OfflineStore::OfflineStore(const QString &root, const OfflineAccount &account, q
     , m_recent(m_db)
     , m_documents(m_db)
     , m_budget(m_db, m_pages, m_documents, capBytes)
+    , m_search(m_db.connectionName())
 {
     if (!account.isValid()) {
         m_db.setError(QStringLiteral("no offline store without a server and a user"));
         return;
     }
     m_db.setOnOpened([this] { opened(); });
+    // The index's copy of an evicted page goes with it, before eviction measures again.
+    m_budget.setOnPagesRemoved([this] { purgeSearch(); });
     m_db.open();
 }
 
@@ -39,6 +45,7 @@ OfflineStore::~OfflineStore() = default;
 
 void OfflineStore::opened()
 {
+    purgeSearch();
     m_budget.limitWal();
     m_budget.evict(std::nullopt, true, std::nullopt);
 }
@@ -99,11 +106,16 @@ bool OfflineStore::storePage(const QSharedPointer<Tree> &tree, const QDateTime &
     int id = 0;
     if (!m_pages.store(tree, savedAt, m_budget.capBytes(), &id))
         return false;
+    // Indexed before the budget is looked at, so that the index counts against the cap too.
+    if (m_db.additions().searchIndex && !m_search.indexPage(*tree, savedAt))
+        searchFailed("cannot index the page");
     // Browsing never pushes out what the user chose to keep: a page that fits only by dropping
     // kept documents is not stored.
     m_budget.evict(id, false, std::nullopt);
+    const auto wal = qScopeGuard([this] { m_budget.foldWalIfOver(); });
     if (m_budget.usedBytes() > m_budget.capBytes()) {
         m_pages.remove({ id });
+        purgeSearch();
         m_budget.shrinkToCap();
         return m_db.setError(QStringLiteral("the offline store is full of kept documents"));
     }
@@ -203,6 +215,9 @@ void OfflineStore::clear()
     if (!m_db.readyToWrite())
         return;
     const char *what = "cannot clear the offline store";
+    // The index goes at once, not page by page as the pages' trigger would have it.
+    if (m_db.additions().searchIndex && !m_search.clear())
+        searchFailed(what);
     if (!m_pages.removeAll(what) || !m_documents.removeAllRows(what) || !m_recent.removeAll(what))
         return;
     m_documents.removeAllFiles();
@@ -218,4 +233,68 @@ int OfflineStore::freePages() const
 bool OfflineStore::shrinkStep(int maxPages)
 {
     return m_db.readyToWrite() && m_budget.shrinkStep(maxPages);
+}
+
+void OfflineStore::searchFailed(const char *what)
+{
+    m_db.failed(m_search.lastError(), what);
+}
+
+void OfflineStore::purgeSearch()
+{
+    if (!m_db.additions().searchIndex || !m_db.writable())
+        return;
+    if (!m_search.purge())
+        searchFailed("cannot update the search index");
+}
+
+bool OfflineStore::searchable() const
+{
+    return m_db.usable() && m_db.additions().searchIndex;
+}
+
+QList<OfflineSearchIndex::Hit> OfflineStore::search(const QString &text, OfflineSearchIndex::Type type, int limit) const
+{
+    return searchable() ? m_search.search(text, type, limit) : QList<OfflineSearchIndex::Hit>();
+}
+
+int OfflineStore::pagesToIndex() const
+{
+    return searchable() ? int(m_search.missing(QStringLiteral("pages"), QStringLiteral("node_id"), 1 << 30).size()) : 0;
+}
+
+bool OfflineStore::idleStep()
+{
+    if (!m_db.readyToWrite())
+        return false;
+    if (m_db.additions().searchIndex) {
+        purgeSearch();
+        // The pages a store from before the index holds, a few at a time.
+        const QList<int> missing
+            = m_search.missing(QStringLiteral("pages"), QStringLiteral("node_id"), INDEX_STEP_PAGES + 1);
+        for (qsizetype i = 0; i < qMin<qsizetype>(missing.size(), INDEX_STEP_PAGES); ++i) {
+            const std::optional<StoredPage> page = m_pages.peek(missing.at(i));
+            // A page that does not read would be dropped when opened: it is dropped now.
+            if (!page)
+                m_pages.remove({ missing.at(i) });
+            else if (!m_search.indexPage(*page->tree, page->savedAt))
+                searchFailed("cannot index the page");
+        }
+        if (!missing.isEmpty()) {
+            m_budget.evict(std::nullopt, false, std::nullopt);
+            m_budget.foldWalIfOver();
+            return true;
+        }
+    }
+    return m_budget.shrinkStep(SHRINK_STEP_PAGES);
+}
+
+bool OfflineStore::hasIdleWork() const
+{
+    if (!m_db.usable() || !m_db.writable())
+        return false;
+    return freePages() > 0
+        || (m_db.additions().searchIndex
+            && (m_search.removedCount() > 0
+                || !m_search.missing(QStringLiteral("pages"), QStringLiteral("node_id"), 1).isEmpty()));
 }

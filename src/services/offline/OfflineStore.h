@@ -13,6 +13,7 @@
 #include "services/offline/OfflineDocuments.h"
 #include "services/offline/OfflinePageTable.h"
 #include "services/offline/OfflineRecentTable.h"
+#include "services/offline/OfflineSearchIndex.h"
 
 class Tree;
 
@@ -39,9 +40,13 @@ class Tree;
 // Read-only, a store is only looked at (the command-line client for support staff): nothing is
 // written, evicted, dropped or moved aside, whatever the file holds.
 //
+// The stored pages can be searched as the server's pages are (OfflineSearchIndex, in the same
+// file and within the same cap); a store from before the index gets it when it is first opened
+// for writing, and its pages are indexed in idleStep()s.
+//
 // The façade of the parts that do the work: OfflineDatabase (the file: opening, checks, moving
 // aside), OfflineSchema (its tables and versions), OfflinePageTable, OfflineRecentTable,
-// OfflineDocuments, and OfflineBudget (the cap, the WAL, eviction).
+// OfflineDocuments, OfflineBudget (the cap, the WAL, eviction) and OfflineSearchIndex.
 //
 // Used on the UI thread only.
 class OfflineStore
@@ -136,13 +141,32 @@ public:
     int freePages() const;
     bool shrinkStep(int maxPages = SHRINK_STEP_PAGES);
 
+    // The stored pages that hold text (its blanks around it ignored) in their labels, info texts
+    // or both, as the server's search finds it; most recently saved first. Empty without an index
+    // (a read-only store from before it, an SQLite without FTS5).
+    bool searchable() const;
+    QList<OfflineSearchIndex::Hit> search(
+        const QString &text, OfflineSearchIndex::Type type, int limit = OfflineSearchIndex::MAX_HITS) const;
+    // Stored pages the index does not hold yet (a store from before it).
+    int pagesToIndex() const;
+    // The work the store does between events, a little at a time: pages indexed, the index's room
+    // of removed pages and freed pages given back. True while there is more.
+    static constexpr int INDEX_STEP_PAGES = 8;
+    bool idleStep();
+    bool hasIdleWork() const;
+
 private:
     // Within the cap after each opening for writing.
     void opened();
+    // The search index's failure, for the store's error and damage checks.
+    void searchFailed(const char *what);
+    // The index gives back the room of pages that went.
+    void purgeSearch();
 
     OfflineDatabase m_db;
     OfflinePageTable m_pages;
     OfflineRecentTable m_recent;
     OfflineDocuments m_documents;
     OfflineBudget m_budget;
+    OfflineSearchIndex m_search;
 };
