@@ -12,6 +12,7 @@
 #include "services/http/RecordJson.h"
 #include "services/offline/OfflineStore.h"
 #include "services/valueObjects/Tree.h"
+#include "utils/SearchHighlight.h"
 
 namespace {
 
@@ -63,10 +64,13 @@ QString OfflineCommand::usage()
 {
     return QStringLiteral(
         "Usage: skarnel-cli [--store DIR] [--url BASE [--domain D] --user U] [--pretty | --compact]\n"
-        "                   offline list|show ID|clear\n"
+        "                   offline list|show ID|search TEXT [text|info|both]|clear\n"
         "  offline list      the accounts that have a store; with --url and --user, the account's\n"
         "                    stored pages, kept documents and recent pages\n"
         "  offline show ID   the stored page of node ID as JSON\n"
+        "  offline search TEXT [text|info|both]\n"
+        "                    the stored pages' hits for TEXT in labels (text, the default), info\n"
+        "                    texts or both, as JSON, most recently saved first\n"
         "  offline clear     remove the account's store (without --url and --user: every store)\n"
         "Output: JSON, indented on a terminal and compact otherwise (--pretty, --compact choose).\n"
         "No password is needed and the server is not called. Quit the app before clearing its store.\n");
@@ -102,10 +106,15 @@ int OfflineCommand::run(const QStringList &argv)
         return fail(Usage, QStringLiteral("--url must be an http or https URL and --user must be given"));
     const QString action = pos.value(0);
     const int n = int(pos.size());
-    if (!((action == u"list" && n == 1) || (action == u"show" && n == 2) || (action == u"clear" && n == 1)))
+    if (!((action == u"list" && n == 1) || (action == u"show" && n == 2) || (action == u"clear" && n == 1)
+            || (action == u"search" && (n == 2 || n == 3))))
         return fail(Usage,
-            action.isEmpty() ? QStringLiteral("offline needs list, show ID or clear")
+            action.isEmpty() ? QStringLiteral("offline needs list, show ID, search TEXT or clear")
                              : QStringLiteral("offline: wrong command or arguments"));
+    const std::optional<OfflineSearchIndex::Type> type
+        = OfflineSearchIndex::typeOf(action == u"search" && n == 3 ? pos.at(2) : QStringLiteral("text"));
+    if (!type)
+        return fail(Usage, QStringLiteral("the search type is text, info or both"));
 
     if (action == u"list" && !named) {
         QJsonArray accounts;
@@ -158,6 +167,42 @@ int OfflineCommand::run(const QStringList &argv)
             return fail(Fault, QStringLiteral("the page is too large to print"));
         m_out << QString::fromUtf8(json) << Qt::endl;
         m_err << "skarnel-cli: page " << id << " as saved on " << isoTime(page->savedAt) << Qt::endl;
+        return Ok;
+    }
+
+    if (action == u"search") {
+        if (!store.searchable())
+            return fail(Fault,
+                QStringLiteral(
+                    "the offline store has no search index yet; the app adds it when it next opens the store"));
+        const QString text = pos.at(1);
+        QJsonArray hits;
+        for (const OfflineSearchIndex::Hit &h : store.search(text, *type)) {
+            QJsonObject o { { QStringLiteral("page"), h.pageId }, { QStringLiteral("column"), h.element },
+                { QStringLiteral("kind"),
+                    h.kind == OfflineSearchIndex::Kind::Page        ? QStringLiteral("page")
+                        : h.kind == OfflineSearchIndex::Kind::Child ? QStringLiteral("node")
+                                                                    : QStringLiteral("bullet") },
+                { QStringLiteral("id"), h.itemId }, { QStringLiteral("label"), h.label },
+                { QStringLiteral("path"), h.path }, { QStringLiteral("savedAt"), isoTime(h.savedAt) } };
+            if (!h.info.isEmpty())
+                o.insert(QStringLiteral("info"), h.info);
+            QJsonArray in;
+            if (h.inLabel)
+                in.append(QStringLiteral("label"));
+            if (h.inInfo) {
+                in.append(QStringLiteral("info"));
+                o.insert(QStringLiteral("snippet"), SearchHighlight::snippetText(h.info, text));
+            }
+            o.insert(QStringLiteral("matchedIn"), in);
+            hits.append(o);
+        }
+        QJsonObject result = accountJson(account);
+        result.insert(QStringLiteral("text"), text);
+        result.insert(QStringLiteral("type"), OfflineSearchIndex::nameOf(*type));
+        result.insert(QStringLiteral("hits"), hits);
+        m_out << QString::fromUtf8(QJsonDocument(result).toJson(format));
+        m_out.flush();
         return Ok;
     }
 

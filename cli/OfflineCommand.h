@@ -9,6 +9,8 @@
 //   offline list          every account that has a store, or (with --url/--user) the account's
 //                         stored pages, kept documents and recent pages
 //   offline show ID       a stored page as JSON, as `tree ID` prints it from the server
+//   offline search TEXT [text|info|both]
+//                         the stored pages' hits for TEXT, as the app finds them offline
 //   offline clear         removes the account's store, or (without --url/--user) every store
 // --store DIR names the stores' folder (default: where the app keeps them).
 class OfflineCommand

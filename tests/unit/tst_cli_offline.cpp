@@ -138,6 +138,79 @@ private slots:
         QCOMPARE(r.out.trimmed(), RecordJson::write(page, 2).trimmed());
     }
 
+    void searchesTheStoredPages_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("hits"); // page:column:kind
+        // Page 12 was saved last; its columns are "Step 1 of 12" …, their infos "Check the
+        // drawing & the order, column 0" (even columns), their bullet lines "Bullet 0.0 — æøå …".
+        QTest::newRow("text, the default")
+            << QStringList { "STEP 1 of" } << "text" << QStringList { "12:0:node", "11:0:node" };
+        QTest::newRow("info") << QStringList { "drawing & the", "info" } << "info"
+                              << QStringList { "12:0:node", "12:2:node", "11:0:node", "11:2:node" };
+        QTest::newRow("both") << QStringList { "column 2", "both" } << "both"
+                              << QStringList { "12:2:node", "11:2:node" };
+        QTest::newRow("bullet lines, letters beyond ASCII")
+            << QStringList { "bullet 2.1 — ÆØÅ" } << "text" << QStringList { "12:2:bullet", "11:2:bullet" };
+        QTest::newRow("nothing") << QStringList { "zebra" } << "text" << QStringList {};
+    }
+    void searchesTheStoredPages()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, type);
+        QFETCH(QStringList, hits);
+        const Run r = runCli(account() << "offline"
+                                       << "search" << arguments);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = object(r.out);
+        QCOMPARE(o["type"].toString(), type);
+        QCOMPARE(o["text"].toString(), arguments.first());
+        QStringList found;
+        for (const QJsonValue &h : o["hits"].toArray())
+            found
+                << QStringLiteral("%1:%2:%3").arg(h["page"].toInt()).arg(h["column"].toInt()).arg(h["kind"].toString());
+        QCOMPARE(found, hits);
+    }
+
+    void aSearchHitSaysWhereAndWhy()
+    {
+        const Run r = runCli(account() + QStringList { "offline", "search", "the order", "both" });
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray hits = object(r.out)["hits"].toArray();
+        QVERIFY(!hits.isEmpty());
+        const QJsonObject last = hits.last().toObject();
+        QCOMPARE(last["page"].toInt(), 11);
+        QCOMPARE(last["savedAt"].toString(), QStringLiteral("2026-05-04T08:30:00Z"));
+        QCOMPARE(last["label"].toString(), QStringLiteral("Step 3 of 11"));
+        QCOMPARE(last["info"].toString(), QStringLiteral("Check the drawing & the order, column 2"));
+        QCOMPARE(last["snippet"].toString(), last["info"].toString());
+        QCOMPARE(last["matchedIn"].toArray(), QJsonArray { "info" });
+        QCOMPARE(last["path"].toString(), QStringLiteral("Process map|<b>Production</b>|Page 11"));
+        // Another account's pages are not searched.
+        const Run other = runCli(account("jmueller") + QStringList { "offline", "search", "Step 1 of 20" });
+        QCOMPARE(other.exitCode, 0);
+        QCOMPARE(object(other.out)["hits"].toArray().size(), 1);
+        QCOMPARE(object(other.out)["hits"].toArray().at(0)["page"].toInt(), 20);
+    }
+
+    // A store the app has not opened since it came to search is only looked at: no index is made.
+    void aStoreFromBeforeTheIndexIsNotSearchedNorChanged()
+    {
+        const OfflineAccount a = OfflineAccount::of(SERVER, "DEMO", "demo");
+        QVERIFY(OfflineStore::remove(m_root.path(), a));
+        const QString folder = QDir(m_root.path()).filePath(a.folderName());
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QLatin1String(OfflineStore::DATABASE_FILE));
+        QVERIFY(QFile::copy(QStringLiteral(SKARNEL_TEST_DATA "/offline/store-before-search.sqlite"), file));
+        const Run r = runCli(account() + QStringList { "offline", "search", "inspection" });
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("no search index yet"), r.err.constData());
+        QCOMPARE(rawValue(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'search%'")),
+            QStringLiteral("0"));
+        QCOMPARE(runCli(account() + QStringList { "offline", "show", "11" }).exitCode, 0);
+    }
+
     void refusesWhatIsNotThere_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -152,6 +225,9 @@ private slots:
         QTest::newRow("no action") << QStringList { "offline" } << 64 << "needs list";
         QTest::newRow("unknown action") << QStringList { "offline", "erase" } << 64 << "wrong command";
         QTest::newRow("id not a number") << (demo + QStringList { "offline", "show", "x" }) << 64 << "integer";
+        QTest::newRow("search without a text") << (demo + QStringList { "offline", "search" }) << 64 << "wrong command";
+        QTest::newRow("search of another type")
+            << (demo + QStringList { "offline", "search", "x", "title" }) << 64 << "text, info or both";
         QTest::newRow("show without account")
             << QStringList { "--store", m_root.path(), "offline", "show", "11" } << 64 << "needs --url";
         QTest::newRow("not an http url") << QStringList { "--url", "file:///etc", "--user", "u", "offline", "list" }
