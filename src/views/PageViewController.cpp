@@ -20,6 +20,7 @@
 #include "ui/AfterFrame.h"
 #include "ui/FaultText.h"
 #include "ui/Navigator.h"
+#include "views/AfterPageShown.h"
 
 Q_LOGGING_CATEGORY(lcPage, "skarnel.page", QtInfoMsg)
 
@@ -177,18 +178,24 @@ void PageViewController::pageArrived(const QSharedPointer<Tree> &tree, PageLoade
     configurePage();
     if (!self || source != PageLoader::Source::Server)
         return;
-    // Weighing the page for the cache and writing it to the offline store take some 50 ms for a
-    // big page: the page is drawn first. Until then a second view of it asks the server again.
-    // A logon in between has a client of its own and perhaps another account's store: the page
-    // is then kept nowhere.
+    // Weighing the page for the cache takes a few ms for a big page, writing it to the offline
+    // store some 10 to 15: the page is drawn first, and written once it is shown, the transition
+    // that brings its view in over and a frame drawn after that (a reply that comes during the
+    // transition was written after the transition's next frame, before the page had settled).
+    // Until the cache has it a second view of it asks the server again. A logon in between has a
+    // client of its own and perhaps another account's store: the page is then kept nowhere.
     auto *item = qobject_cast<QQuickItem *>(parent());
+    QQuickWindow *window = item ? item->window() : nullptr;
     QPointer<Sk> sk = Preferences::instance()->sk();
-    AfterFrame::run(item ? item->window() : nullptr, OfflinePages::instance(), [sk, tree] {
-        if (!sk || sk != Preferences::instance()->sk())
-            return;
-        sk->cacheTree(tree);
+    const auto sameSession = [sk] { return sk && sk == Preferences::instance()->sk(); };
+    AfterFrame::run(window, OfflinePages::instance(), [sk, tree, sameSession] {
+        if (sameSession())
+            sk->cacheTree(tree);
+    });
+    AfterPageShown::run(window, m_stack, OfflinePages::instance(), [tree, sameSession] {
         // Every page seen is kept for reading offline.
-        OfflinePages::instance()->pageFetched(tree);
+        if (sameSession())
+            OfflinePages::instance()->pageFetched(tree);
     });
 }
 

@@ -73,10 +73,10 @@ TestCase {
         tryCompare(page(), "currentPage", 1220, 10000)
         compare(banner(page()), "")
         verify(!OfflinePages.offline)
-        // Every page seen is kept.
+        // Every page seen is kept, once it has been shown (a frame after it settled).
         verify(OfflinePages.hasStoredPage(1000))
         verify(OfflinePages.hasStoredPage(1200))
-        verify(OfflinePages.hasStoredPage(1220))
+        tryVerify(function() { return OfflinePages.hasStoredPage(1220) })
         verify(!OfflinePages.hasStoredPage(1210))
     }
 
@@ -144,7 +144,7 @@ TestCase {
         openTile(1210)
         tryCompare(page(), "currentPage", 1210, 10000)
         compare(banner(page()), "")
-        verify(OfflinePages.hasStoredPage(1210))
+        tryVerify(function() { return OfflinePages.hasStoredPage(1210) })
         compare(server.requestCount("logon"), 0) // the session went on all along
         shell.tabBar.currentIndex = 1
         verify(!findChild(shell.searchNavigator.currentItem, "offlineHint").visible)

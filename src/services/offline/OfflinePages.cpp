@@ -238,6 +238,8 @@ void OfflinePages::pageFetched(const QSharedPointer<Tree> &tree)
         qCInfo(lcOffline).noquote() << "Page not kept offline:" << s->lastError();
         if (s->storageFailed())
             StorageNotices::instance()->report(StorageNotices::Kind::PagesNotKept, StorageNotices::pagesNotKept());
+    } else if (tree && tree->node()) {
+        emit pageKept(tree->node()->id());
     }
     scheduleShrink();
 }

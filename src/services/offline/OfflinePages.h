@@ -131,6 +131,8 @@ signals:
     // A page probe's page is in the client's cache and the store by then.
     void serverBack();
     void documentKept(int linkId, bool ok, const QString &message);
+    // A page that came from the server is in the store.
+    void pageKept(int nodeId);
     void keptDocumentsChanged();
 
 private:
