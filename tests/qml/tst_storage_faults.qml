@@ -75,13 +75,18 @@ TestCase {
         const banner = findChild(shell.tabNavigator, "storageNoticeBanner")
         verify(banner)
         tryCompare(banner, "visible", true, 5000)
+        // The page is written to the store once it has been shown: its notice may come a frame later.
+        const expected = [qsTrId("STORAGE_PAGES_NOT_KEPT"), qsTrId("STORAGE_POSITION_NOT_SAVED")].sort()
         const said = []
-        while (StorageNotices.message !== "") {
-            compare(banner.text, StorageNotices.message)
-            said.push(StorageNotices.message)
-            mouseClick(banner.actionButton)
-        }
-        compare(said.sort(), [qsTrId("STORAGE_PAGES_NOT_KEPT"), qsTrId("STORAGE_POSITION_NOT_SAVED")].sort())
+        tryVerify(function() {
+            if (StorageNotices.message !== "") {
+                compare(banner.text, StorageNotices.message)
+                said.push(StorageNotices.message)
+                mouseClick(banner.actionButton)
+            }
+            return said.length >= expected.length
+        }, 5000)
+        compare(said.sort(), expected)
         verify(!banner.visible)
         // The app goes on: every page shows, and nothing is said again in this run.
         for (const node of data.pages.slice(1))
