@@ -52,20 +52,20 @@ def main():
 
     app.type_into(server, args.base)
     do_action(app.find("push button", "Log on"), "Press")
-    app.find("label", "Nordhavn Components Process map")
+    app.find("heading", "Nordhavn Components Process map")
     shot("2-main-page")
 
     app.click(app.find("push button", "Production"))
-    app.find("label", "Production")
+    app.find("heading", "Production")
     shot("3-main-page-deeper")
 
     app.click(app.find("push button", "Machining"))
-    app.find("label", "Machining")
+    app.find("heading", "Machining")
     shot("4-process-page")
 
     # A document the desktop has no viewer for.
     app.click(first(app, "link"))
-    app.find("label", "The document could not be opened.", timeout=30)
+    app.find("alert", "The document could not be opened.", timeout=30)
     shot("notice-1-document-failure")
     do_action(app.find("push button", "Close"), "Press")
 
@@ -86,20 +86,20 @@ def main():
 
     app.type_into(password, "wrong")
     do_action(app.find("push button", "Log on"), "Press")
-    app.find_starting("label", "Log-on failed")
+    app.find_starting("alert", "Log-on failed")
     shot("8-login-refused")
 
     # Nobody is logged on: the page tab keeps its page and says so; search and other pages too.
     do_action(app.find("page tab", "Processes"), "Press")
-    app.find_starting("label", "Nobody is logged on. The pages shown stay")
+    app.find_starting("alert", "Nobody is logged on. The pages shown stay")
     shot("notice-2-session-ended")
     do_action(app.find("page tab", "Search"), "Press")
     do_action(app.find("push button", "Search"), "Press")
-    app.find("label", "Nobody is logged on. Log on to search.")
+    app.find("alert", "Nobody is logged on. Log on to search.")
     shot("notice-3-search-not-logged-on")
     do_action(app.find("page tab", "Processes"), "Press")
     do_action(app.find("push button", "Production"), "Press")
-    app.find("label", "Nobody is logged on. Log on to see this page.")
+    app.find("alert", "Nobody is logged on. Log on to see this page.")
     shot("notice-4-page-not-logged-on")
 
     # Logged on again, then the server cannot be reached: a page read before shows as stored,
@@ -108,19 +108,19 @@ def main():
     password = app.find("password text", "Password")
     app.type_into(password, "demo")
     do_action(app.find("push button", "Log on"), "Press")
-    app.find("label", "Nordhavn Components Process map")
+    app.find("heading", "Nordhavn Components Process map")
     server = demo_server()
     os.kill(server, signal.SIGUSR1)
     try:
         do_action(app.find("push button", "Production"), "Press")
-        app.find_starting("label", "Offline, as saved on", timeout=30)
+        app.find_starting("alert", "Offline, as saved on", timeout=30)
         shot("notice-5-offline-banner")
         do_action(app.find("push button", "Production planning"), "Press")
-        app.find_starting("label", "This page is not stored for reading offline", timeout=30)
+        app.find_starting("alert", "This page is not stored for reading offline", timeout=30)
         shot("notice-6-page-not-stored")
         do_action(app.find("page tab", "Search"), "Press")
         do_action(app.find("push button", "Search"), "Press")
-        app.find_starting("label", "Search needs the server", timeout=30)
+        app.find_starting("alert", "Search needs the server", timeout=30)
         shot("notice-7-search-failure")
     finally:
         os.kill(server, signal.SIGUSR2)
@@ -129,7 +129,7 @@ def main():
     # (the last step: the next logon would go there).
     link = args.base.replace("127.0.0.1", "127.0.0.2") + "flex/Skarnel.php?domain=DEMO&login=demo&start=1100"
     subprocess.run([os.readlink(f"/proc/{args.pid}/exe"), link], timeout=30, capture_output=True)
-    app.find_starting("label", "A link for demo on")
+    app.find_starting("alert", "A link for demo on")
     shot("notice-8-staged-link")
 
 

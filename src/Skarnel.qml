@@ -256,17 +256,13 @@ ApplicationWindow {
         opacity: 0.94
         visible: shown && tabBar.currentIndex !== app.settingsTab
 
-        Label {
+        AlertText {
             id: noticeText
             anchors.fill: parent
             anchors.margins: Units.dp(12)
             text: Preferences.linkNotice
-            textFormat: Text.PlainText
             color: Theme.onBanner
-            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
         TapHandler { onTapped: linkNotice.shown = false }
         Timer {

@@ -33,7 +33,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.focusable: true
-    Accessible.onPressAction: clicked()
+    function accessiblePressAction() { clicked() }
 
     Rectangle {
         id: field

@@ -56,12 +56,14 @@ Text {
     opacity: availableWidth > 0 ? 1 : 0
 
     Accessible.role: linkToOpen ? Accessible.Link : Accessible.StaticText
-    Accessible.name: label
+    // Without the bullet sign in front, which a screen reader would read out.
+    Accessible.name: label.startsWith("\u25E6 ") ? label.substring(2) : label
     Accessible.description: linkRefusal
     // A line with a link is reached by Tab and opened by Enter or Space, or by a screen reader.
     activeFocusOnTab: linkToOpen !== null
     Accessible.focusable: linkToOpen !== null
-    Accessible.onPressAction: tap()
+    // Listed by the bus only while the role is a link: a line that opens nothing offers no Press.
+    function accessiblePressAction() { tap() }
     Keys.onReturnPressed: tap()
     Keys.onEnterPressed: tap()
     Keys.onSpacePressed: tap()

@@ -30,6 +30,8 @@ Menu {
         objectName: "keepOfflineItem"
         text: menu.documentKept ? qsTrId("DOC_REMOVE_OFFLINE") : qsTrId("DOC_KEEP_OFFLINE")
         onTriggered: menu.toggleKeptOffline()
+        // A Qt 6.4 menu item has no press of its own for the bus.
+        function accessiblePressAction() { triggered() }
     }
 
     Connections {

@@ -33,7 +33,8 @@ NodeItemRenderer {
     property bool takesFocus: hasChildren
     activeFocusOnTab: takesFocus
     Accessible.focusable: takesFocus
-    Accessible.onPressAction: openNode()
+    // Listed by the bus only while the role is a button: a tile that opens nothing offers no Press.
+    function accessiblePressAction() { openNode() }
     Keys.onReturnPressed: openNode()
     Keys.onEnterPressed: openNode()
     Keys.onSpacePressed: openNode()

@@ -142,7 +142,7 @@ Item {
                 Accessible.name: qsTrId("PAGE_DOT").arg(index + 1).arg(skin.drawnCount)
                 Accessible.focusable: true
                 Accessible.selected: lit
-                Accessible.onPressAction: skin.showItem(index)
+                function accessiblePressAction() { skin.showItem(index) }
                 Keys.onReturnPressed: skin.showItem(index)
                 Keys.onEnterPressed: skin.showItem(index)
                 Keys.onSpacePressed: skin.showItem(index)
@@ -183,7 +183,7 @@ Item {
                 font.pixelSize: Units.dp(30) * Units.textScale
                 Material.foreground: Theme.text
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
+                function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
             }

@@ -33,7 +33,7 @@ Rectangle {
         flat: true
         visible: text !== ""
         Accessible.name: text
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
     }
@@ -52,26 +52,17 @@ Rectangle {
             Layout.topMargin: Units.dp(6)
             Layout.bottomMargin: Units.dp(6)
             spacing: Units.dp(4)
-            Label {
+            AlertText {
                 id: textItem
                 Layout.fillWidth: true
                 text: box.text
-                textFormat: Text.PlainText
                 color: box.foreground
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
             }
-            Label {
+            AlertText {
                 id: detailItem
                 Layout.fillWidth: true
-                visible: text !== ""
                 text: box.detail
-                textFormat: Text.PlainText
                 color: box.foreground
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
             }
         }
         Action {

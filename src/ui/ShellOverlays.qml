@@ -26,7 +26,7 @@ Item {
         height: Units.dp(72)
         flat: true
         Accessible.name: qsTrId("ACTION_REFRESH")
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         contentItem: Item {
             Refresh {
                 anchors.centerIn: parent

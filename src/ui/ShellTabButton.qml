@@ -46,6 +46,8 @@ TabButton {
         }
         Label {
             objectName: "tabLabel"
+            // The tab says its name itself.
+            Accessible.ignored: true
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: button.availableWidth
             text: button.text

@@ -31,16 +31,12 @@ Page {
     header: ToolBar {
         // The bar grows with its title, so that large text is never cut off.
         implicitHeight: Math.max(Units.dp(84), favoritesTitle.implicitHeight + Units.dp(24))
-        Label {
+        HeadingText {
             id: favoritesTitle
             objectName: "favoritesTitle"
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
             anchors.centerIn: parent
             text: view.title
-            textFormat: Text.PlainText
             color: Theme.onPrimary
-            font.bold: true
             font.pixelSize: Units.dp(28) * Units.textScale
         }
     }
@@ -101,14 +97,11 @@ Page {
                 Layout.leftMargin: Units.dp(24)
                 Layout.rightMargin: Units.dp(12)
                 visible: recent.count > 0
-                Label {
+                HeadingText {
+                    objectName: "recentTitle"
                     Layout.fillWidth: true
                     text: qsTrId("RECENT_TITLE")
                     font.pixelSize: Units.dp(24) * Units.textScale
-                    font.bold: true
-                    color: Theme.text
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
                 }
                 Button {
                     id: clearRecent
@@ -116,7 +109,7 @@ Page {
                     text: qsTrId("RECENT_CLEAR")
                     flat: true
                     Accessible.name: text
-                    Accessible.onPressAction: clicked()
+                    function accessiblePressAction() { clicked() }
                     onClicked: OfflinePages.clearRecent()
                 }
             }

@@ -45,7 +45,7 @@ Rectangle {
         focusPolicy: Qt.TabFocus
         font.pixelSize: Math.floor(Units.dp(24) * Units.textScale)
         Accessible.name: ToolTip.text
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         ToolTip.visible: hovered
         ToolTip.delay: 600
         Keys.onReturnPressed: clicked()

@@ -19,7 +19,7 @@ RowLayout {
         flat: true
         enabled: LoginFlow.canLogOff
         Accessible.name: text
-        Accessible.onPressAction: if (enabled) clicked()
+        function accessiblePressAction() { if (enabled) clicked() }
         onClicked: LoginFlow.logOff()
     }
     Button {
@@ -29,7 +29,7 @@ RowLayout {
         highlighted: true
         Material.accent: Theme.buttonFill
         Accessible.name: text
-        Accessible.onPressAction: if (enabled) clicked()
+        function accessiblePressAction() { if (enabled) clicked() }
         // Space presses a focused button by itself; Enter does so here too, as on every focused
         // button. (Enter in the password field does not reach it.)
         Keys.onReturnPressed: clicked()

@@ -109,8 +109,8 @@ GridLayout {
         checked: Preferences.rememberMe
         Accessible.name: qsTrId("LOGIN_REMEMBER")
         // The bus's own toggle would set checked behind onToggled's back.
-        Accessible.onToggleAction: { toggle(); toggled() }
-        Accessible.onPressAction: { toggle(); toggled() }
+        function accessibleToggleAction() { toggle(); toggled() }
+        function accessiblePressAction() { toggle(); toggled() }
         onToggled: Preferences.rememberMe = checked
         Component.onCompleted: indicator.Material.elevation = 0
     }

@@ -17,15 +17,13 @@ Repeater {
         { name: "keychainMessage", text: Preferences.keychainMessage, warning: true },
         { name: "storageNotice", text: StorageNotices.message, warning: true }
     ]
-    delegate: Label {
+    // Each is announced when it appears, but for whom the session is, which is always there.
+    delegate: AlertText {
         required property var modelData
         objectName: modelData.name
         Layout.fillWidth: true
-        visible: text !== ""
         text: modelData.text
-        wrapMode: Text.Wrap
         color: modelData.warning ? Theme.warningText : Theme.mutedText
-        Accessible.role: modelData.warning ? Accessible.AlertMessage : Accessible.StaticText
-        Accessible.name: text
+        Accessible.role: modelData.name === "sessionNote" ? Accessible.StaticText : Accessible.AlertMessage
     }
 }

@@ -13,19 +13,15 @@ ToolBar {
     Material.elevation: 0
     // The bar grows with its title, so that large text is never cut off.
     implicitHeight: Math.max(Units.dp(84), loginTitle.implicitHeight + Units.dp(24))
-    Label {
+    HeadingText {
         id: loginTitle
         objectName: "loginTitle"
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
         anchors.centerIn: parent
         width: parent.width - Units.dp(48)
         horizontalAlignment: Text.AlignHCenter
         text: bar.title
-        textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: Units.dp(30) * Units.textScale
-        font.bold: true
         color: Theme.onPrimary
     }
     Rectangle {

@@ -11,7 +11,7 @@ Rectangle {
     implicitHeight: bannerText.implicitHeight + Units.dp(16)
     visible: text !== ""
     color: Theme.warningSurface
-    Label {
+    AlertText {
         id: bannerText
         objectName: "offlineBannerText"
         anchors.fill: parent
@@ -19,11 +19,7 @@ Rectangle {
         anchors.rightMargin: banner.sideMargin
         verticalAlignment: Text.AlignVCenter
         text: banner.text
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         color: Theme.warningText
         font.pixelSize: Math.floor(Units.dp(22) * Units.textScale)
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
 }

@@ -23,19 +23,13 @@ ColumnLayout {
         Layout.bottomMargin: Units.dp(10)
         spacing: Units.dp(12)
 
-        Label {
+        HeadingText {
             id: titleLabel
             objectName: "titleLabel"
             Layout.fillWidth: true
             // The title's leading blank would indent only its first line when it wraps.
             text: pageTitle.controller.processTitle.replace(/^ /, "")
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
             font.pixelSize: Math.floor(Units.dp(32) * Units.textScale)
-            font.bold: true
-            color: Theme.text
-            wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
         }
@@ -48,6 +42,8 @@ ColumnLayout {
             flat: true
             text: qsTrId("FIND_OPEN")
             Accessible.name: qsTrId("FIND_FIELD")
+            // A Qt 6.4 button has no press of its own for the bus.
+            function accessiblePressAction() { clicked() }
             onClicked: pageTitle.findRequested()
         }
         // The launch link of this page: on the clipboard, and to the share sheet where there is one.
@@ -59,6 +55,7 @@ ColumnLayout {
             flat: true
             text: qsTrId("SHARE_PAGE")
             Accessible.name: qsTrId("SHARE_PAGE")
+            function accessiblePressAction() { clicked() }
             onClicked: {
                 if (PageLinkSharer.share(Preferences.pageLink(pageTitle.controller.currentPage), titleLabel.text))
                     ToolTip.show(qsTrId("SHARE_COPIED"), 3000)

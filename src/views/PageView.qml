@@ -53,6 +53,8 @@ Page {
     ]
 
     focus: true
+    // The page, named by its title for a screen reader (the page tab's name until it comes).
+    Accessible.name: controller.processTitle.trim() !== "" ? controller.processTitle.trim() : qsTrId("TAB_PROCESS")
 
     // A headline tile's item-click: the tapped node's page goes on top.
     function handleItemClick(node) {

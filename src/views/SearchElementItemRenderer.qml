@@ -30,7 +30,9 @@ ItemDelegate {
     topPadding: Units.dp(18)
     bottomPadding: Units.dp(18)
     Accessible.name: labelText
-    Accessible.description: snippetText !== "" ? snippetText + "\n" + pathText : pathText
+    // Its place as a screen reader says it: the entries without the separator sign.
+    readonly property string spokenPath: modelData ? SearchElementText.spokenPath(modelData.path) : ""
+    Accessible.description: snippetText !== "" ? snippetText + "\n" + spokenPath : spokenPath
     Accessible.onPressAction: clicked()
     // The row the keyboard is on, while its list has the focus.
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view && ListView.view.activeFocus
@@ -39,6 +41,8 @@ ItemDelegate {
         spacing: Units.dp(4)
         Label {
             objectName: "labelText"
+            // The row says it, in its name and description.
+            Accessible.ignored: true
             Layout.fillWidth: true
             // Marked up from plain text only: whatever the server's label holds stays text.
             text: row.query !== "" ? SearchHighlight.highlighted(row.labelText, row.query) : row.labelText // own text: escaped, only <b> added
@@ -51,6 +55,8 @@ ItemDelegate {
         }
         Label {
             objectName: "snippetText"
+            // The row says it, in its name and description.
+            Accessible.ignored: true
             Layout.fillWidth: true
             visible: row.snippetText !== ""
             text: row.infoMatches ? SearchHighlight.snippetMarkup(row.infoText, row.query) : "" // own text: escaped, only <b> added
@@ -63,6 +69,8 @@ ItemDelegate {
         }
         Label {
             objectName: "pathText"
+            // The row says it, in its name and description.
+            Accessible.ignored: true
             Layout.fillWidth: true
             visible: text !== ""
             text: row.pathText

@@ -19,6 +19,16 @@ QString SearchElementText::label(const QString &html)
 
 QString SearchElementText::path(const QString &path)
 {
+    return entries(path).join(QString::fromUtf8(PATH_SEPARATOR));
+}
+
+QString SearchElementText::spokenPath(const QString &path)
+{
+    return entries(path).join(QStringLiteral(", "));
+}
+
+QStringList SearchElementText::entries(const QString &path)
+{
     QStringList entries;
     const auto parts = path.split(u'|');
     for (const QString &part : parts) {
@@ -26,5 +36,5 @@ QString SearchElementText::path(const QString &path)
         if (!entry.isEmpty())
             entries.append(entry);
     }
-    return entries.join(QString::fromUtf8(PATH_SEPARATOR));
+    return entries;
 }

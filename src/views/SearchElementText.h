@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 // The texts of a search-hit row. The server sends labels as HTML and a hit's place in the tree as
@@ -23,4 +24,9 @@ public:
     // "A|B|C" as "A › B › C", each entry reduced to plain text; entries that are empty once
     // reduced are left out.
     Q_INVOKABLE static QString path(const QString &path);
+    // The same for a screen reader: "A, B, C", without the separator sign, which it would read out.
+    Q_INVOKABLE static QString spokenPath(const QString &path);
+
+private:
+    static QStringList entries(const QString &path);
 };

@@ -77,16 +77,12 @@ Page {
     header: ToolBar {
         // The bar grows with its title, so that large text is never cut off.
         implicitHeight: Math.max(Units.dp(84), searchTitle.implicitHeight + Units.dp(24))
-        Label {
+        HeadingText {
             id: searchTitle
             objectName: "searchTitle"
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
             anchors.centerIn: parent
             text: view.title
-            textFormat: Text.PlainText
             color: Theme.onPrimary
-            font.bold: true
             font.pixelSize: Units.dp(28) * Units.textScale
         }
     }
@@ -193,7 +189,7 @@ Page {
                 Accessible.role: Accessible.ComboBox
                 // Says what the box is for, then what it holds.
                 Accessible.name: qsTrId("SEARCH_TYPE_LABEL") + ": " + text
-                Accessible.onPressAction: clicked()
+                function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 contentItem: RowLayout {
@@ -207,6 +203,8 @@ Page {
                         verticalAlignment: Text.AlignVCenter
                     }
                     Label {
+                        // Drawn only: the box's name says what it is.
+                        Accessible.ignored: true
                         text: "\u25BE"
                         font.pixelSize: Units.dp(22) * Units.textScale
                         color: Material.accentColor
@@ -228,8 +226,8 @@ Page {
                         spacing: 0
                         RadioButton {
                             id: textRadioButton
-                            Accessible.onPressAction: { checked = true; view.pick(this) }
-                            Accessible.onToggleAction: { checked = true; view.pick(this) }
+                            function accessiblePressAction() { textRadioButton.checked = true; view.pick(textRadioButton) }
+                            function accessibleToggleAction() { textRadioButton.checked = true; view.pick(textRadioButton) }
                             objectName: "textRadioButton"
                             readonly property string value: view.searchTypes.TEXT
                             Layout.fillWidth: true
@@ -239,8 +237,8 @@ Page {
                         }
                         RadioButton {
                             id: infoRadioButton
-                            Accessible.onPressAction: { checked = true; view.pick(this) }
-                            Accessible.onToggleAction: { checked = true; view.pick(this) }
+                            function accessiblePressAction() { infoRadioButton.checked = true; view.pick(infoRadioButton) }
+                            function accessibleToggleAction() { infoRadioButton.checked = true; view.pick(infoRadioButton) }
                             objectName: "infoRadioButton"
                             readonly property string value: view.searchTypes.INFO
                             Layout.fillWidth: true
@@ -250,8 +248,8 @@ Page {
                         }
                         RadioButton {
                             id: fileRadioButton
-                            Accessible.onPressAction: { checked = true; view.pick(this) }
-                            Accessible.onToggleAction: { checked = true; view.pick(this) }
+                            function accessiblePressAction() { fileRadioButton.checked = true; view.pick(fileRadioButton) }
+                            function accessibleToggleAction() { fileRadioButton.checked = true; view.pick(fileRadioButton) }
                             objectName: "fileRadioButton"
                             readonly property string value: view.searchTypes.BOTH
                             Layout.fillWidth: true
@@ -272,7 +270,7 @@ Page {
                 Material.accent: Theme.buttonFill
                 font.pixelSize: Units.dp(22) * Units.textScale
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
+                function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: view.search()
@@ -309,17 +307,14 @@ Page {
         }
 
         // Offline, stored pages can be read but not searched.
-        Label {
+        AlertText {
             objectName: "offlineHint"
             Layout.fillWidth: true
             Layout.margins: Units.dp(24)
             visible: OfflinePages.offline && !failureBox.visible
             text: qsTrId("OFFLINE_SEARCH")
-            wrapMode: Text.Wrap
             color: Theme.warningText
             font.pixelSize: Units.dp(22) * Units.textScale
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
 
         // What the hits below were searched for.

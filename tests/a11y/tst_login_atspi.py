@@ -39,7 +39,7 @@ def test(app, args):
     do_action(found["logon"], "Press")
     # The page tab comes to the front with the start page.
     processes = app.find("page tab", "Processes")
-    app.find("label", "Nordhavn Components Process map")
+    app.find("heading", "Nordhavn Components Process map")
     check(has_state(processes, Atspi.StateType.SELECTED), "the page tab is not selected after the logon")
     login_tab = app.find("page tab", "Log on")
     check(not has_state(login_tab, Atspi.StateType.SELECTED), "the login tab is still selected")

@@ -27,7 +27,7 @@ def test(app, args):
     do_action(app.find("push button", "Log on"), "Press")
     # jmueller's start page, on the page tab.
     processes = app.find("page tab", "Processes")
-    app.find("label", "Production")
+    app.find("heading", "Production")
     check(has_state(processes, Atspi.StateType.SELECTED), "the page tab is not selected after the logon")
 
 

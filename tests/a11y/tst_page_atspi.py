@@ -11,23 +11,23 @@ from screenreader import Atspi, actions_of, check, do_action, has_state, name_of
 def test(app, args):
     app.type_into(app.find("text", "Server"), args.base)
     do_action(app.find("push button", "Log on"), "Press")
-    app.find("label", "Nordhavn Components Process map")
+    app.find("heading", "Nordhavn Components Process map")
     for tile in ("Production", "R&D", "Finance"):
         app.find("push button", tile)
 
     app.click(app.find("push button", "Production"))
-    app.find("label", "Production")
+    app.find("heading", "Production")
     crumb = app.find("push button", "Nordhavn Components Process map")
     check("Press" in actions_of(crumb), "the breadcrumb entry offers no Press")
     do_action(crumb, "Press")
-    app.find("label", "Nordhavn Components Process map")
-    app.absent("label", "Production")
+    app.find("heading", "Nordhavn Components Process map")
+    app.absent("heading", "Production")
 
     do_action(app.find("push button", "Production"), "Press")
-    app.find("label", "Production")
+    app.find("heading", "Production")
     do_action(app.find("push button", "Machining"), "Press")
-    # The title is a heading in the app; Qt 6.4's bridge hands headings to the bus as labels.
-    app.find("label", "Machining")
+    # The title is a heading.
+    app.find("heading", "Machining")
     dots = wait_until(lambda: [a for a in app.find_all("push button") if re.fullmatch(r"Column \d+ of \d+", name_of(a))],
                       10, "the page dots")
     count = int(name_of(dots[0]).split()[-1])

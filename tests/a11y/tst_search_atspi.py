@@ -8,7 +8,7 @@ from screenreader import Atspi, check, do_action, has_state, run, text_of
 def log_on(app, base):
     app.type_into(app.find("text", "Server"), base)
     do_action(app.find("push button", "Log on"), "Press")
-    app.find("label", "Nordhavn Components Process map")
+    app.find("heading", "Nordhavn Components Process map")
 
 
 def test(app, args):
@@ -31,12 +31,12 @@ def test(app, args):
     # A favourite opens its page too.
     do_action(app.find("page tab", "Favourites"), "Press")
     do_action(app.find("list item", "Offer"), "Press")
-    app.find("label", "Sales & Customer Service")
+    app.find("heading", "Sales & Customer Service")
     check(has_state(processes, Atspi.StateType.SELECTED), "the page tab is not selected after opening a favourite")
 
     # Reload shows the same page again.
     do_action(app.find("push button", "Reload page"), "Press")
-    app.find("label", "Sales & Customer Service")
+    app.find("heading", "Sales & Customer Service")
 
 
 run(test)

@@ -35,7 +35,8 @@ CASE_SECONDS = 4 * WAIT
 TREE_FAILED = "This page could not be loaded.\n"
 SERVER_ERROR = "The server answered with an error: "
 PROCESS = os.path.join(DATA, "php", "getTree-process.xml")
-BULLET = "\u25e6 Use the current price list"
+# A bullet line is named without its sign.
+BULLET = "Use the current price list"
 MARKER_COLOUR = "#00FF00"
 
 # name: hostile server arguments, settings file, the page the server gives, what to do, what must show.

@@ -186,7 +186,8 @@ TestCase {
         compare(label.textFormat, Text.StyledText)
         compare(row.Accessible.name, "Choose a supplier")
         verify(!findChild(row, "snippetText").visible)
-        compare(row.Accessible.description, "Process map \u203A Purchasing")
+        // Said without the separator sign.
+        compare(row.Accessible.description, "Process map, Purchasing")
 
         pickOption(view.fileRadioButton)
         tapSearch("SUPPLIER")
