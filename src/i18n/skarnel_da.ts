@@ -195,6 +195,18 @@
         <source>Saved on this device on %1</source>
         <translation>Gemt på denne enhed %1</translation>
     </message>
+    <message id="OFFLINE_SEARCH_RESULTS">
+        <source>The server cannot be reached: these hits are from pages saved on this device.</source>
+        <translation>Serveren kan ikke nås: disse fund er fra sider gemt på denne enhed.</translation>
+    </message>
+    <message id="OFFLINE_SEARCH_RESULTS_BACK">
+        <source>These hits are from pages saved on this device. The server answers again.</source>
+        <translation>Disse fund er fra sider gemt på denne enhed. Serveren svarer igen.</translation>
+    </message>
+    <message id="OFFLINE_SEARCH_STORED">
+        <source>The server cannot be reached: Search looks through the pages saved on this device.</source>
+        <translation>Serveren kan ikke nås: Søgning gennemsøger siderne gemt på denne enhed.</translation>
+    </message>
     <message id="FIND_POSITION">
         <source>%1 of %2</source>
         <translation>%1 af %2</translation>

@@ -22,6 +22,8 @@ ItemDelegate {
     readonly property string infoText: query !== "" && modelData && modelData.info ? SearchElementText.label(modelData.info) : ""
     readonly property bool infoMatches: infoText !== "" && SearchHighlight.matches(infoText, query)
     readonly property string snippetText: infoMatches ? SearchHighlight.snippetText(infoText, query) : ""
+    // A hit from a page saved on this device says when that page was saved.
+    readonly property string savedText: modelData && modelData.saved ? String(modelData.saved) : ""
 
     width: ListView.view ? ListView.view.width : implicitWidth
     padding: 0
@@ -32,7 +34,15 @@ ItemDelegate {
     Accessible.name: labelText
     // Its place as a screen reader says it: the entries without the separator sign.
     readonly property string spokenPath: modelData ? SearchElementText.spokenPath(modelData.path) : ""
-    Accessible.description: snippetText !== "" ? snippetText + "\n" + spokenPath : spokenPath
+    function lines(first, second, third) {
+        let out = ""
+        for (const t of [first, second, third]) {
+            if (t !== "")
+                out += (out === "" ? "" : "\n") + t
+        }
+        return out
+    }
+    Accessible.description: lines(snippetText, spokenPath, savedText)
     Accessible.onPressAction: clicked()
     // The row the keyboard is on, while its list has the focus.
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view && ListView.view.activeFocus
@@ -66,6 +76,19 @@ ItemDelegate {
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
+        }
+        Label {
+            objectName: "savedText"
+            // The row says it, in its name and description.
+            Accessible.ignored: true
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: row.savedText
+            textFormat: Text.PlainText
+            font.pixelSize: Units.dp(20) * Units.textScale
+            font.italic: true
+            color: Theme.warningText
+            wrapMode: Text.Wrap
         }
         Label {
             objectName: "pathText"

@@ -32,6 +32,8 @@ Page {
     // The text and type of the search under way.
     property string _askedText: ""
     property string _askedType: ""
+    // The hits are from the pages saved on this device: the server could not be reached.
+    property bool hitsOffline: false
 
     property alias searchText: searchText
     property alias calloutButton: calloutButton
@@ -57,8 +59,16 @@ Page {
     property string failureCause: ""
 
     // The text goes out as typed: untrimmed, and empty too. Without a session there is nobody to
-    // search for, and the screen says so rather than doing nothing.
+    // search for, and the screen says so rather than doing nothing. Offline, the pages saved on
+    // this device are searched instead (the server is asked again in the background).
     function search() {
+        if (OfflinePages.offline && OfflinePages.canSearchStored()) {
+            searchStored(searchText.text, selectedSearchType)
+            return
+        }
+        searchServer()
+    }
+    function searchServer() {
         failureCause = ""
         if (!Preferences.sessionLive || !Preferences.sk) {
             failure = qsTrId("SEARCH_NOT_LOGGED_ON")
@@ -68,6 +78,17 @@ Page {
         _askedText = searchText.text
         _askedType = selectedSearchType
         searchResponder.token = Preferences.sk.invoke("searchNodes", [searchText.text, selectedSearchType, 0])
+    }
+
+    function searchStored(text, type) {
+        hits = OfflinePages.searchStored(text, type)
+        hitsOffline = true
+        searched = true
+        searchedText = text
+        searchedType = type
+        failure = ""
+        failureCause = ""
+        Qt.callLater(view.remeasure)
     }
 
     function remeasure() {
@@ -94,6 +115,7 @@ Page {
         function onSessionIDChanged() {
             if (!Preferences.sessionLive) {
                 view.hits = null
+                view.hitsOffline = false
                 view.searched = false
                 view.searchedText = ""
                 view.searchedType = ""
@@ -105,6 +127,7 @@ Page {
         id: searchResponder
         onResult: {
             view.hits = searchResponder.lastResult
+            view.hitsOffline = false
             view.searched = true
             view.searchedText = view._askedText
             view.searchedType = view._askedType
@@ -118,9 +141,14 @@ Page {
     Connections {
         target: searchResponder
         function onFault(fault) {
+            view.failedForConnection = OfflinePages.isUnreachable(fault)
+            // Not reached (not refused): the pages saved on this device answer instead.
+            if (view.failedForConnection && OfflinePages.canSearchStored()) {
+                view.searchStored(view._askedText, view._askedType)
+                return
+            }
             view.failure = qsTrId("SEARCH_FAILED")
             view.failureCause = FaultText.cause(fault)
-            view.failedForConnection = OfflinePages.isUnreachable(fault)
         }
     }
 
@@ -306,13 +334,28 @@ Page {
             }
         }
 
-        // Offline, stored pages can be read but not searched.
+        // The hits are from the pages saved on this device, and why; Retry asks the server.
+        InlineMessage {
+            id: storedBox
+            objectName: "storedResults"
+            Layout.fillWidth: true
+            Layout.margins: Units.dp(18)
+            visible: view.hitsOffline && view.searched && !failureBox.visible
+            readonly property bool unreachable: OfflinePages.offline || view.failedForConnection
+            tone: "notice"
+            text: unreachable ? qsTrId("OFFLINE_SEARCH_RESULTS") : qsTrId("OFFLINE_SEARCH_RESULTS_BACK")
+            actionText: unreachable ? qsTrId("ACTION_RETRY") : qsTrId("SEARCH_BUTTON")
+            onActionTriggered: view.searchServer()
+        }
+
+        // Offline, search looks through the stored pages (or, where they cannot be searched, says
+        // that it needs the server).
         AlertText {
             objectName: "offlineHint"
             Layout.fillWidth: true
             Layout.margins: Units.dp(24)
-            visible: OfflinePages.offline && !failureBox.visible
-            text: qsTrId("OFFLINE_SEARCH")
+            visible: OfflinePages.offline && !failureBox.visible && !storedBox.visible
+            text: OfflinePages.offline && OfflinePages.canSearchStored() ? qsTrId("OFFLINE_SEARCH_STORED") : qsTrId("OFFLINE_SEARCH")
             color: Theme.warningText
             font.pixelSize: Units.dp(22) * Units.textScale
         }

@@ -114,20 +114,45 @@ TestCase {
         settle()
         tryCompare(page(), "currentPage", 1000)
         verify(banner(page()) !== "")
-        // Search says it needs the server.
+        // Search looks through the stored pages, and says so.
         shell.tabBar.currentIndex = 1
         const search = shell.searchNavigator.currentItem
         tryVerify(function() { return findChild(search, "offlineHint").visible })
-        // A search tried anyway fails; one message says why, not the hint beside it as well.
-        search.searchText.text = "Nordhavn"
+        compare(findChild(search, "offlineHint").text, qsTrId("OFFLINE_SEARCH_STORED"))
+        search.searchText.text = "qms"
         search.search()
-        const failure = findChild(search, "searchFailure")
-        tryVerify(function() { return failure.visible }, 15000)
-        compare(failure.text, qsTrId("SEARCH_FAILED"))
-        compare(failure.detail, qsTrId("OFFLINE_SEARCH"))
-        verify(!findChild(search, "offlineHint").visible)
-        shell.tabBar.currentIndex = 0
         compare(server.requestCount(), 0)
+        const stored = findChild(search, "storedResults")
+        verify(stored.visible)
+        compare(stored.text, qsTrId("OFFLINE_SEARCH_RESULTS"))
+        verify(!findChild(search, "searchFailure").visible)
+        verify(!findChild(search, "offlineHint").visible)
+        // "Report in the QMS" (column 0) and "Close in the QMS with evidence" (column 4) of the
+        // stored page 1220; each says when its page was saved.
+        compare(search.results.count, 2)
+        search.results.positionViewAtIndex(1, ListView.Contain)
+        tryVerify(function() { return search.results.itemAtIndex(1) !== null })
+        const hit = search.results.itemAtIndex(1)
+        compare(hit.labelText, "Close in the QMS with evidence")
+        compare(findChild(hit, "labelText").text, "Close in the <b>QMS</b> with evidence")
+        verify(findChild(hit, "savedText").text.startsWith("Saved on this device on "), findChild(hit, "savedText").text)
+        verify(hit.Accessible.description.includes("Saved on this device on "))
+        // The hit opens its stored page at its column.
+        mouseClick(hit)
+        tryCompare(shell.tabBar, "currentIndex", 0)
+        settle()
+        tryCompare(page(), "currentPage", 1220, 10000)
+        verify(banner(page()).startsWith("Offline, as saved on "))
+        const list = page().processList
+        tryVerify(function() {
+            const column = list.itemAtIndex(4)
+            return column !== null && column.x >= list.contentX - 1 && column.x + column.width <= list.contentX + list.width + 1
+        }, 5000, "column 4 is in view")
+        compare(server.requestCount(), 0)
+        // Back to the top of the tree for what follows.
+        Navigator.showNode(1000)
+        settle()
+        tryCompare(page(), "currentPage", 1000)
     }
 
     function test_4_backOnline() {
@@ -147,9 +172,19 @@ TestCase {
         tryVerify(function() { return OfflinePages.hasStoredPage(1210) })
         compare(server.requestCount("logon"), 0) // the session went on all along
         shell.tabBar.currentIndex = 1
-        verify(!findChild(shell.searchNavigator.currentItem, "offlineHint").visible)
-        // The search that failed offline no longer says so: the server answers, Search works.
-        verify(!findChild(shell.searchNavigator.currentItem, "searchFailure").visible)
+        const search = shell.searchNavigator.currentItem
+        verify(!findChild(search, "offlineHint").visible)
+        verify(!findChild(search, "searchFailure").visible)
+        // The stored pages' hits say that the server answers again; their Search asks it.
+        const stored = findChild(search, "storedResults")
+        verify(stored.visible)
+        compare(stored.text, qsTrId("OFFLINE_SEARCH_RESULTS_BACK"))
+        const before = server.requestCount("searchNodes")
+        stored.actionTriggered()
+        tryCompare(search, "hitsOffline", false, 10000)
+        compare(server.requestCount("searchNodes"), before + 1)
+        verify(!stored.visible)
+        verify(search.results.count >= 2)
     }
 
     // A recent page opens where the user left it, not at its first column.

@@ -112,11 +112,23 @@ TestCase {
         compare(server.requestCount(), 0)
     }
 
-    function test_3_searchAndFavouritesNeedTheServer() {
+    // Search looks through the stored pages, without a session; the favourites need the server.
+    function test_3_searchLooksThroughStoredPagesFavouritesNeedTheServer() {
         shell.tabBar.currentIndex = 1
         const search = shell.searchNavigator.currentItem
         tryVerify(function() { return findChild(search, "offlineHint").visible })
-        compare(findChild(search, "offlineHint").text, qsTrId("OFFLINE_SEARCH"))
+        compare(findChild(search, "offlineHint").text, qsTrId("OFFLINE_SEARCH_STORED"))
+        tryVerify(function() { return OfflinePages.canSearchStored() })
+        search.searchText.text = "capa"
+        search.search()
+        verify(!findChild(search, "searchFailure").visible)
+        verify(findChild(search, "storedResults").visible)
+        // The tile on the stored page 1200 (its column 1), not the page 1220 itself as well.
+        compare(search.results.count, 1)
+        compare(search.results.itemAtIndex(0).labelText, "Non-conformance & CAPA")
+        compare(search.results.itemAtIndex(0).modelData.parent, 1200)
+        compare(search.results.itemAtIndex(0).modelData.pos, 1)
+        compare(server.requestCount(), 0)
 
         shell.tabBar.currentIndex = 2
         const favorites = shell.favoritesNavigator.currentItem

@@ -457,6 +457,50 @@ TestCase {
         compare(labels(), ["Choose a supplier", "Audit a supplier"])
     }
 
+    // A server that cannot be reached (not one that refuses): the pages saved on this device are
+    // searched instead, and the screen says so; online search is what it was once it answers.
+    function test_9c_unreachableServerSearchesTheStoredPages() {
+        ensureLoggedOn()
+        // The page of the supplier hits is stored once shown.
+        verify(Navigator.showNode(200, 0))
+        tryVerify(function() { return OfflinePages.hasStoredPage(200) }, 10000)
+        tryCompare(BlockerHandler, "count", 0)
+        shell.tabBar.currentIndex = shell.searchTab
+        pickOption(view.fileRadioButton)
+
+        server.networkOff = true
+        tapSearch("three OFFERS")
+        compare(faultSpy.count, 1)
+        const stored = findChild(view, "storedResults")
+        verify(stored.visible)
+        compare(stored.text, qsTrId("OFFLINE_SEARCH_RESULTS"))
+        verify(!failureBox().visible)
+        verify(view.hitsOffline)
+        compare(view.results.count, 1)
+        const row = view.results.itemAtIndex(0)
+        compare(row.labelText, "Choose a supplier")
+        compare(findChild(row, "snippetText").text, "Compare <b>three offers</b>.")
+        compare(row.modelData.parent, 200)
+        compare(row.modelData.pos, 0)
+        verify(findChild(row, "savedText").visible)
+
+        // Back: the server answers, and the same search is the server's again.
+        server.networkOff = false
+        tapSearch("three offers")
+        compare(resultSpy.count, 1)
+        verify(!view.hitsOffline)
+        verify(!stored.visible)
+        verify(!findChild(view.results.itemAtIndex(0), "savedText").visible)
+
+        // A server that answers with an error is not searched around.
+        server.failNext("searchNodes", 1, "fault")
+        tapSearch("supplier")
+        verify(failureBox().visible)
+        verify(!stored.visible)
+        verify(!view.hitsOffline)
+        pickOption(view.textRadioButton)
+    }
+
     function test_rowTexts_data() {
         return [
             { tag: "plain label", label: "Order goods", expected: "Order goods" },
