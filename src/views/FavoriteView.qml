@@ -41,6 +41,38 @@ Page {
         }
     }
 
+    // A list as tall as its rows (the screen scrolls, not the list), walked like the search
+    // list: Tab into it, Up and Down along it, Enter or Space opens the row; the screen scrolls
+    // the row the keyboard is on into view.
+    component RowList: ListView {
+        Layout.fillWidth: true
+        interactive: false
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: true
+        function openCurrent() {
+            const row = currentItem as ItemDelegate
+            if (row)
+                row.clicked()
+        }
+        Keys.onReturnPressed: openCurrent()
+        Keys.onEnterPressed: openCurrent()
+        Keys.onSpacePressed: openCurrent()
+        // The row the keyboard is on now.
+        signal rowFocused(Item row)
+        onCurrentItemChanged: if (activeFocus) rowFocused(currentItem)
+        onActiveFocusChanged: if (activeFocus) rowFocused(currentItem)
+    }
+
+    function bringIntoView(item) {
+        if (!item)
+            return
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        if (top < flick.contentY)
+            flick.contentY = top
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = Math.min(top + item.height - flick.height, Math.max(0, flick.contentHeight - flick.height))
+    }
+
     // The favourites the server sent, then the pages the user opened last (kept on the device, so
     // they are there offline too). One scroll for both.
     Flickable {
@@ -57,13 +89,11 @@ Page {
             width: flick.width
             spacing: 0
 
-            ListView {
+            RowList {
                 id: results
                 objectName: "results"
-                Layout.fillWidth: true
-                // As tall as its rows: the screen scrolls, not the list.
+                onRowFocused: (row) => view.bringIntoView(row)
                 Layout.preferredHeight: count > 0 ? contentHeight : emptyHint.implicitHeight + 2 * emptyHint.anchors.margins
-                interactive: false
                 // Follows each new settings record (every logon) and each change of its favourites.
                 model: {
                     view._logonAttempts
@@ -115,13 +145,13 @@ Page {
             }
 
             // At most twenty rows: all of them are made.
-            Repeater {
+            RowList {
                 id: recent
                 objectName: "recent"
+                onRowFocused: (row) => view.bringIntoView(row)
+                Layout.preferredHeight: contentHeight
                 model: OfflinePages.recent
-                delegate: SearchElementItemRenderer {
-                    Layout.fillWidth: true
-                }
+                delegate: SearchElementItemRenderer {}
             }
         }
     }

@@ -27,6 +27,13 @@ GridView {
             cell.tile.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    // Tab reaches the tiles built below the bottom edge too: the one it lands on comes into view.
+    FocusFollower {
+        view: grid
+        enabled: grid.shown
+        onLost: grid.focusTile(Math.max(0, grid.indexAt(grid.contentX + 1, grid.contentY + 1)))
+    }
+
     // The tiles measured as the headline renderer lays them out, at the grid's cell width.
     HeadlineMeasure {
         id: tileHeights

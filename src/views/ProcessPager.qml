@@ -121,6 +121,14 @@ Item {
         }
     }
 
+    // Tab reaches the columns built beyond the edges too: the one it lands in comes into view.
+    FocusFollower {
+        view: processList
+        enabled: pager.shown
+        onFollowed: pager.rememberColumn()
+        onLost: pager.focusColumn(Math.max(0, processList.indexAt(processList.contentX + 1, 1)))
+    }
+
     PagedListSkin {
         id: pagedListSkin
         objectName: "pagedListSkin"

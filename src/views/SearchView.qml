@@ -388,8 +388,14 @@ Page {
             // Tab reaches the hits; the arrow keys move among them and Enter opens one.
             activeFocusOnTab: true
             keyNavigationEnabled: true
-            Keys.onReturnPressed: if (currentItem) currentItem.clicked()
-            Keys.onEnterPressed: if (currentItem) currentItem.clicked()
+            function openCurrent() {
+                const row = currentItem as ItemDelegate
+                if (row)
+                    row.clicked()
+            }
+            Keys.onReturnPressed: openCurrent()
+            Keys.onEnterPressed: openCurrent()
+            Keys.onSpacePressed: openCurrent()
             // What each hit marks.
             property string hitsText: view.searchedText
             delegate: SearchElementItemRenderer {}

@@ -58,7 +58,7 @@ TestCase {
         return view ? view.processTitle.trim() : ""
     }
 
-    function test_walkByKeyboardAlone() {
+    function test_1_walkByKeyboardAlone() {
         const login = shell.settingsNavigator.currentItem
         // Enter in the password only leaves it; Tab leads on to Log on, which Enter presses.
         login.passwordTextInput.forceActiveFocus()
@@ -125,5 +125,77 @@ TestCase {
         keyClick(Qt.Key_Return)
         settle()
         tryVerify(function() { return pageTitle() === "Production" }, 15000)
+    }
+
+    // Favourites and the recent pages, by keyboard as the search list is walked: Tab into a list,
+    // Down along it (the ring on the row), Enter or Space opens the row's page.
+    function test_2_walkFavouritesAndRecent() {
+        verify(Preferences.sessionLive, "the first test logged on")
+        const keys = [Qt.Key_Return, Qt.Key_Space]
+        for (const name of ["results", "recent"]) {
+            Navigator.selectTab(Navigator.FavoritesTab)
+            const view = shell.favoritesNavigator.currentItem
+            tryCompare(view, "opacity", 1)
+            const list = view[name]
+            tryVerify(() => list.count > 1, 5000, name + " has rows to walk")
+            // The list's current row takes the focus.
+            tabTo(function(item) { return list.count > 0 && item === list.currentItem }, "the " + name + " list")
+            compare(list.currentIndex, 0)
+            verify(list.currentItem.keyboardCurrent, "the ring is on the row")
+            keyClick(Qt.Key_Down)
+            compare(list.currentIndex, 1)
+            const row = list.currentItem
+            verify(row.keyboardCurrent)
+            // In view inside the screen's scroll.
+            const top = row.mapToItem(view, 0, 0).y
+            verify(top >= 0 && top + row.height <= view.height + 1, "row at " + top)
+            const wanted = row.modelData.parent !== undefined ? row.modelData.parent : row.modelData.nodeId
+            keyClick(name === "results" ? Qt.Key_Return : Qt.Key_Space)
+            tryCompare(shell.tabBar, "currentIndex", 0)
+            settle()
+            compare(shell.processNavigator.currentItem.viewData, wanted)
+        }
+    }
+
+    // Tab lands only on what is in view: columns, tiles and lines built beyond the list's edges
+    // come into view as the focus reaches them (a phone shows one column of six).
+    function test_3_tabLandsOnlyInView_data() {
+        return [ { tag: "process page", page: 1100, list: "processList" },
+                 { tag: "main page", page: 1000, list: "mainPageList" } ]
+    }
+
+    function test_3_tabLandsOnlyInView(data) {
+        verify(Preferences.sessionLive, "the first test logged on")
+        shell.width = 480
+        shell.height = 700
+        Navigator.showNode(data.page)
+        settle()
+        const view = shell.processNavigator.currentItem
+        tryCompare(view, "currentPage", data.page, 15000)
+        const list = view[data.list]
+        waitForRendering(shell.contentItem)
+        let inside = 0
+        for (let i = 0; i < 40; ++i) {
+            keyClick(Qt.Key_Tab)
+            const item = focused()
+            if (!item || !list.contentItem || !isInside(item, list.contentItem))
+                continue
+            ++inside
+            const p = item.mapToItem(list, 0, 0)
+            verify(p.x >= -1 && p.x + item.width <= list.width + 1 && p.y >= -1 && p.y + item.height <= list.height + 1,
+                   "Tab stop " + i + " (" + (item.label || item.Accessible.name) + ") lies at " + p.x + ", " + p.y
+                   + " outside the list of " + list.width + " x " + list.height)
+        }
+        verify(inside > 3, "Tab reached the list " + inside + " times")
+        shell.width = 1000
+        shell.height = 900
+    }
+
+    function isInside(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
     }
 }

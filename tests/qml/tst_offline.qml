@@ -209,11 +209,13 @@ TestCase {
         tryVerify(function() { return favorites.recent.count >= 2 })
         compare(favorites.recent.model[0].nodeId, 1000)
         let row = null
-        for (let i = 0; i < favorites.recent.count; ++i) {
-            if (favorites.recent.model[i].nodeId === 1220)
-                row = favorites.recent.itemAt(i)
-        }
-        verify(row)
+        tryVerify(function() {
+            for (let i = 0; i < favorites.recent.count; ++i) {
+                if (favorites.recent.model[i].nodeId === 1220)
+                    row = favorites.recent.itemAtIndex(i)
+            }
+            return row !== null
+        })
         mouseClick(row)
         tryCompare(shell.tabBar, "currentIndex", 0)
         settle()
