@@ -1,6 +1,6 @@
 // Offline search and find on a page: a search over 5,000 stored pages (each query's time, by
-// kind of query and search type; what the index adds to the store's size), and find on the
-// 200 x 50 page keystroke by keystroke.
+// kind of query and search type; what the index adds to the store's size; the default cap kept),
+// and find on the 200 x 50 page keystroke by keystroke.
 
 #include <benchmark/benchmark.h>
 
@@ -60,96 +60,149 @@ QStringList queries(SearchBench::Generator &g)
     return q;
 }
 
-qint64 stored(OfflineStore &store)
+// The bytes the store's file gives its tables: the search index's and the rest.
+std::pair<qint64, qint64> tableBytes(const QString &file)
 {
-    while (store.shrinkStep()) { }
-    return store.usedBytes();
+    qint64 index = 0;
+    qint64 rest = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-dbstat"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT name LIKE 'search%', sum(pgsize) FROM dbstat GROUP BY 1"));
+            while (q.next())
+                (q.value(0).toBool() ? index : rest) = q.value(1).toLongLong();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-dbstat"));
+    return { index, rest };
 }
 
-// 5,000 pages of 3 to 12 columns of 2 to 8 bullet lines, stored, then indexed.
+// Runs the store's work between events to its end; the longest step in nanoseconds.
+qint64 settle(OfflineStore &store)
+{
+    qint64 longest = 0;
+    QElapsedTimer step;
+    for (bool more = true; more;) {
+        step.start();
+        more = store.idleStep();
+        longest = qMax(longest, step.nsecsElapsed());
+    }
+    return longest;
+}
+
+// Each query by text, info and both, three rounds; the pages looked through on all cores, on four
+// and on one.
+void searchFigures(benchmark::State &state, OfflineStore &store, SearchBench::Generator &g, const std::string &prefix)
+{
+    const QStringList texts = queries(g);
+    // The pages are looked through on all cores; a phone has four to eight, and one is the
+    // slowest case.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int cores = pool->maxThreadCount();
+    QElapsedTimer timer;
+    for (int threads : { cores, 4, 1 }) {
+        pool->setMaxThreadCount(threads);
+        const std::string suffix = threads == cores ? std::string() : "_" + std::to_string(threads) + "_threads";
+        Times all;
+        Times shortOnes;
+        int found = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &text : texts) {
+                for (Type type : { Type::Text, Type::Info, Type::Both }) {
+                    timer.start();
+                    const QList<OfflineSearchIndex::Hit> hits = store.search(text, type);
+                    const qint64 ns = timer.nsecsElapsed();
+                    found += int(hits.size());
+                    (text.size() < 3 ? shortOnes : all).add(ns);
+                }
+            }
+        }
+        state.counters[prefix + "search_ms_p95" + suffix] = all.at(0.95);
+        state.counters[prefix + "search_ms_max" + suffix] = all.at(1.0);
+        state.counters[prefix + "short_search_ms_p95" + suffix] = shortOnes.at(0.95);
+        if (threads == cores) {
+            state.counters["threads"] = cores;
+            state.counters[prefix + "queries"] = double(all.ms.size());
+            state.counters[prefix + "search_ms_p50"] = all.at(0.5);
+            state.counters[prefix + "hits_per_query"] = double(found) / double(all.ms.size() + shortOnes.ms.size());
+        }
+    }
+    pool->setMaxThreadCount(cores);
+}
+
+// 5,000 pages of 3 to 12 columns of 2 to 8 bullet lines, kept in a store with room for all of
+// them (the time to keep each, the index's share of the file), then searched.
 void BM_OfflineSearch5000Pages(benchmark::State &state)
 {
     constexpr int PAGES = 5000;
     for (auto _ : state) {
         QTemporaryDir root;
         SearchBench::Generator g;
-        // Room for all of them: the search runs over 5,000 pages.
         OfflineStore store(root.path(), account(), 1000LL * 1000 * 1000);
-        QList<QSharedPointer<Tree>> pages;
+        Times keeping;
+        QElapsedTimer timer;
         for (int id = 1; id <= PAGES; ++id) {
-            pages.append(g.page(id, g.between(3, 12), g.between(2, 8)));
-            if (!store.storePage(pages.last())) {
+            const QSharedPointer<Tree> tree = g.page(id, g.between(3, 12), g.between(2, 8));
+            timer.start();
+            if (!store.storePage(tree)) {
                 state.SkipWithError(qPrintable(store.lastError()));
                 return;
             }
+            keeping.add(timer.nsecsElapsed());
         }
-        const qint64 without = stored(store);
+        settle(store);
+        const auto [index, rest] = tableBytes(store.databasePath());
+        state.counters["store_MB"] = double(rest) / 1e6;
+        state.counters["index_MB"] = double(index) / 1e6;
+        state.counters["index_share"] = double(index) / double(rest);
+        state.counters["keep_page_ms_p50"] = keeping.at(0.5);
+        state.counters["keep_page_ms_p99"] = keeping.at(0.99);
+        state.counters["keep_page_ms_max"] = keeping.at(1.0);
+        searchFigures(state, store, g, "");
+    }
+}
 
-        const QString connection = QStringLiteral("bench-search");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(store.databasePath());
-            db.open();
-            // As the store's own connection (until the store keeps the index itself).
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            OfflineSearchIndex index(connection);
-            index.create();
-            Times indexing;
-            QElapsedTimer timer;
-            for (const QSharedPointer<Tree> &tree : std::as_const(pages)) {
-                timer.start();
-                index.indexPage(*tree, QDateTime::currentDateTimeUtc());
-                indexing.add(timer.nsecsElapsed());
+// The same 5,000 pages handed to a store with the default cap: what it keeps stays within the cap,
+// index included, and what it keeps is what is found.
+void BM_SearchStoreWithinItsCap(benchmark::State &state)
+{
+    constexpr int PAGES = 5000;
+    for (auto _ : state) {
+        QTemporaryDir root;
+        SearchBench::Generator g;
+        OfflineStore store(root.path(), account());
+        qint64 over = 0;
+        qint64 longestStep = 0;
+        Times keeping;
+        QElapsedTimer timer;
+        for (int id = 1; id <= PAGES; ++id) {
+            const QSharedPointer<Tree> tree = g.page(id, g.between(3, 12), g.between(2, 8));
+            timer.start();
+            if (!store.storePage(tree)) {
+                state.SkipWithError(qPrintable(store.lastError()));
+                return;
             }
-            pages.clear();
-            db.close();
-            const qint64 with = stored(store);
-            state.counters["store_MB"] = double(without) / 1e6;
-            state.counters["with_index_MB"] = double(with) / 1e6;
-            state.counters["index_share"] = double(with - without) / double(without);
-            state.counters["index_page_ms_p50"] = indexing.at(0.5);
-            state.counters["index_page_ms_p99"] = indexing.at(0.99);
-            state.counters["index_page_ms_max"] = indexing.at(1.0);
-
-            db.open();
-            const QStringList texts = queries(g);
-            // The pages are looked through on all cores; a phone has four to eight, and one is
-            // the slowest case.
-            QThreadPool *pool = QThreadPool::globalInstance();
-            const int cores = pool->maxThreadCount();
-            for (int threads : { cores, 4, 1 }) {
-                pool->setMaxThreadCount(threads);
-                const std::string suffix
-                    = threads == cores ? std::string() : "_" + std::to_string(threads) + "_threads";
-                Times all;
-                Times shortOnes;
-                int found = 0;
-                for (int round = 0; round < 3; ++round) {
-                    for (const QString &text : texts) {
-                        for (Type type : { Type::Text, Type::Info, Type::Both }) {
-                            timer.start();
-                            const QList<OfflineSearchIndex::Hit> hits = index.search(text, type);
-                            const qint64 ns = timer.nsecsElapsed();
-                            found += int(hits.size());
-                            (text.size() < 3 ? shortOnes : all).add(ns);
-                        }
-                    }
-                }
-                state.counters["search_ms_p95" + suffix] = all.at(0.95);
-                state.counters["search_ms_max" + suffix] = all.at(1.0);
-                state.counters["short_search_ms_p95" + suffix] = shortOnes.at(0.95);
-                if (threads == cores) {
-                    state.counters["threads"] = cores;
-                    state.counters["queries"] = double(all.ms.size());
-                    state.counters["search_ms_p50"] = all.at(0.5);
-                    state.counters["short_search_ms_max"] = shortOnes.at(1.0);
-                    state.counters["hits_per_query"] = double(found) / double(all.ms.size() + shortOnes.ms.size());
-                }
-            }
-            pool->setMaxThreadCount(cores);
-            db.close();
+            keeping.add(timer.nsecsElapsed());
+            over = qMax(over, qMax(store.usedBytes(), store.diskBytes()) - store.capBytes());
+            // As the app runs them between events.
+            longestStep = qMax(longestStep, settle(store));
         }
-        QSqlDatabase::removeDatabase(connection);
+        const auto [index, rest] = tableBytes(store.databasePath());
+        state.counters["cap_MB"] = double(store.capBytes()) / 1e6;
+        state.counters["pages_kept"] = store.pageCount();
+        state.counters["counted_MB"] = double(store.usedBytes()) / 1e6;
+        state.counters["disk_MB"] = double(store.diskBytes()) / 1e6;
+        state.counters["most_over_cap_bytes"] = double(qMax<qint64>(0, over));
+        state.counters["keep_page_ms_p50"] = keeping.at(0.5);
+        state.counters["keep_page_ms_p99"] = keeping.at(0.99);
+        state.counters["keep_page_ms_max"] = keeping.at(1.0);
+        state.counters["longest_idle_step_ms"] = double(longestStep) / 1e6;
+        state.counters["index_share"] = double(index) / double(rest);
+        searchFigures(state, store, g, "kept_");
     }
 }
 
@@ -195,6 +248,7 @@ void BM_FindOn200x50Page(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_OfflineSearch5000Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SearchStoreWithinItsCap)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindOn200x50Page)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

@@ -110,7 +110,11 @@ private slots:
             QVERIFY2(store.hasPage(id), qPrintable(QString::number(id)));
         // Newest first.
         QCOMPARE(found.first(), 120);
-        // Nothing of the evicted pages is left in the index's tables.
+        // Nothing of the evicted pages is left in the index's tables once the store has done its
+        // work between events.
+        QVERIFY(store.hasIdleWork());
+        QVERIFY(runIdleSteps(store));
+        QVERIFY(store.usedBytes() <= cap);
         QCOMPARE(
             raw(store.databasePath(), QStringLiteral("SELECT count(*) FROM search_pages")).toInt(), store.pageCount());
         QCOMPARE(raw(store.databasePath(), QStringLiteral("SELECT count(*) FROM search_texts")).toInt(),

@@ -200,8 +200,6 @@ void OfflineBudget::evict(std::optional<int> keepPage, bool mayEvictDocuments, s
             return;
         }
         q.finish();
-        if (!pages.isEmpty() && m_onPagesRemoved)
-            m_onPagesRemoved();
         m_documents.removeFiles(documents);
         qCDebug(lcOffline) << "Evicted" << pages.size() << "pages and" << documents.size() << "documents";
     }

@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-#include <functional>
 #include <optional>
 
 class OfflineDatabase;
@@ -34,9 +33,6 @@ public:
     // A transaction larger than the room (the search index's merges) leaves the WAL's file past
     // it until the next checkpoint: folded in and emptied at once.
     void foldWalIfOver();
-    // Runs after each round of eviction has removed pages, before the next round measures: what
-    // is kept beside the pages (the search index) gives back its room too.
-    void setOnPagesRemoved(std::function<void()> onRemoved) { m_onPagesRemoved = std::move(onRemoved); }
     // Back within the cap: least recently used pages first (but keepPage), then, if allowed,
     // documents (but keepDocument).
     void evict(std::optional<int> keepPage, bool mayEvictDocuments, std::optional<int> keepDocument);
@@ -56,5 +52,4 @@ private:
     OfflinePageTable &m_pages;
     OfflineDocuments &m_documents;
     qint64 m_capBytes;
-    std::function<void()> m_onPagesRemoved;
 };

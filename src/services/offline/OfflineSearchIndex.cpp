@@ -33,6 +33,9 @@ const char *const SCHEMA[] = {
     // kept once.
     "CREATE VIRTUAL TABLE search_index USING fts5(labels, infos, content='', tokenize='trigram', detail=none,"
     " columnsize=0)",
+    // A page that goes leaves markers for all its trigrams until segments are merged: merging
+    // two at a time (mergeStep(), between events) gives their room back sooner.
+    "INSERT INTO search_index (search_index, rank) VALUES ('usermerge', 2)",
 };
 
 const char *const TABLES[] = { "search_index", "search_texts", "search_pages" };
@@ -269,22 +272,44 @@ bool OfflineSearchIndex::removePage(int nodeId)
     return !q.next() || remove(nodeId);
 }
 
-bool OfflineSearchIndex::purge()
+bool OfflineSearchIndex::purge(int maxPages)
 {
     QList<qint64> removed;
     {
         QSqlQuery q(database());
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT node_id FROM search_pages WHERE removed = 1")))
+        q.prepare(QStringLiteral("SELECT node_id FROM search_pages WHERE removed = 1 LIMIT ?"));
+        q.addBindValue(qMax(1, maxPages));
+        if (!q.exec())
             return fail(q.lastError());
         while (q.next())
             removed.append(q.value(0).toLongLong());
     }
     if (removed.isEmpty())
         return true;
+    // All of them (the store emptied): at once.
+    if (pageCount() == 0)
+        return clear();
     return inSavepoint("search_purge", [&] {
         return std::all_of(removed.cbegin(), removed.cend(), [this](qint64 nodeId) { return remove(nodeId); });
     });
+}
+
+bool OfflineSearchIndex::mergeStep(int pages)
+{
+    // The merge tells nothing of itself: when it changed no more than its own command's row,
+    // there was nothing left to merge.
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT total_changes()")) || !q.next())
+        return fail(q.lastError());
+    const qint64 before = q.value(0).toLongLong();
+    q.finish();
+    if (!q.exec(
+            QStringLiteral("INSERT INTO search_index (search_index, rank) VALUES ('merge', %1)").arg(qMax(1, pages))))
+        return fail(q.lastError());
+    if (!q.exec(QStringLiteral("SELECT total_changes()")) || !q.next())
+        return fail(q.lastError());
+    return q.value(0).toLongLong() - before > 1;
 }
 
 int OfflineSearchIndex::removedCount() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "services/offline/OfflineSearchTexts.h"
@@ -79,10 +80,16 @@ public:
     // Indexes the page under its node's id, replacing what was indexed for it before.
     bool indexPage(const Tree &tree, const QDateTime &savedAt);
     bool removePage(int nodeId);
-    // Takes the pages marked as removed out; true when there were none or all went.
-    bool purge();
+    // Takes up to maxPages of the pages marked as removed out (all, when none is left but them);
+    // false when that failed.
+    bool purge(int maxPages = std::numeric_limits<int>::max());
     // How many of them there are.
     int removedCount() const;
+    // Merges some of the index's segments, writing about pages of its pages (a few milliseconds),
+    // which gives back the room of pages taken out. True when it merged something (there may be
+    // more).
+    static constexpr int MERGE_STEP_PAGES = 32;
+    bool mergeStep(int pages = MERGE_STEP_PAGES);
     // Up to limit keys of table's rows (keyColumn: a page's node id) that the index does not hold.
     QList<int> missing(const QString &table, const QString &keyColumn, int limit) const;
     bool hasPage(int nodeId) const;

@@ -6,6 +6,8 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <limits>
+
 #include "services/valueObjects/Tree.h"
 
 Q_LOGGING_CATEGORY(lcOffline, "skarnel.offline", QtInfoMsg)
@@ -36,8 +38,6 @@ OfflineStore::OfflineStore(const QString &root, const OfflineAccount &account, q
         return;
     }
     m_db.setOnOpened([this] { opened(); });
-    // The index's copy of an evicted page goes with it, before eviction measures again.
-    m_budget.setOnPagesRemoved([this] { purgeSearch(); });
     m_db.open();
 }
 
@@ -45,9 +45,8 @@ OfflineStore::~OfflineStore() = default;
 
 void OfflineStore::opened()
 {
-    purgeSearch();
     m_budget.limitWal();
-    m_budget.evict(std::nullopt, true, std::nullopt);
+    evictWithDocuments(std::nullopt);
 }
 
 QString OfflineStore::defaultRoot()
@@ -86,7 +85,7 @@ void OfflineStore::setCapBytes(qint64 bytes)
     if (!m_db.readyToWrite())
         return;
     m_budget.limitWal();
-    m_budget.evict(std::nullopt, true, std::nullopt);
+    evictWithDocuments(std::nullopt);
 }
 
 qint64 OfflineStore::usedBytes() const
@@ -107,15 +106,18 @@ bool OfflineStore::storePage(const QSharedPointer<Tree> &tree, const QDateTime &
     if (!m_pages.store(tree, savedAt, m_budget.capBytes(), &id))
         return false;
     // Indexed before the budget is looked at, so that the index counts against the cap too.
-    if (m_db.additions().searchIndex && !m_search.indexPage(*tree, savedAt))
-        searchFailed("cannot index the page");
+    if (m_db.additions().searchIndex) {
+        if (!m_search.indexPage(*tree, savedAt))
+            searchFailed("cannot index the page");
+        m_mergeDue = true;
+    }
     // Browsing never pushes out what the user chose to keep: a page that fits only by dropping
     // kept documents is not stored.
     m_budget.evict(id, false, std::nullopt);
     const auto wal = qScopeGuard([this] { m_budget.foldWalIfOver(); });
     if (m_budget.usedBytes() > m_budget.capBytes()) {
         m_pages.remove({ id });
-        purgeSearch();
+        purgeSearch(1);
         m_budget.shrinkToCap();
         return m_db.setError(QStringLiteral("the offline store is full of kept documents"));
     }
@@ -180,7 +182,7 @@ bool OfflineStore::keepDocument(
 {
     if (!m_db.readyToWrite() || !m_documents.keep(linkId, label, downloadedFile, savedAt, m_budget.capBytes()))
         return false;
-    m_budget.evict(std::nullopt, true, linkId);
+    evictWithDocuments(linkId);
     return true;
 }
 
@@ -235,17 +237,30 @@ bool OfflineStore::shrinkStep(int maxPages)
     return m_db.readyToWrite() && m_budget.shrinkStep(maxPages);
 }
 
+void OfflineStore::evictWithDocuments(std::optional<int> keepDocument)
+{
+    // Pages first, and what the index held of them, before a kept document is let go for room.
+    m_budget.evict(std::nullopt, false, std::nullopt);
+    purgeSearch(std::numeric_limits<int>::max());
+    m_budget.evict(std::nullopt, true, keepDocument);
+}
+
 void OfflineStore::searchFailed(const char *what)
 {
     m_db.failed(m_search.lastError(), what);
 }
 
-void OfflineStore::purgeSearch()
+bool OfflineStore::purgeSearch(int maxPages)
 {
     if (!m_db.additions().searchIndex || !m_db.writable())
-        return;
-    if (!m_search.purge())
+        return false;
+    const int removed = m_search.removedCount();
+    if (removed == 0)
+        return false;
+    if (!m_search.purge(maxPages))
         searchFailed("cannot update the search index");
+    m_mergeDue = true;
+    return removed > maxPages;
 }
 
 bool OfflineStore::searchable() const
@@ -268,7 +283,11 @@ bool OfflineStore::idleStep()
     if (!m_db.readyToWrite())
         return false;
     if (m_db.additions().searchIndex) {
-        purgeSearch();
+        // The index's copies of pages that went (each takes about a millisecond), a few at a time.
+        if (purgeSearch(PURGE_STEP_PAGES)) {
+            m_budget.foldWalIfOver();
+            return true;
+        }
         // The pages a store from before the index holds, a few at a time.
         const QList<int> missing
             = m_search.missing(QStringLiteral("pages"), QStringLiteral("node_id"), INDEX_STEP_PAGES + 1);
@@ -283,7 +302,14 @@ bool OfflineStore::idleStep()
         if (!missing.isEmpty()) {
             m_budget.evict(std::nullopt, false, std::nullopt);
             m_budget.foldWalIfOver();
+            m_mergeDue = true;
             return true;
+        }
+        if (m_mergeDue) {
+            m_mergeDue = m_search.mergeStep();
+            m_budget.foldWalIfOver();
+            if (m_mergeDue)
+                return true;
         }
     }
     return m_budget.shrinkStep(SHRINK_STEP_PAGES);
@@ -293,7 +319,7 @@ bool OfflineStore::hasIdleWork() const
 {
     if (!m_db.usable() || !m_db.writable())
         return false;
-    return freePages() > 0
+    return freePages() > 0 || (m_db.additions().searchIndex && m_mergeDue)
         || (m_db.additions().searchIndex
             && (m_search.removedCount() > 0
                 || !m_search.missing(QStringLiteral("pages"), QStringLiteral("node_id"), 1).isEmpty()));

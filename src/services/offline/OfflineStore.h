@@ -42,7 +42,9 @@ class Tree;
 //
 // The stored pages can be searched as the server's pages are (OfflineSearchIndex, in the same
 // file and within the same cap); a store from before the index gets it when it is first opened
-// for writing, and its pages are indexed in idleStep()s.
+// for writing, and its pages are indexed in idleStep()s. What the index holds of an evicted or
+// dropped page is never found again, and goes (with its room) in idleStep()s too: until then it
+// counts against the cap, so that an eviction may leave the store a little further below it.
 //
 // The façade of the parts that do the work: OfflineDatabase (the file: opening, checks, moving
 // aside), OfflineSchema (its tables and versions), OfflinePageTable, OfflineRecentTable,
@@ -152,16 +154,19 @@ public:
     // The work the store does between events, a little at a time: pages indexed, the index's room
     // of removed pages and freed pages given back. True while there is more.
     static constexpr int INDEX_STEP_PAGES = 8;
+    static constexpr int PURGE_STEP_PAGES = 8;
     bool idleStep();
     bool hasIdleWork() const;
 
 private:
     // Within the cap after each opening for writing.
     void opened();
+    // Back within the cap, kept documents (but keepDocument) let go only when no page is left.
+    void evictWithDocuments(std::optional<int> keepDocument);
     // The search index's failure, for the store's error and damage checks.
     void searchFailed(const char *what);
-    // The index gives back the room of pages that went.
-    void purgeSearch();
+    // The index takes out up to maxPages of the pages that went; true while more are left.
+    bool purgeSearch(int maxPages);
 
     OfflineDatabase m_db;
     OfflinePageTable m_pages;
@@ -169,4 +174,6 @@ private:
     OfflineDocuments m_documents;
     OfflineBudget m_budget;
     OfflineSearchIndex m_search;
+    // Written since the index's segments were last merged.
+    bool m_mergeDue = true;
 };
