@@ -18,8 +18,6 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
-#include <pugixml.hpp>
-
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -31,6 +29,7 @@
 #include "services/http/soap/SoapReplyDecoder.h"
 #include "services/http/soap/SoapXmlReader.h"
 #include "services/http/soap/WsdlDefinition.h"
+#include "services/http/soap/XmlTree.h"
 #include "services/valueObjects/Elementstyle.h"
 #include "services/valueObjects/Record.h"
 #include "services/valueObjects/RecordList.h"
@@ -94,22 +93,22 @@ QByteArray handedOver(benchmark::State &state, FaultCount &faults)
     return copy;
 }
 
-constexpr unsigned READER_FLAGS = pugi::parse_cdata | pugi::parse_doctype | pugi::parse_eol
-    | pugi::parse_wconv_attribute | pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_embed_pcdata;
-
-// pugixml alone, with the reader's flags, in place on the buffer handed over.
+// The parser alone (XmlTree), in place on the buffer handed over, with room for the nodes as the
+// reader makes it.
 void BM_RawParse(benchmark::State &state)
 {
     FaultCount faults;
     faults.start();
+    const qsizetype elements = reply().count('<');
+    const qsizetype attributes = reply().count('=');
     for (auto _ : state) {
         QByteArray body = handedOver(state, faults);
-        pugi::xml_document doc;
-        const auto result
-            = doc.load_buffer_inplace(body.data(), size_t(body.size()), READER_FLAGS, pugi::encoding_utf8);
-        if (!result)
+        XmlTree tree;
+        const XmlTree::Result result
+            = tree.parse(body.data(), size_t(body.size()), size_t(elements), size_t(attributes));
+        if (!result.ok)
             state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(doc.first_child());
+        benchmark::DoNotOptimize(tree.documentElement());
     }
     faults.stop();
     faults.report(state);

@@ -60,7 +60,7 @@ void SoapReplyCursor::indexIds()
     m_idsIndexed = true;
     XmlNode root = m_r.root();
     for (XmlNode n = root; n;) {
-        if (n.type() == pugi::node_element) {
+        if (n.isElement()) {
             if (const char *id = SoapXmlReader::attribute(n, "id")) {
                 const QByteArray key = QByteArray::fromRawData(id, qsizetype(std::strlen(id)));
                 if (m_ids.contains(key)) {

@@ -52,16 +52,16 @@ public:
                 *text += SoapXmlReader::decoded(own);
         }
         for (XmlNode n = f.next; n; n = n.nextSibling()) {
-            if (n.type() == pugi::node_element) {
+            if (n.isElement()) {
                 f.next = n.nextSibling();
                 m_stack.push_back({ n, n.firstChild(), false });
                 return true;
             }
             if (!text)
                 continue;
-            if (n.type() == pugi::node_pcdata)
+            if (n.type() == XmlType::Text)
                 *text += SoapXmlReader::decoded(n.value());
-            else if (n.type() == pugi::node_cdata)
+            else if (n.type() == XmlType::CData)
                 *text += QString::fromUtf8(n.value());
         }
         m_stack.pop_back();
@@ -92,16 +92,16 @@ public:
         // The usual text is the element's value; one CDATA section is a child of its own.
         const XmlNode element = node();
         const char *v = element.value();
-        pugi::xml_node_type t = pugi::node_pcdata;
+        XmlType t = XmlType::Text;
         if (const XmlNode n = element.firstChild()) {
             t = n.type();
-            if (*v || n.nextSibling() || (t != pugi::node_pcdata && t != pugi::node_cdata))
+            if (*v || n.nextSibling() || (t != XmlType::Text && t != XmlType::CData))
                 return false;
             v = n.value();
         }
         // Texts are short: one loop finds the end and any reference, without two library calls.
         const char *end = v;
-        if (t == pugi::node_pcdata) {
+        if (t == XmlType::Text) {
             while (*end && *end != '&')
                 ++end;
             if (*end)
@@ -122,7 +122,7 @@ public:
     bool holdsFieldOf(const RecordType *type) const
     {
         for (XmlNode n = node().firstChild(); n; n = n.nextSibling()) {
-            if (n.type() == pugi::node_element && SoapNames::fieldIndex(type, SoapXmlReader::localName(n.name())) >= 0)
+            if (n.isElement() && SoapNames::fieldIndex(type, SoapXmlReader::localName(n.name())) >= 0)
                 return true;
         }
         return false;

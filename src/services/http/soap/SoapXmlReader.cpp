@@ -96,39 +96,31 @@ void SoapXmlReader::parse(QByteArray &&data, int maxDepth, int maxElements)
         return;
     }
     m_referencesResolve = scan.referencesResolve();
-    // The parser writes into the bytes: what is read after it comes from before it. pugixml takes
-    // the buffer's last byte for its end mark, so one character after the root goes unseen; a
-    // well-formed document ends with a '>' and perhaps white space.
-    qsizetype last = document.size() - 1;
-    while (last >= 0 && isSpace(document.at(last)))
-        --last;
-    const bool endsWithTag = last < 0 || document.at(last) == '>';
+    // The parser writes into the bytes: what is read after it comes from before it.
     const qsizetype lastTagEnd = document.lastIndexOf('>');
     m_buffer = std::move(data);
     m_buffer.detach(); // a no-op for a body handed over alone; the bytes of another holder stay as they are
-    constexpr unsigned FLAGS = pugi::parse_cdata | pugi::parse_doctype | pugi::parse_eol | pugi::parse_wconv_attribute
-        | pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_embed_pcdata;
-    const pugi::xml_parse_result result = m_document.load_buffer_inplace(
-        m_buffer.data() + start, size_t(m_buffer.size() - start), FLAGS, pugi::encoding_utf8);
-    if (!result) {
+    const XmlTree::Result result = m_tree.parse(
+        m_buffer.data() + start, size_t(m_buffer.size() - start), size_t(scan.elements()), size_t(scan.attributes()));
+    if (result.doctype) {
+        fail(Kind::Refused, QStringLiteral("Document carries a document type declaration (DTD); refused"));
+        return;
+    }
+    if (!result.ok) {
         // Cut short: the construct where parsing stopped runs to the end, inside the one root.
         int roots = 0;
-        for (XmlNode n = XmlNode(m_document).firstChild(); n; n = n.nextSibling())
-            roots += n.type() == pugi::node_element;
-        if (roots <= 1 && lastTagEnd < qsizetype(result.offset)) {
+        for (XmlNode n = m_tree.document().firstChild(); n; n = n.nextSibling())
+            roots += n.isElement();
+        if (roots <= 1 && (result.endOfInput || lastTagEnd < qsizetype(result.offset))) {
             fail(Kind::Malformed, QStringLiteral("Document ends before it is complete (truncated)"));
         } else {
             // The position as a byte offset: the parser has changed the bytes before it, so that
             // line ends can no longer be counted.
             fail(Kind::Malformed,
                 QStringLiteral("Document is not well-formed XML: %1 (at byte %2)")
-                    .arg(QString::fromLatin1(result.description()))
+                    .arg(QString::fromLatin1(result.description))
                     .arg(qint64(result.offset) + start));
         }
-        return;
-    }
-    if (!endsWithTag) {
-        fail(Kind::Malformed, QStringLiteral("Document is not well-formed XML: text outside the root element"));
         return;
     }
     check(maxDepth);
@@ -137,16 +129,13 @@ void SoapXmlReader::parse(QByteArray &&data, int maxDepth, int maxElements)
 bool SoapXmlReader::check(int maxDepth)
 {
     int roots = 0;
-    for (XmlNode n = XmlNode(m_document).firstChild(); n; n = n.nextSibling()) {
+    for (XmlNode n = m_tree.document().firstChild(); n; n = n.nextSibling()) {
         switch (n.type()) {
-        case pugi::node_element:
+        case XmlType::Element:
             ++roots;
             break;
-        case pugi::node_doctype:
-            fail(Kind::Refused, QStringLiteral("Document carries a document type declaration (DTD); refused"));
-            return false;
-        case pugi::node_pcdata:
-        case pugi::node_cdata:
+        case XmlType::Text:
+        case XmlType::CData:
             for (const char *s = n.value(); *s; ++s) {
                 if (!isSpace(*s)) {
                     fail(Kind::Malformed,
@@ -175,10 +164,10 @@ bool SoapXmlReader::check(int maxDepth)
     std::vector<Open> open;
     m_scope = { { "xml", XML_NAMESPACE } };
     ++m_scopeGeneration;
-    const XmlNode root = XmlNode(m_document.document_element());
+    const XmlNode root = m_tree.documentElement();
     XmlNode n = root;
     for (;;) {
-        if (n.type() == pugi::node_element) {
+        if (n.isElement()) {
             if (int(open.size()) >= maxDepth) {
                 fail(Kind::Refused,
                     QStringLiteral("Document nests elements deeper than %1 levels; refused").arg(maxDepth));
@@ -197,7 +186,7 @@ bool SoapXmlReader::check(int maxDepth)
                 n = child;
                 continue;
             }
-        } else if (n.type() == pugi::node_pcdata) {
+        } else if (n.type() == XmlType::Text) {
             if (!m_referencesResolve && !referencesOk(n.value())) {
                 fail(Kind::Refused,
                     QStringLiteral("Document uses an undeclared entity or an invalid character "
@@ -207,7 +196,7 @@ bool SoapXmlReader::check(int maxDepth)
         }
         // Leave n, and every element that this ends, up to the next sibling.
         for (;;) {
-            if (n.type() == pugi::node_element) {
+            if (n.isElement()) {
                 if (m_scope.size() != open.back().scope) {
                     m_scope.resize(open.back().scope);
                     ++m_scopeGeneration;
@@ -371,7 +360,7 @@ std::string_view SoapXmlReader::resolvePrefix(XmlNode element, std::string_view 
         }
         return {};
     }
-    for (XmlNode n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+    for (XmlNode n = element; n && n.isElement(); n = n.parent()) {
         for (XmlAttribute a = n.firstAttribute(); a; a = a.nextAttribute()) {
             const char *name = a.name();
             if (std::strncmp(name, "xmlns", 5) != 0)
@@ -447,15 +436,15 @@ QString SoapXmlReader::text(XmlNode element, int *childElements)
         runs = 1;
     }
     for (XmlNode n = element.firstChild(); n; n = n.nextSibling()) {
-        const pugi::xml_node_type t = n.type();
-        if (t == pugi::node_element) {
+        const XmlType t = n.type();
+        if (t == XmlType::Element) {
             ++children;
-        } else if (t == pugi::node_pcdata || t == pugi::node_cdata) {
+        } else if (t == XmlType::Text || t == XmlType::CData) {
             // the usual case, one run, is converted without a copy in between
             if (runs++ == 0)
-                text = t == pugi::node_pcdata ? decoded(n.value()) : QString::fromUtf8(n.value());
+                text = t == XmlType::Text ? decoded(n.value()) : QString::fromUtf8(n.value());
             else
-                text += t == pugi::node_pcdata ? decoded(n.value()) : QString::fromUtf8(n.value());
+                text += t == XmlType::Text ? decoded(n.value()) : QString::fromUtf8(n.value());
         }
     }
     if (childElements)
@@ -481,11 +470,11 @@ QStringView SoapXmlReader::shortText(XmlNode element, QVarLengthArray<char16_t, 
     };
     take(element.value(), true);
     for (XmlNode n = element.firstChild(); n; n = n.nextSibling()) {
-        const pugi::xml_node_type t = n.type();
-        if (t == pugi::node_element)
+        const XmlType t = n.type();
+        if (t == XmlType::Element)
             ++children;
-        else if (t == pugi::node_pcdata || t == pugi::node_cdata)
-            take(n.value(), t == pugi::node_pcdata);
+        else if (t == XmlType::Text || t == XmlType::CData)
+            take(n.value(), t == XmlType::Text);
     }
     *childElements = children;
     if (!plain) {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
-#include "services/http/soap/XmlNode.h"
+#include "services/http/soap/XmlTree.h"
 
 #include <deque>
 #include <string>
@@ -14,7 +14,7 @@
 
 #include "services/http/ServiceFault.h"
 
-// A document from the network, parsed by pugixml and then checked, so that it is either a
+// A document from the network, parsed (XmlTree) and then checked, so that it is either a
 // well-formed, namespace-well-formed XML document within the limits or an error:
 // - no DTD (so no entity declarations or expansion); no entity references but the five
 //   predefined ones and character references, which must name an XML character (no &#0;);
@@ -23,7 +23,7 @@
 //   by name or by namespace and local name;
 // - every prefix bound (an element's, an attribute's);
 // - nesting, the number of elements and the number of attributes (twice that of elements) bounded.
-// pugixml by itself lets most of these through; the checks run before anything reads the tree:
+// The parser checks the markup alone; the rest is checked before anything reads the tree:
 // on the bytes before parsing (XmlByteScan: characters, limits), on the tree after it (here).
 //
 // Names and namespaces are given as UTF-8 bytes that point into the document: valid while the
@@ -31,8 +31,7 @@
 //
 // The document is parsed where it stands: a body handed over alone (moved in, as the connection
 // hands its reply) is not copied, and the parser cuts its names and values out of those bytes. An
-// element's first run of text is its value (pugixml's embedded PCDATA), not a node of its own:
-// the usual leaf holds one node fewer. text() and the walks read both.
+// element's first run of text is its value, not a node of its own: text() and the walks read both.
 class SoapXmlReader
 {
 public:
@@ -46,10 +45,10 @@ public:
     void fail(ServiceFault::Kind kind, const QString &message);
 
     // The document element; null after an error.
-    XmlNode root() const { return m_failed ? XmlNode() : XmlNode(m_document.document_element()); }
+    XmlNode root() const { return m_failed ? XmlNode() : m_tree.documentElement(); }
 
     // The root element as far as it was read, also after an error (only its name is of use).
-    XmlNode partialRoot() const { return XmlNode(m_document.document_element()); }
+    XmlNode partialRoot() const { return m_tree.documentElement(); }
 
     // For the short names of XML: compared without a library call.
     static bool sameBytes(std::string_view a, std::string_view b)
@@ -113,8 +112,8 @@ private:
     bool bind(std::string_view prefix, std::string_view uri);
     std::string_view inScope(std::string_view prefix) const;
 
-    QByteArray m_buffer; // pugixml parses in place: names and values point into it
-    pugi::xml_document m_document;
+    QByteArray m_buffer; // parsed in place: names and values point into it
+    XmlTree m_tree;
     bool m_failed = false;
     ServiceFault m_error;
 

@@ -43,7 +43,7 @@ struct Port
     bool soap11 = false;
 };
 
-WsdlDefinition::QName qname(const SoapXmlReader &r, pugi::xml_node element, const char *value)
+WsdlDefinition::QName qname(const SoapXmlReader &r, XmlNode element, const char *value)
 {
     if (!value || !*value)
         return {};
@@ -67,7 +67,7 @@ public:
             return bool(m_root);
         }
         if (!m_end) {
-            if (const pugi::xml_node child = element(m_node.first_child())) {
+            if (const XmlNode child = element(m_node.firstChild())) {
                 m_node = child;
                 ++m_depth;
             } else {
@@ -77,7 +77,7 @@ public:
         }
         if (m_node == m_root)
             return false;
-        if (const pugi::xml_node sibling = element(m_node.next_sibling())) {
+        if (const XmlNode sibling = element(m_node.nextSibling())) {
             m_node = sibling;
             m_end = false;
         } else {
@@ -87,20 +87,20 @@ public:
         return true;
     }
     bool isEnd() const { return m_end; }
-    pugi::xml_node node() const { return m_node; }
+    XmlNode node() const { return m_node; }
     // As a stream reader counts: the element's own level at its start, its parent's at its end.
     int depth() const { return m_end ? m_depth - 1 : m_depth; }
 
 private:
-    static pugi::xml_node element(pugi::xml_node n)
+    static XmlNode element(XmlNode n)
     {
-        while (n && n.type() != pugi::node_element)
-            n = n.next_sibling();
+        while (n && !n.isElement())
+            n = n.nextSibling();
         return n;
     }
 
-    pugi::xml_node m_root;
-    pugi::xml_node m_node;
+    XmlNode m_root;
+    XmlNode m_node;
     int m_depth = 1;
     bool m_started = false;
     bool m_end = false;
@@ -166,7 +166,7 @@ std::optional<WsdlDefinition> WsdlDefinition::parse(const QByteArray &document, 
                 inInput = false;
             continue;
         }
-        const pugi::xml_node node = ev.node();
+        const XmlNode node = ev.node();
         const std::string_view ns = r.namespaceOf(node);
         const std::string_view localName = SoapXmlReader::localName(node.name());
         const QString local = QString::fromUtf8(localName.data(), qsizetype(localName.size()));

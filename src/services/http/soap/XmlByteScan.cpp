@@ -131,6 +131,8 @@ bool XmlByteScan::run(QByteArrayView data, int maxElements)
         if (q[0] == '&' && !referenceAt(q, end))
             m_referencesResolve = false;
     }
+    m_elements = elements;
+    m_attributes = equals;
     if (elements > maxElements) {
         fail(Kind::Refused, QStringLiteral("Document has more than %1 elements; refused").arg(maxElements));
         return false;

@@ -23,6 +23,9 @@ public:
     const QString &failure() const { return m_failure; }
     // Every '&' of the document starts a reference that resolves.
     bool referencesResolve() const { return m_referencesResolve; }
+    // Upper bounds of the elements and attributes, room for the tree.
+    qint64 elements() const { return m_elements; }
+    qint64 attributes() const { return m_attributes; }
 
 private:
     bool run(QByteArrayView data, int maxElements);
@@ -32,4 +35,6 @@ private:
     ServiceFault::Kind m_kind = ServiceFault::Kind::Malformed;
     QString m_failure;
     bool m_referencesResolve = true;
+    qint64 m_elements = 0;
+    qint64 m_attributes = 0;
 };
