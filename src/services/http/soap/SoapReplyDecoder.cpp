@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/PrintableText.h"
+#include "services/http/soap/HeapReserve.h"
 #include "services/http/soap/SoapNamespaces.h"
 #include "services/http/soap/SoapRecordBuilder.h"
 #include "services/http/soap/SoapReplyCursor.h"
@@ -147,6 +148,10 @@ QVariant envelope(
 QVariant SoapReplyDecoder::decode(QByteArray body, const ResultType &type, ServiceFault *fault, int maxDepth)
 {
     *fault = ServiceFault();
+    // The tree and the records of a large reply take some 1.75 times its size: the heap takes that
+    // from the kernel at once (a first decode faulted page by page for a third of its time).
+    if (body.size() >= RESERVE_FROM_BYTES)
+        HeapReserve::prepare(size_t(body.size()) * 7 / 4);
     // Styles register themselves as they are decoded; only a reply without fault may keep them.
     Elementstyle::PendingRegistrations styles;
     QVariant v;

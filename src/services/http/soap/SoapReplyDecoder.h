@@ -57,6 +57,8 @@ public:
     static constexpr int MAX_ELEMENTS = 1000000;
     static constexpr int MAX_RECORDS = 200000;
     static constexpr int MAX_LIST_ITEMS = 100000;
+    // Replies from this size on have the heap's pages prepared first (HeapReserve).
+    static constexpr qsizetype RESERVE_FROM_BYTES = 256 * 1024;
 
     // The body is parsed in place: handed over alone (moved in), it is not copied.
     static QVariant decode(QByteArray body, const ResultType &type, ServiceFault *fault, int maxDepth = 128);

@@ -1,0 +1,43 @@
+#include "HeapReserve.h"
+
+#if defined(__GLIBC__) && defined(__linux__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14
+#endif
+
+void HeapReserve::prepare(size_t bytes)
+{
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        // Blocks up to 32 MiB (glibc's largest threshold) from the heap, and what is freed at its
+        // top kept: a decode's blocks then come back to the next one instead of to the kernel.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, int(MAX_KEPT_BYTES));
+    });
+    bytes = std::min(bytes, MAX_KEPT_BYTES);
+    if (mallinfo2().fordblks >= bytes)
+        return;
+    void *block = std::malloc(bytes);
+    if (!block)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(block) + bytes) & ~(page - 1);
+    // Without MADV_POPULATE_WRITE (before Linux 5.14) the pages come one by one, as they would.
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+    std::free(block);
+}
+#else
+void HeapReserve::prepare(size_t)
+{ }
+#endif
