@@ -301,29 +301,47 @@ ApplicationWindow {
         Accessible.name: text
     }
 
-    // One focus ring for the items that ask for it (tiles, bullet lines): drawn over the window
-    // around the item with the keyboard focus, and kept on it while it moves with its list.
+    // One focus ring for everything the keyboard reaches: controls that the keyboard focused (the
+    // Material style marks them by little more than a shade), text fields reached by Tab, and the
+    // items that ask for it at all times (tiles, bullet lines, page dots). Drawn over the window,
+    // pop-ups and tab bar included, around the item with the focus, and kept on it while it moves
+    // with its list. Items that draw their own (search rows, breadcrumb entries) say
+    // showsFocusRing: false.
+    function wantsRing(item) {
+        if (!item || item.showsFocusRing === false)
+            return false
+        if (item.showsFocusRing === true || item.visualFocus === true)
+            return true
+        // A text field: its focus reason says whether the keyboard brought it there.
+        return item.cursorPosition !== undefined && item.focusReason !== undefined
+               && (item.focusReason === Qt.TabFocusReason || item.focusReason === Qt.BacktabFocusReason)
+    }
     FocusRing {
         id: keyboardRing
         objectName: "keyboardRing"
-        parent: app.contentItem
+        parent: Overlay.overlay
         z: 1000
-        readonly property Item target: app.activeFocusItem && app.activeFocusItem.showsFocusRing === true
-                                       ? app.activeFocusItem : null
+        readonly property Item target: app.wantsRing(app.activeFocusItem) ? app.activeFocusItem : null
         shown: target !== null
         function place() {
             if (!target)
                 return
             const p = target.mapToItem(parent, 0, 0)
-            const margin = Units.dp(3)
-            x = p.x - margin
-            y = p.y - margin
-            width = target.width + 2 * margin
-            height = target.height + 2 * margin
+            // Both of its lines outside the item: a tile of the ring's own colour still shows it.
+            const margin = 2 * lineWidth
+            // Inside the window all the same, for what stands at its edge (the tabs).
+            const origin = parent.mapFromItem(null, 0, 0)
+            const left = Math.max(origin.x, p.x - margin)
+            const top = Math.max(origin.y, p.y - margin)
+            x = left
+            y = top
+            width = Math.min(origin.x + app.width, p.x + target.width + margin) - left
+            height = Math.min(origin.y + app.height, p.y + target.height + margin) - top
         }
         onTargetChanged: place()
     }
     onAfterAnimating: if (keyboardRing.target) keyboardRing.place()
+    readonly property alias keyboardRing: keyboardRing
 
     // True until the shell's screens exist; the splash covers the window meanwhile.
     property bool starting: true

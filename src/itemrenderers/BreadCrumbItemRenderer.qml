@@ -27,6 +27,8 @@ Item {
 
     // Tab reaches it, Enter or Space goes there; a screen reader presses it.
     activeFocusOnTab: true
+    // It draws its own ring, in the action bar's text colour.
+    readonly property bool showsFocusRing: false
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Keys.onSpacePressed: clicked()
@@ -61,7 +63,7 @@ Item {
     FocusRing {
         anchors.fill: parent
         anchors.margins: Units.dp(4)
-        border.color: Theme.onPrimary
+        ringColor: Theme.onPrimary
         shown: crumb.activeFocus
     }
 

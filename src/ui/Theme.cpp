@@ -58,6 +58,7 @@ const Theme::Colours &Theme::lightColours()
         QColor(0, 0, 0, 0x14), // shadow
         QColor(0xffe08a), // findMark
         QColor(0xb35400), // findOutline
+        QColor(0xffffff), // focusHalo
     };
     return c;
 }
@@ -91,6 +92,7 @@ const Theme::Colours &Theme::darkColours()
         QColor(0, 0, 0, 0x50), // shadow
         QColor(0x4a3800), // findMark
         QColor(0xffb74d), // findOutline
+        QColor(0x121519), // focusHalo
     };
     return c;
 }

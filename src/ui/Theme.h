@@ -49,6 +49,9 @@ class Theme : public QObject
     Q_PROPERTY(QColor banner READ banner NOTIFY darkChanged)
     Q_PROPERTY(QColor onBanner READ onBanner NOTIFY darkChanged)
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY darkChanged)
+    // Around the focus ring: with it, one of the two stands out from whatever lies next to them
+    // (the ground, the action bar, a tile).
+    Q_PROPERTY(QColor focusHalo READ focusHalo NOTIFY darkChanged)
     // Behind the busy indicator, and its card.
     Q_PROPERTY(QColor scrim READ scrim NOTIFY darkChanged)
     Q_PROPERTY(QColor blockerSurface READ blockerSurface NOTIFY darkChanged)
@@ -67,7 +70,7 @@ public:
     {
         QColor primary, onPrimary, onPrimaryMuted, accent, buttonFill, background, surface, text, mutedText, separator,
             link, errorSurface, errorOutline, errorText, warningText, warningSurface, banner, onBanner, focusRing,
-            scrim, blockerSurface, dotInactive, markerFill, shadow, findMark, findOutline;
+            scrim, blockerSurface, dotInactive, markerFill, shadow, findMark, findOutline, focusHalo;
     };
     static const Colours &lightColours();
     static const Colours &darkColours();
@@ -107,6 +110,7 @@ public:
     QColor banner() const { return colours().banner; }
     QColor onBanner() const { return colours().onBanner; }
     QColor focusRing() const { return colours().focusRing; }
+    QColor focusHalo() const { return colours().focusHalo; }
     QColor scrim() const { return colours().scrim; }
     QColor blockerSurface() const { return colours().blockerSurface; }
     QColor dotInactive() const { return colours().dotInactive; }

@@ -44,6 +44,8 @@ ItemDelegate {
     }
     Accessible.description: lines(snippetText, spokenPath, savedText)
     Accessible.onPressAction: clicked()
+    // It draws its own ring, on the row the keyboard is on.
+    readonly property bool showsFocusRing: false
     // The row the keyboard is on, while its list has the focus.
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view && ListView.view.activeFocus
 

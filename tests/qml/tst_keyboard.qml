@@ -70,7 +70,7 @@ TestCase {
 
         // A tile, by Tab; the ring sits around it; Enter opens it.
         const tile = tabTo(function(item) { return item.showsFocusRing && item.label === "Production" }, "the Production tile")
-        const ring = findChild(shell.contentItem, "keyboardRing")
+        const ring = shell.keyboardRing
         verify(ring.visible)
         keyClick(Qt.Key_Return)
         settle()

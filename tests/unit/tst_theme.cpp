@@ -2,6 +2,7 @@
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "ui/Contrast.h"
 #include "ui/Theme.h"
@@ -204,12 +205,19 @@ private slots:
             { "warning on its surface", c.warningText, c.warningSurface, Contrast::AA_TEXT },
             { "focus ring on background", c.focusRing, c.background, Contrast::AA_LARGE_TEXT },
             { "focus ring on surface", c.focusRing, c.surface, Contrast::AA_LARGE_TEXT },
+            { "focus ring on its halo", c.focusRing, c.focusHalo, Contrast::AA_LARGE_TEXT },
             { "found line", c.text, c.findMark, Contrast::AA_TEXT },
             { "found info line", c.mutedText, c.findMark, Contrast::AA_TEXT },
             { "found link line", c.link, c.findMark, Contrast::AA_TEXT },
             { "found headline's outline", c.findOutline, c.surface, Contrast::AA_LARGE_TEXT },
             { "found headline's outline on background", c.findOutline, c.background, Contrast::AA_LARGE_TEXT },
         };
+        // The focus ring or its halo stands out from each ground the keyboard reaches things on.
+        for (const QColor &ground : { c.background, c.surface, c.primary }) {
+            const double r = std::max(Contrast::ratio(c.focusRing, ground), Contrast::ratio(c.focusHalo, ground));
+            QVERIFY2(r >= Contrast::AA_LARGE_TEXT,
+                qPrintable(QStringLiteral("focus ring on %1: %2:1").arg(ground.name()).arg(r)));
+        }
         for (const Pair &p : pairs) {
             const double r = Contrast::ratio(p.fore, p.back);
             QVERIFY2(r >= p.least, qPrintable(QStringLiteral("%1: %2:1").arg(QLatin1String(p.what)).arg(r, 0, 'f', 2)));
