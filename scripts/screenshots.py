@@ -2,7 +2,7 @@
 """Walks the app's screens against the demo server and photographs each one, and the notices the
 app shows on the way: a launch link that waits, a document that cannot be opened, the session's
 end, search and pages without a logon, a server that cannot be reached (a stored page's banner, a
-page not stored, a search that needs the server). Run by scripts/screenshots inside
+page not stored, a search of the pages saved on the device); find on a process page. Run by scripts/screenshots inside
 tests/a11y/run-atspi (a real X window under Xvfb, the accessibility bus): controls are found by
 role and name as a screen reader finds them, tapped where they are."""
 
@@ -63,6 +63,13 @@ def main():
     app.find("heading", "Machining")
     shot("4-process-page")
 
+    # Find on the page: the bar, the count, the line found marked.
+    do_action(app.find("push button", "Find on this page"), "Press")
+    app.type_into(app.find("text", "Find on this page"), "the")
+    app.key("Return")
+    shot("4b-find-on-page")
+    app.key("Escape")
+
     # A document the desktop has no viewer for.
     app.click(first(app, "link"))
     app.find("alert", "The document could not be opened.", timeout=30)
@@ -103,7 +110,7 @@ def main():
     shot("notice-4-page-not-logged-on")
 
     # Logged on again, then the server cannot be reached: a page read before shows as stored,
-    # one never read says it is not stored, search says it needs the server.
+    # one never read says it is not stored, search looks through the pages saved on the device.
     do_action(app.find("page tab", "Log on"), "Press")
     password = app.find("password text", "Password")
     app.type_into(password, "demo")
@@ -119,9 +126,10 @@ def main():
         app.find_starting("alert", "This page is not stored for reading offline", timeout=30)
         shot("notice-6-page-not-stored")
         do_action(app.find("page tab", "Search"), "Press")
+        app.type_into(first(app, "text"), "the")
         do_action(app.find("push button", "Search"), "Press")
-        app.find_starting("alert", "Search needs the server", timeout=30)
-        shot("notice-7-search-failure")
+        app.find_starting("alert", "The server cannot be reached: these hits are from pages saved", timeout=30)
+        shot("notice-7-search-offline")
     finally:
         os.kill(server, signal.SIGUSR2)
 

@@ -51,6 +51,8 @@ Rectangle {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         Keys.onEscapePressed: escaped()
+        // Escape is the bar's, not the shell's back key.
+        Keys.onShortcutOverride: (event) => event.accepted = event.key === Qt.Key_Escape
     }
 
     RowLayout {
@@ -76,6 +78,8 @@ Rectangle {
             Keys.onReturnPressed: (event) => (event.modifiers & Qt.ShiftModifier) ? bar.finder.previous() : bar.finder.next()
             Keys.onEnterPressed: (event) => (event.modifiers & Qt.ShiftModifier) ? bar.finder.previous() : bar.finder.next()
             Keys.onEscapePressed: bar.close()
+            // Escape is the bar's, not the shell's back key.
+            Keys.onShortcutOverride: (event) => event.accepted = event.key === Qt.Key_Escape
         }
         Label {
             id: statusLabel

@@ -74,7 +74,14 @@ TestCase {
     }
 
     function test_findsFromTheKeyboard() {
-        const view = showPage(1100)
+        // A page above another: Escape is the bar's, not the back key's.
+        showPage(1000)
+        verify(Navigator.openChild(1100))
+        tryVerify(() => shell.processNavigator.currentItem.currentPage === 1100, 10000)
+        tryCompare(shell.processNavigator, "busy", false)
+        compare(shell.processNavigator.depth, 2)
+        const view = shell.processNavigator.currentItem
+        waitForRendering(view)
         const bar = view.findBar
         verify(!bar.visible)
         view.forceActiveFocus()
@@ -116,6 +123,11 @@ TestCase {
         verify(!bar.visible)
         verify(!markedLine(view, 3))
         verify(!bar.field.activeFocus)
+        compare(shell.processNavigator.depth, 2)
+        compare(shell.processNavigator.currentItem, view)
+        // The next Escape is the back key again.
+        keyClick(Qt.Key_Escape)
+        tryCompare(shell.processNavigator, "depth", 1)
     }
 
     function test_headerButtonAndButtons() {
