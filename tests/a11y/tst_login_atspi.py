@@ -2,7 +2,7 @@
 the password kept off the bus, the server typed in, Log on pressed through its action, and the
 app moving on to the page tab."""
 
-from screenreader import Atspi, check, do_action, has_state, run, text_of
+from screenreader import Atspi, check, do_action, has_state, run, text_of, wait_until
 
 
 def test(app, args):
@@ -40,7 +40,8 @@ def test(app, args):
     # The page tab comes to the front with the start page.
     processes = app.find("page tab", "Processes")
     app.find("heading", "Nordhavn Components Process map")
-    check(has_state(processes, Atspi.StateType.SELECTED), "the page tab is not selected after the logon")
+    # The tab's state reaches the bus as its own event, which may come after the page's heading.
+    wait_until(lambda: has_state(processes, Atspi.StateType.SELECTED), 10, "the page tab to be selected after the logon")
     login_tab = app.find("page tab", "Log on")
     check(not has_state(login_tab, Atspi.StateType.SELECTED), "the login tab is still selected")
 

@@ -28,7 +28,8 @@ def test(app, args):
     # jmueller's start page, on the page tab.
     processes = app.find("page tab", "Processes")
     app.find("heading", "Production")
-    check(has_state(processes, Atspi.StateType.SELECTED), "the page tab is not selected after the logon")
+    # The tab's state reaches the bus as its own event, which may come after the page's heading.
+    wait_until(lambda: has_state(processes, Atspi.StateType.SELECTED), 10, "the page tab to be selected after the logon")
 
 
 run(test)
