@@ -23,7 +23,7 @@ ApplicationWindow {
     Material.foreground: Theme.text
     color: Theme.background
     // The controls' text follows the platform's font size setting (Material's 14 at 100 %).
-    font.pixelSize: Units.dp(21) * Units.textScale
+    font.pixelSize: Units.text(21)
 
     readonly property int processTab: 0
     readonly property int searchTab: 1
@@ -248,9 +248,9 @@ ApplicationWindow {
         z: 20
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: Units.dp(24)
-        width: Math.min(parent.width - Units.dp(36), noticeText.implicitWidth + Units.dp(36))
-        height: noticeText.implicitHeight + Units.dp(24)
+        anchors.bottomMargin: Units.gapHuge
+        width: Math.min(parent.width - 2 * Units.gapLarge, noticeText.implicitWidth + 2 * Units.gapLarge)
+        height: noticeText.implicitHeight + 2 * Units.gapMedium
         radius: Units.dp(8)
         color: Theme.banner
         opacity: 0.94
@@ -259,7 +259,7 @@ ApplicationWindow {
         AlertText {
             id: noticeText
             anchors.fill: parent
-            anchors.margins: Units.dp(12)
+            anchors.margins: Units.gapMedium
             text: Preferences.linkNotice
             color: Theme.onBanner
             horizontalAlignment: Text.AlignHCenter
@@ -292,7 +292,7 @@ ApplicationWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: Units.dp(12)
+        anchors.margins: Units.gapMedium
         tone: "notice"
         text: StorageNotices.message
         actionText: qsTrId("ACTION_CLOSE")

@@ -16,13 +16,13 @@ Item {
     readonly property color fieldColor: TileMetrics.color(0x404040)
     // The widest a label may be before it is cut: the breadcrumb bar's width when in one.
     property real maximumLabelWidth: ListView.view ? ListView.view.width - 2 * padding : Units.dp(600)
-    readonly property real padding: Units.dp(18)
+    readonly property real padding: Units.gapLarge
     readonly property int maximumLineCount: 2
     readonly property alias labelDisplay: labelDisplay
     signal clicked()
 
     implicitWidth: labelDisplay.width + 2 * padding
-    implicitHeight: Math.max(Units.dp(72), labelDisplay.implicitHeight + Units.dp(12))
+    implicitHeight: Math.max(Units.touchTarget, labelDisplay.implicitHeight + 2 * Units.gapSmall)
     width: implicitWidth
 
     // Tab reaches it, Enter or Space goes there; a screen reader presses it.
@@ -52,7 +52,7 @@ Item {
         text: crumb.label
         textFormat: Text.PlainText
         color: Theme.onPrimary
-        font.pixelSize: Units.dp(22) * Units.textScale
+        font.pixelSize: Units.text(22)
         // Large text: a label wider than the bar goes on over a second line before it is cut.
         wrapMode: Text.Wrap
         maximumLineCount: crumb.maximumLineCount
@@ -62,7 +62,7 @@ Item {
 
     FocusRing {
         anchors.fill: parent
-        anchors.margins: Units.dp(4)
+        anchors.margins: Units.gapTiny
         ringColor: Theme.onPrimary
         shown: crumb.activeFocus
     }

@@ -40,17 +40,17 @@ Text {
     // The room the line takes: none for a line without item and text.
     readonly property real shownHeight: label === "" && !item ? 0 : labelHeight + topPadding + bottomPadding
 
-    leftPadding: Units.dp(4)
-    rightPadding: Units.dp(4)
+    leftPadding: Units.gapTiny
+    rightPadding: Units.gapTiny
     // A line that opens something is a finger's room tall (48 points) at least.
-    readonly property real touchPadding: linkToOpen ? Math.max(0, (Units.dp(72) - contentHeight) / 2) : 0
-    topPadding: Math.max(Units.dp(6), touchPadding)
-    bottomPadding: Math.max(Units.dp(6), touchPadding)
+    readonly property real touchPadding: linkToOpen ? Math.max(0, (Units.touchTarget - contentHeight) / 2) : 0
+    topPadding: Math.max(Units.gapSmall, touchPadding)
+    bottomPadding: Math.max(Units.gapSmall, touchPadding)
     text: label
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     lineHeight: 1.1
-    font.pixelSize: Units.dp(22) * Units.textScale
+    font.pixelSize: Units.text(22)
     font.underline: styleName === "linkBullet"
     color: styleName === "linkBullet" ? linkColor : styleName === "closedLinkBullet" ? Theme.mutedText : plainTextColor
     opacity: availableWidth > 0 ? 1 : 0

@@ -18,10 +18,10 @@ NodeItemRenderer {
     signal itemClick(string label, var index, QtObject node)
 
     // With the marker below or to the right, the label keeps clear of its half inside the tile.
-    readonly property real basePaddingBottom: Units.dp(14)
+    readonly property real basePaddingBottom: Units.gapMedium
     readonly property real childrenPaddingBottom: iconPosition === "bottom" ? basePaddingBottom + iconHeight / 2
                                                                             : basePaddingBottom
-    readonly property real basePaddingRight: Units.dp(18)
+    readonly property real basePaddingRight: Units.gapLarge
     readonly property real childrenPaddingRight: iconPosition === "right" ? basePaddingRight + iconWidth / 2
                                                                           : basePaddingRight
     paddingBottom: hasChildren ? childrenPaddingBottom : basePaddingBottom

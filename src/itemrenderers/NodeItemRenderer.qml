@@ -15,11 +15,11 @@ Item {
     property bool isMultiline: true
     property string styleName: ""
 
-    property real paddingLeft: Units.dp(18)
-    property real paddingRight: Units.dp(18)
-    property real paddingTop: Units.dp(14)
-    property real paddingBottom: Units.dp(14)
-    property real fontSize: Units.dp(24) * Units.textScale
+    property real paddingLeft: Units.gapLarge
+    property real paddingRight: Units.gapLarge
+    property real paddingTop: Units.gapMedium
+    property real paddingBottom: Units.gapMedium
+    property real fontSize: Units.text(24)
     property bool fontBold: true
     property bool underline: false
     // Text colour of a tile without a registered style.
@@ -71,10 +71,10 @@ Item {
     // the style's own colour. Made only for such tiles.
     Loader {
         active: tileStyle.textNeedsPlate && labelDisplay.visible && labelDisplay.text !== ""
-        x: labelDisplay.x - Units.dp(6)
-        y: labelDisplay.y - Units.dp(3)
-        width: Math.min(labelDisplay.contentWidth, labelDisplay.width) + Units.dp(12)
-        height: labelDisplay.contentHeight + Units.dp(6)
+        x: labelDisplay.x - Units.gapSmall
+        y: labelDisplay.y - Units.gapTiny
+        width: Math.min(labelDisplay.contentWidth, labelDisplay.width) + 2 * Units.gapSmall
+        height: labelDisplay.contentHeight + 2 * Units.gapTiny
         sourceComponent: Component {
             Rectangle {
                 objectName: "labelPlate"

@@ -73,7 +73,7 @@ Item {
         }
     }
 
-    readonly property real headlineGap: Units.dp(18) + (headline.hasChildren && headline.iconPosition === "bottom"
+    readonly property real headlineGap: Units.gapLarge + (headline.hasChildren && headline.iconPosition === "bottom"
                                                          ? headline.iconHeight / 2 : 0)
 
     // The list's item: a Treenode; anything else is ignored and the previous node remains.
@@ -161,7 +161,7 @@ Item {
         visible: column.foundLine !== null
                  && (column.foundBullet === null || (column.foundBulletLine !== null && column.foundBulletLine.item === column.foundBullet))
         anchors.fill: parent
-        anchors.margins: onHeadline ? -Units.dp(3) : 0
+        anchors.margins: onHeadline ? -Units.gapTiny : 0
         z: onHeadline ? 1 : -1
         radius: Units.dp(4)
         color: onHeadline ? "transparent" : Theme.findMark
@@ -208,8 +208,8 @@ Item {
             property alias infoLine: infoLine
             property alias linkLine: linkLine
             width: details.width
-            spacing: Units.dp(8)
-            bottomPadding: infoLine.visible || linkLine.visible ? Units.dp(8) : 0
+            spacing: Units.gapSmall
+            bottomPadding: infoLine.visible || linkLine.visible ? Units.gapSmall : 0
 
             // The info text as the server sent it, as plain text: nothing in it is interpreted.
             BulletItemRenderer {
@@ -238,7 +238,7 @@ Item {
             width: ListView.view.width
             item: modelData
             visible: item !== null
-            height: visible ? shownHeight + Units.dp(4) : 0
+            height: visible ? shownHeight + Units.gapTiny : 0
         }
     }
 }

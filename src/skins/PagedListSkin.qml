@@ -180,7 +180,7 @@ Item {
             component Step: ToolButton {
                 width: skin.targetSize
                 height: skin.targetSize
-                font.pixelSize: Units.dp(30) * Units.textScale
+                font.pixelSize: Units.text(30)
                 Material.foreground: Theme.text
                 Accessible.name: text
                 function accessiblePressAction() { clicked() }

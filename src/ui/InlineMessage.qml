@@ -23,8 +23,8 @@ Rectangle {
     signal actionTriggered()
     signal secondActionTriggered()
 
-    implicitHeight: row.implicitHeight + Units.dp(24)
-    implicitWidth: row.implicitWidth + Units.dp(24)
+    implicitHeight: row.implicitHeight + 2 * Units.gapMedium
+    implicitWidth: row.implicitWidth + 2 * Units.gapMedium
     radius: Units.dp(8)
     color: tone === "error" ? Theme.errorSurface : Theme.banner
     border.color: tone === "error" ? Theme.errorOutline : color
@@ -41,17 +41,17 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: Units.dp(18)
-        anchors.rightMargin: Units.dp(6)
-        anchors.topMargin: Units.dp(6)
-        anchors.bottomMargin: Units.dp(6)
-        spacing: Units.dp(6)
+        anchors.leftMargin: Units.gapLarge
+        anchors.rightMargin: Units.gapSmall
+        anchors.topMargin: Units.gapSmall
+        anchors.bottomMargin: Units.gapSmall
+        spacing: Units.gapSmall
 
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.topMargin: Units.dp(6)
-            Layout.bottomMargin: Units.dp(6)
-            spacing: Units.dp(4)
+            Layout.topMargin: Units.gapSmall
+            Layout.bottomMargin: Units.gapSmall
+            spacing: Units.gapTiny
             AlertText {
                 id: textItem
                 Layout.fillWidth: true

@@ -20,10 +20,10 @@ Item {
         anchors.top: parent.top
         anchors.right: parent.right
         // In the room the page's action bar keeps free for it (48 points at its right end).
-        anchors.topMargin: Units.dp(6)
+        anchors.topMargin: Units.gapSmall
         // A touch target of at least 48 points.
-        width: Units.dp(72)
-        height: Units.dp(72)
+        width: Units.touchTarget
+        height: Units.touchTarget
         flat: true
         Accessible.name: qsTrId("ACTION_REFRESH")
         function accessiblePressAction() { clicked() }
@@ -46,7 +46,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: Units.dp(12)
+        anchors.margins: Units.gapMedium
         tone: "notice"
         text: qsTrId("SESSION_ENDED")
         actionText: qsTrId("LOGIN_LOGON")
@@ -63,7 +63,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: sessionNotice.visible ? sessionNotice.top : parent.bottom
-        anchors.margins: Units.dp(12)
+        anchors.margins: Units.gapMedium
         text: DocumentFailure.message
         detail: DocumentFailure.detail
         actionText: qsTrId("ACTION_RETRY")

@@ -24,11 +24,11 @@ TabButton {
     TextMetrics {
         id: labelWidth
         text: button.text
-        font.pixelSize: Units.dp(19) * Units.textScale
+        font.pixelSize: Units.text(19)
     }
 
     contentItem: ColumnLayout {
-        spacing: Units.dp(3)
+        spacing: Units.gapTiny
         Loader {
             // The program's icons are VectorIcons, tinted as the tab is.
             readonly property VectorIcon icon: item as VectorIcon

@@ -27,10 +27,13 @@ QJSValue Units::textFunction() const
     QJSEngine *engine = qjsEngine(this);
     if (!engine)
         return QJSValue();
-    // The factor is the function's own: a new font setting makes a new function (textScaleChanged).
+    // The factors are the function's own: a new font setting makes a new function (textScaleChanged).
+    // Multiplied in the order of text(): dp first, then the font's scale, to the same last bit.
     m_textFunction
-        = engine->evaluate(QStringLiteral("(function(factor) { return function(size) { return size * factor } })"))
-              .call({ QJSValue(scale() * m_textScale) });
+        = engine
+              ->evaluate(QStringLiteral(
+                  "(function(scale, textScale) { return function(size) { return size * scale * textScale } })"))
+              .call({ QJSValue(scale()), QJSValue(m_textScale) });
     return m_textFunction;
 }
 

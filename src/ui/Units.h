@@ -19,7 +19,8 @@ class Units : public QObject
     // the body size the layout is drawn for, never below 1.
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
     // A text size of the layout, in layout units, as the platform's font setting wants it:
-    // font.pixelSize: Units.text(24), which is dp(24) * textScale. A property that holds a
+    // font.pixelSize: Units.text(24), which is dp(24) * textScale; also any length that grows
+    // with the text (the least width of a tile). A property that holds a
     // function rather than a Q_INVOKABLE: a binding that calls it reads this property, and so
     // follows a change of the font setting.
     Q_PROPERTY(QJSValue text READ textFunction NOTIFY textScaleChanged)

@@ -30,14 +30,14 @@ Page {
 
     header: ToolBar {
         // The bar grows with its title, so that large text is never cut off.
-        implicitHeight: Math.max(Units.dp(84), favoritesTitle.implicitHeight + Units.dp(24))
+        implicitHeight: Math.max(Units.dp(84), favoritesTitle.implicitHeight + 2 * Units.gapMedium)
         HeadingText {
             id: favoritesTitle
             objectName: "favoritesTitle"
             anchors.centerIn: parent
             text: view.title
             color: Theme.onPrimary
-            font.pixelSize: Units.dp(28) * Units.textScale
+            font.pixelSize: Units.text(28)
         }
     }
 
@@ -106,7 +106,7 @@ Page {
                     id: emptyHint
                     objectName: "emptyHint"
                     anchors.fill: parent
-                    anchors.margins: Units.dp(36)
+                    anchors.margins: Units.gapVast
                     visible: results.count === 0
                     // Without settings nobody is logged on: there is nothing the server could have
                     // sent. Offline the server cannot be asked.
@@ -116,22 +116,22 @@ Page {
                     verticalAlignment: Text.AlignTop
                     wrapMode: Text.Wrap
                     color: Theme.mutedText
-                    font.pixelSize: Units.dp(24) * Units.textScale
+                    font.pixelSize: Units.text(24)
                 }
             }
 
             RowLayout {
                 objectName: "recentHeader"
                 Layout.fillWidth: true
-                Layout.topMargin: Units.dp(12)
-                Layout.leftMargin: Units.dp(24)
-                Layout.rightMargin: Units.dp(12)
+                Layout.topMargin: Units.gapMedium
+                Layout.leftMargin: Units.gapHuge
+                Layout.rightMargin: Units.gapMedium
                 visible: recent.count > 0
                 HeadingText {
                     objectName: "recentTitle"
                     Layout.fillWidth: true
                     text: qsTrId("RECENT_TITLE")
-                    font.pixelSize: Units.dp(24) * Units.textScale
+                    font.pixelSize: Units.text(24)
                 }
                 Button {
                     id: clearRecent

@@ -35,7 +35,7 @@ Rectangle {
     }
 
     visible: opened
-    implicitHeight: opened ? row.implicitHeight + Units.dp(12) : 0
+    implicitHeight: opened ? row.implicitHeight + 2 * Units.gapSmall : 0
     color: Theme.surface
 
     component Step: ToolButton {
@@ -43,7 +43,7 @@ Rectangle {
         flat: true
         // Reached by Tab; a click leaves the keyboard in the field.
         focusPolicy: Qt.TabFocus
-        font.pixelSize: Math.floor(Units.dp(24) * Units.textScale)
+        font.pixelSize: Math.floor(Units.text(24))
         Accessible.name: ToolTip.text
         function accessiblePressAction() { clicked() }
         ToolTip.visible: hovered
@@ -62,7 +62,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         anchors.leftMargin: bar.sideMargin
         anchors.rightMargin: bar.sideMargin / 2
-        spacing: Units.dp(6)
+        spacing: Units.gapSmall
 
         TextField {
             id: field
@@ -71,7 +71,7 @@ Rectangle {
             placeholderText: qsTrId("FIND_PLACEHOLDER")
             inputMethodHints: Qt.ImhNoPredictiveText
             selectByMouse: true
-            font.pixelSize: Math.floor(Units.dp(22) * Units.textScale)
+            font.pixelSize: Math.floor(Units.text(22))
             Accessible.name: qsTrId("FIND_FIELD")
             Accessible.description: bar.finder.status
             onTextChanged: bar.finder.text = text
@@ -87,7 +87,7 @@ Rectangle {
             text: bar.finder.status
             textFormat: Text.PlainText
             color: bar.finder.count === 0 ? Theme.errorText : Theme.mutedText
-            font.pixelSize: Math.floor(Units.dp(20) * Units.textScale)
+            font.pixelSize: Math.floor(Units.text(20))
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

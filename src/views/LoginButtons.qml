@@ -9,7 +9,7 @@ RowLayout {
     readonly property alias logonButton: logonButton
     readonly property alias logoffButton: logoffButton
 
-    spacing: Units.dp(12)
+    spacing: Units.gapMedium
 
     Item { Layout.fillWidth: true }
     Button {

@@ -12,7 +12,7 @@ Rectangle {
     readonly property alias errorText: errorText
     readonly property alias errorCause: errorCause
 
-    implicitHeight: errorLines.implicitHeight + Units.dp(24)
+    implicitHeight: errorLines.implicitHeight + 2 * Units.gapMedium
     radius: Units.dp(6)
     color: Theme.errorSurface
     border.color: Theme.errorOutline
@@ -20,8 +20,8 @@ Rectangle {
     ColumnLayout {
         id: errorLines
         anchors.fill: parent
-        anchors.margins: Units.dp(12)
-        spacing: Units.dp(6)
+        anchors.margins: Units.gapMedium
+        spacing: Units.gapSmall
         AlertText {
             id: errorText
             objectName: "errorText"

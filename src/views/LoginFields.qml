@@ -18,8 +18,8 @@ GridLayout {
     readonly property alias rememberMe: rememberMe
 
     columns: 2
-    columnSpacing: Units.dp(24)
-    rowSpacing: Units.dp(6)
+    columnSpacing: Units.gapHuge
+    rowSpacing: Units.gapSmall
 
     // Enter takes the focus away and gives it to the next input; from the password, the last one,
     // it only takes the focus away. The enter key never starts a logon.
@@ -125,7 +125,7 @@ GridLayout {
         id: themeChoice
         objectName: "themeChoice"
         Layout.fillWidth: true
-        Layout.leftMargin: -Units.dp(12)
+        Layout.leftMargin: -Units.gapMedium
         ButtonGroup { id: themeGroup }
         Repeater {
             model: [

@@ -12,16 +12,16 @@ ToolBar {
     Material.foreground: Theme.onPrimary
     Material.elevation: 0
     // The bar grows with its title, so that large text is never cut off.
-    implicitHeight: Math.max(Units.dp(84), loginTitle.implicitHeight + Units.dp(24))
+    implicitHeight: Math.max(Units.dp(84), loginTitle.implicitHeight + 2 * Units.gapMedium)
     HeadingText {
         id: loginTitle
         objectName: "loginTitle"
         anchors.centerIn: parent
-        width: parent.width - Units.dp(48)
+        width: parent.width - 2 * Units.gapHuge
         horizontalAlignment: Text.AlignHCenter
         text: bar.title
         elide: Text.ElideRight
-        font.pixelSize: Units.dp(30) * Units.textScale
+        font.pixelSize: Units.text(30)
         color: Theme.onPrimary
     }
     Rectangle {

@@ -8,7 +8,7 @@ Rectangle {
     objectName: "offlineBanner"
     required property string text
     required property real sideMargin
-    implicitHeight: bannerText.implicitHeight + Units.dp(16)
+    implicitHeight: bannerText.implicitHeight + Units.gapLarge
     visible: text !== ""
     color: Theme.warningSurface
     AlertText {
@@ -20,6 +20,6 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         text: banner.text
         color: Theme.warningText
-        font.pixelSize: Math.floor(Units.dp(22) * Units.textScale)
+        font.pixelSize: Math.floor(Units.text(22))
     }
 }

@@ -21,11 +21,11 @@ ToolBar {
     // The breadcrumb's text, for the height of the action bar.
     FontMetrics {
         id: crumbFont
-        font.pixelSize: Math.floor(Units.dp(22) * Units.textScale)
+        font.pixelSize: Math.floor(Units.text(22))
     }
 
     // Tall enough for crumbs of two lines, which large text makes of long labels.
-    height: Math.max(Units.dp(84), Math.ceil(2 * crumbFont.height) + Units.dp(18))
+    height: Math.max(Units.dp(84), Math.ceil(2 * crumbFont.height) + Units.gapLarge)
     Material.foreground: Theme.onPrimary
     background: Rectangle { color: Theme.primary }
 
@@ -34,7 +34,7 @@ ToolBar {
         objectName: "breadCrumbList"
         anchors.fill: parent
         // Room for the shell's refresh button in the top-right corner.
-        anchors.rightMargin: Units.dp(72)
+        anchors.rightMargin: Units.touchTarget
         orientation: ListView.Horizontal
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -54,11 +54,11 @@ ToolBar {
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            x: Units.dp(18)
+            x: Units.gapLarge
             visible: breadCrumbList.count === 0
             text: "Skarnel"
             color: Theme.onPrimary
-            font.pixelSize: Math.floor(Units.dp(26) * Units.textScale)
+            font.pixelSize: Math.floor(Units.text(26))
             font.bold: true
         }
     }

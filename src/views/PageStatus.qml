@@ -18,7 +18,7 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         visible: status.value === PageLoader.Loading && status.controller.currentPage < 0
-        spacing: Units.dp(18)
+        spacing: Units.gapLarge
         ProgressBar {
             Layout.fillWidth: true
             indeterminate: true
@@ -33,7 +33,7 @@ Item {
             text: qsTrId("BUSY_LOADING")
             horizontalAlignment: Text.AlignHCenter
             color: Theme.mutedText
-            font.pixelSize: Math.floor(Units.dp(24) * Units.textScale)
+            font.pixelSize: Math.floor(Units.text(24))
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -19,9 +19,9 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: pageTitle.sideMargin
         Layout.rightMargin: pageTitle.sideMargin / 2
-        Layout.topMargin: Units.dp(14)
-        Layout.bottomMargin: Units.dp(10)
-        spacing: Units.dp(12)
+        Layout.topMargin: Units.gapMedium
+        Layout.bottomMargin: Units.gapMedium
+        spacing: Units.gapMedium
 
         HeadingText {
             id: titleLabel
@@ -29,7 +29,7 @@ ColumnLayout {
             Layout.fillWidth: true
             // The title's leading blank would indent only its first line when it wraps.
             text: pageTitle.controller.processTitle.replace(/^ /, "")
-            font.pixelSize: Math.floor(Units.dp(32) * Units.textScale)
+            font.pixelSize: Math.floor(Units.text(32))
             maximumLineCount: 3
             elide: Text.ElideRight
         }

@@ -38,12 +38,12 @@ Page {
     // Styles of the page.
     // Columns and tiles widen with large text, so that fewer stand side by side rather than
     // words being broken.
-    readonly property real minimumDisplayWidth: Units.dp(420) * Units.textScale
-    readonly property real processGap: Units.dp(12)
-    readonly property real minimumTileWidth: Units.dp(300) * Units.textScale
+    readonly property real minimumDisplayWidth: Units.text(420)
+    readonly property real processGap: Units.gapMedium
+    readonly property real minimumTileWidth: Units.text(300)
     readonly property real minimumTileHeight: Units.dp(170)
-    readonly property real tileSpacing: Units.dp(16)
-    readonly property real sideMargin: Units.dp(18)
+    readonly property real tileSpacing: Units.gapLarge
+    readonly property real sideMargin: Units.gapLarge
     readonly property color selectionColor: Material.accent
 
     state: controller.pageState

@@ -53,13 +53,13 @@ Page {
 
         ColumnLayout {
             id: column
-            readonly property real margin: Units.dp(view.width < Units.dp(900) ? 18 : 48)
+            readonly property real margin: view.width < Units.dp(900) ? Units.gapLarge : 2 * Units.gapHuge
             width: Math.min(flick.width - 2 * margin, Units.dp(780))
             x: (flick.width - width) / 2
             // At a fixed place below the top: centring it would move the form under the user's finger
             // whenever the tab bar appears or the error label opens.
             y: Math.max(margin, Math.round((view.Window.height > 0 ? view.Window.height : flick.height) * 0.06))
-            spacing: Units.dp(18)
+            spacing: Units.gapLarge
 
             SkarnelLogo {
                 id: logo
@@ -85,7 +85,7 @@ Page {
                 objectName: "loginCard"
                 Layout.fillWidth: true
                 Material.background: Theme.surface
-                padding: Units.dp(view.width < Units.dp(900) ? 24 : 36)
+                padding: view.width < Units.dp(900) ? Units.gapHuge : Units.gapVast
                 background: Rectangle {
                     color: Theme.surface
                     radius: Units.dp(3)
@@ -97,11 +97,11 @@ Page {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     // The notices stand a little apart from the fields and from each other.
-                    spacing: Units.dp(12)
+                    spacing: Units.gapMedium
 
                     LoginFields { id: fields; Layout.fillWidth: true }
                     LoginNotices {}
-                    LoginButtons { id: buttons; Layout.fillWidth: true; Layout.topMargin: Units.dp(6) }
+                    LoginButtons { id: buttons; Layout.fillWidth: true; Layout.topMargin: Units.gapSmall }
                     LoginErrorBox { id: errorBox; Layout.fillWidth: true }
                 }
             }

@@ -27,10 +27,10 @@ ItemDelegate {
 
     width: ListView.view ? ListView.view.width : implicitWidth
     padding: 0
-    leftPadding: Units.dp(24)
-    rightPadding: Units.dp(24)
-    topPadding: Units.dp(18)
-    bottomPadding: Units.dp(18)
+    leftPadding: Units.gapHuge
+    rightPadding: Units.gapHuge
+    topPadding: Units.gapLarge
+    bottomPadding: Units.gapLarge
     Accessible.name: labelText
     // Its place as a screen reader says it: the entries without the separator sign.
     readonly property string spokenPath: modelData ? SearchElementText.spokenPath(modelData.path) : ""
@@ -50,7 +50,7 @@ ItemDelegate {
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view && ListView.view.activeFocus
 
     contentItem: ColumnLayout {
-        spacing: Units.dp(4)
+        spacing: Units.gapTiny
         Label {
             objectName: "labelText"
             // The row says it, in its name and description.
@@ -59,7 +59,7 @@ ItemDelegate {
             // Marked up from plain text only: whatever the server's label holds stays text.
             text: row.query !== "" ? SearchHighlight.highlighted(row.labelText, row.query) : row.labelText // own text: escaped, only <b> added
             textFormat: row.query !== "" ? Text.StyledText : Text.PlainText
-            font.pixelSize: Units.dp(26) * Units.textScale
+            font.pixelSize: Units.text(26)
             color: Theme.text
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -73,7 +73,7 @@ ItemDelegate {
             visible: row.snippetText !== ""
             text: row.infoMatches ? SearchHighlight.snippetMarkup(row.infoText, row.query) : "" // own text: escaped, only <b> added
             textFormat: Text.StyledText
-            font.pixelSize: Units.dp(20) * Units.textScale
+            font.pixelSize: Units.text(20)
             color: Theme.text
             wrapMode: Text.Wrap
             maximumLineCount: 3
@@ -87,7 +87,7 @@ ItemDelegate {
             visible: text !== ""
             text: row.savedText
             textFormat: Text.PlainText
-            font.pixelSize: Units.dp(20) * Units.textScale
+            font.pixelSize: Units.text(20)
             font.italic: true
             color: Theme.warningText
             wrapMode: Text.Wrap
@@ -100,7 +100,7 @@ ItemDelegate {
             visible: text !== ""
             text: row.pathText
             textFormat: Text.PlainText
-            font.pixelSize: Units.dp(20) * Units.textScale
+            font.pixelSize: Units.text(20)
             color: Theme.mutedText
             wrapMode: Text.Wrap
             maximumLineCount: 2

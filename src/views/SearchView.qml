@@ -97,14 +97,14 @@ Page {
 
     header: ToolBar {
         // The bar grows with its title, so that large text is never cut off.
-        implicitHeight: Math.max(Units.dp(84), searchTitle.implicitHeight + Units.dp(24))
+        implicitHeight: Math.max(Units.dp(84), searchTitle.implicitHeight + 2 * Units.gapMedium)
         HeadingText {
             id: searchTitle
             objectName: "searchTitle"
             anchors.centerIn: parent
             text: view.title
             color: Theme.onPrimary
-            font.pixelSize: Units.dp(28) * Units.textScale
+            font.pixelSize: Units.text(28)
         }
     }
 
@@ -182,13 +182,13 @@ Page {
             // Phones put the text on a line of its own; wider screens keep everything on one line.
             readonly property bool wide: view.width >= Units.dp(900)
             Layout.fillWidth: true
-            Layout.leftMargin: Units.dp(24)
-            Layout.rightMargin: Units.dp(24)
-            Layout.topMargin: Units.dp(12)
-            Layout.bottomMargin: Units.dp(12)
+            Layout.leftMargin: Units.gapHuge
+            Layout.rightMargin: Units.gapHuge
+            Layout.topMargin: Units.gapMedium
+            Layout.bottomMargin: Units.gapMedium
             columns: wide ? 3 : 2
-            columnSpacing: Units.dp(12)
-            rowSpacing: Units.dp(6)
+            columnSpacing: Units.gapMedium
+            rowSpacing: Units.gapSmall
 
             TextField {
                 id: searchText
@@ -211,9 +211,9 @@ Page {
                 text: qsTrId("SEARCH_TYPE_TEXT")
                 flat: true
                 font.capitalization: Font.MixedCase
-                font.pixelSize: Units.dp(22) * Units.textScale
-                leftPadding: Units.dp(12)
-                rightPadding: Units.dp(12)
+                font.pixelSize: Units.text(22)
+                leftPadding: Units.gapMedium
+                rightPadding: Units.gapMedium
                 Accessible.role: Accessible.ComboBox
                 // Says what the box is for, then what it holds.
                 Accessible.name: qsTrId("SEARCH_TYPE_LABEL") + ": " + text
@@ -221,7 +221,7 @@ Page {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 contentItem: RowLayout {
-                    spacing: Units.dp(8)
+                    spacing: Units.gapSmall
                     Label {
                         Layout.fillWidth: true
                         text: calloutButton.text
@@ -234,7 +234,7 @@ Page {
                         // Drawn only: the box's name says what it is.
                         Accessible.ignored: true
                         text: "\u25BE"
-                        font.pixelSize: Units.dp(22) * Units.textScale
+                        font.pixelSize: Units.text(22)
                         color: Material.accentColor
                     }
                 }
@@ -245,7 +245,7 @@ Page {
                     objectName: "searchTypePopup"
                     y: calloutButton.height
                     width: Math.max(calloutButton.width, implicitWidth)
-                    padding: Units.dp(6)
+                    padding: Units.gapSmall
                     modal: false
                     focus: true
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -260,7 +260,7 @@ Page {
                             readonly property string value: view.searchTypes.TEXT
                             Layout.fillWidth: true
                             text: qsTrId("SEARCH_TYPE_TEXT")
-                            font.pixelSize: Units.dp(24) * Units.textScale
+                            font.pixelSize: Units.text(24)
                             ButtonGroup.group: searchType
                         }
                         RadioButton {
@@ -271,7 +271,7 @@ Page {
                             readonly property string value: view.searchTypes.INFO
                             Layout.fillWidth: true
                             text: qsTrId("SEARCH_TYPE_INFO")
-                            font.pixelSize: Units.dp(24) * Units.textScale
+                            font.pixelSize: Units.text(24)
                             ButtonGroup.group: searchType
                         }
                         RadioButton {
@@ -282,7 +282,7 @@ Page {
                             readonly property string value: view.searchTypes.BOTH
                             Layout.fillWidth: true
                             text: qsTrId("SEARCH_TYPE_BOTH")
-                            font.pixelSize: Units.dp(24) * Units.textScale
+                            font.pixelSize: Units.text(24)
                             ButtonGroup.group: searchType
                         }
                     }
@@ -296,7 +296,7 @@ Page {
                 text: qsTrId("SEARCH_BUTTON")
                 highlighted: true
                 Material.accent: Theme.buttonFill
-                font.pixelSize: Units.dp(22) * Units.textScale
+                font.pixelSize: Units.text(22)
                 Accessible.name: text
                 function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
@@ -317,7 +317,7 @@ Page {
             id: failureBox
             objectName: "searchFailure"
             Layout.fillWidth: true
-            Layout.margins: Units.dp(18)
+            Layout.margins: Units.gapLarge
             visible: view.failure !== ""
             readonly property bool notLoggedOn: view.failure === qsTrId("SEARCH_NOT_LOGGED_ON")
             tone: notLoggedOn ? "notice" : "error"
@@ -339,7 +339,7 @@ Page {
             id: storedBox
             objectName: "storedResults"
             Layout.fillWidth: true
-            Layout.margins: Units.dp(18)
+            Layout.margins: Units.gapLarge
             visible: view.hitsOffline && view.searched && !failureBox.visible
             readonly property bool unreachable: OfflinePages.offline || view.failedForConnection
             tone: "notice"
@@ -353,27 +353,27 @@ Page {
         AlertText {
             objectName: "offlineHint"
             Layout.fillWidth: true
-            Layout.margins: Units.dp(24)
+            Layout.margins: Units.gapHuge
             visible: OfflinePages.offline && !failureBox.visible && !storedBox.visible
             text: OfflinePages.offline && OfflinePages.canSearchStored() ? qsTrId("OFFLINE_SEARCH_STORED") : qsTrId("OFFLINE_SEARCH")
             color: Theme.warningText
-            font.pixelSize: Units.dp(22) * Units.textScale
+            font.pixelSize: Units.text(22)
         }
 
         // What the hits below were searched for.
         Label {
             objectName: "resultsFor"
             Layout.fillWidth: true
-            Layout.leftMargin: Units.dp(24)
-            Layout.rightMargin: Units.dp(24)
-            Layout.topMargin: Units.dp(12)
+            Layout.leftMargin: Units.gapHuge
+            Layout.rightMargin: Units.gapHuge
+            Layout.topMargin: Units.gapMedium
             visible: results.count > 0
             text: (view.hitsCurrent ? qsTrId("SEARCH_HITS_FOR") : qsTrId("SEARCH_HITS_EARLIER"))
                   .arg(view.searchedText).arg(view.typeLabel(view.searchedType))
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.mutedText
-            font.pixelSize: Units.dp(22) * Units.textScale
+            font.pixelSize: Units.text(22)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -404,7 +404,7 @@ Page {
             Label {
                 objectName: "emptyHint"
                 anchors.fill: parent
-                anchors.margins: Units.dp(36)
+                anchors.margins: Units.gapVast
                 // Under a failure it would say a second thing: the failure says what there is.
                 visible: results.count === 0 && !failureBox.visible
                 text: view.searched ? qsTrId("SEARCH_NO_HITS_FOR").arg(view.searchedText).arg(view.typeLabel(view.searchedType))
@@ -414,7 +414,7 @@ Page {
                 verticalAlignment: Text.AlignTop
                 wrapMode: Text.Wrap
                 color: Theme.mutedText
-                font.pixelSize: Units.dp(24) * Units.textScale
+                font.pixelSize: Units.text(24)
             }
         }
     }
