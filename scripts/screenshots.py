@@ -63,10 +63,15 @@ def main():
     app.find("heading", "Machining")
     shot("4-process-page")
 
-    # Find on the page: the bar, the count, the line found marked.
+    # Find on the page: the bar, the count, the pager at the column of the third match, its line
+    # marked.
     do_action(app.find("push button", "Find on this page"), "Press")
-    app.type_into(app.find("text", "Find on this page"), "the")
+    field = app.find("text", "Find on this page")
+    app.type_into(field, "the")
+    wait_until(lambda: field.get_description() == "1 of 6", 10, "the find field to say 1 of 6")
     app.key("Return")
+    app.key("Return")
+    wait_until(lambda: field.get_description() == "3 of 6", 10, "the find field to say 3 of 6")
     shot("4b-find-on-page")
     app.key("Escape")
 
