@@ -28,12 +28,13 @@ QJSValue Units::textFunction() const
     if (!engine)
         return QJSValue();
     // The factors are the function's own: a new font setting makes a new function (textScaleChanged).
-    // Multiplied in the order of text(): dp first, then the font's scale, to the same last bit.
-    m_textFunction
-        = engine
-              ->evaluate(QStringLiteral(
-                  "(function(scale, textScale) { return function(size) { return size * scale * textScale } })"))
-              .call({ QJSValue(scale()), QJSValue(m_textScale) });
+    // Multiplied in the order of text(), dp first, then the font's scale, and cut to a whole pixel:
+    // a font's pixel size is whole, and a binding that calls a function converts a fraction into
+    // it by rounding where a compiled binding of the same product cuts it off.
+    m_textFunction = engine
+                         ->evaluate(QStringLiteral("(function(scale, textScale) { return function(size) { return "
+                                                   "Math.floor(size * scale * textScale) } })"))
+                         .call({ QJSValue(scale()), QJSValue(m_textScale) });
     return m_textFunction;
 }
 

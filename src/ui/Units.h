@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <cmath>
+
 // Sizes in the screens are given for a layout density of 240 dots per inch. This is the one place
 // where they become the platform's logical pixels (160 per inch on phones and tablets), and where
 // text sizes follow the platform's font size setting.
@@ -19,8 +21,8 @@ class Units : public QObject
     // the body size the layout is drawn for, never below 1.
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
     // A text size of the layout, in layout units, as the platform's font setting wants it:
-    // font.pixelSize: Units.text(24), which is dp(24) * textScale; also any length that grows
-    // with the text (the least width of a tile). A property that holds a
+    // font.pixelSize: Units.text(24), which is dp(24) * textScale in whole pixels; also any length
+    // that grows with the text (the least width of a tile). A property that holds a
     // function rather than a Q_INVOKABLE: a binding that calls it reads this property, and so
     // follows a change of the font setting.
     Q_PROPERTY(QJSValue text READ textFunction NOTIFY textScaleChanged)
@@ -49,7 +51,7 @@ public:
     Q_INVOKABLE qreal dp(qreal layoutUnits) const { return layoutUnits * scale(); }
     qreal textScale() const { return m_textScale; }
     // A text size of the layout (in layout units) as the platform's font setting wants it.
-    qreal text(qreal layoutUnits) const { return dp(layoutUnits) * m_textScale; }
+    qreal text(qreal layoutUnits) const { return std::floor(dp(layoutUnits) * m_textScale); }
     QJSValue textFunction() const;
 
     static constexpr qreal GAP_TINY = 3, GAP_SMALL = 6, GAP_MEDIUM = 12, GAP_LARGE = 18, GAP_HUGE = 24, GAP_VAST = 36,

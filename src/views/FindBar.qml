@@ -43,7 +43,7 @@ Rectangle {
         flat: true
         // Reached by Tab; a click leaves the keyboard in the field.
         focusPolicy: Qt.TabFocus
-        font.pixelSize: Math.floor(Units.text(24))
+        font.pixelSize: Units.text(24)
         Accessible.name: ToolTip.text
         function accessiblePressAction() { clicked() }
         ToolTip.visible: hovered
@@ -71,7 +71,7 @@ Rectangle {
             placeholderText: qsTrId("FIND_PLACEHOLDER")
             inputMethodHints: Qt.ImhNoPredictiveText
             selectByMouse: true
-            font.pixelSize: Math.floor(Units.text(22))
+            font.pixelSize: Units.text(22)
             Accessible.name: qsTrId("FIND_FIELD")
             Accessible.description: bar.finder.status
             onTextChanged: bar.finder.text = text
@@ -87,7 +87,7 @@ Rectangle {
             text: bar.finder.status
             textFormat: Text.PlainText
             color: bar.finder.count === 0 ? Theme.errorText : Theme.mutedText
-            font.pixelSize: Math.floor(Units.text(20))
+            font.pixelSize: Units.text(20)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -20,6 +20,6 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         text: banner.text
         color: Theme.warningText
-        font.pixelSize: Math.floor(Units.text(22))
+        font.pixelSize: Units.text(22)
     }
 }

@@ -21,7 +21,7 @@ ToolBar {
     // The breadcrumb's text, for the height of the action bar.
     FontMetrics {
         id: crumbFont
-        font.pixelSize: Math.floor(Units.text(22))
+        font.pixelSize: Units.text(22)
     }
 
     // Tall enough for crumbs of two lines, which large text makes of long labels.
@@ -58,7 +58,7 @@ ToolBar {
             visible: breadCrumbList.count === 0
             text: "Skarnel"
             color: Theme.onPrimary
-            font.pixelSize: Math.floor(Units.text(26))
+            font.pixelSize: Units.text(26)
             font.bold: true
         }
     }

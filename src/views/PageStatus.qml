@@ -33,7 +33,7 @@ Item {
             text: qsTrId("BUSY_LOADING")
             horizontalAlignment: Text.AlignHCenter
             color: Theme.mutedText
-            font.pixelSize: Math.floor(Units.text(24))
+            font.pixelSize: Units.text(24)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

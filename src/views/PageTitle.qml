@@ -29,7 +29,7 @@ ColumnLayout {
             Layout.fillWidth: true
             // The title's leading blank would indent only its first line when it wraps.
             text: pageTitle.controller.processTitle.replace(/^ /, "")
-            font.pixelSize: Math.floor(Units.text(32))
+            font.pixelSize: Units.text(32)
             maximumLineCount: 3
             elide: Text.ElideRight
         }

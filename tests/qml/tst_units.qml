@@ -5,7 +5,8 @@ import Skarnel
 import SkarnelTest
 
 // Text sizes follow the platform's font setting while the program runs, through the bindings
-// that ask Units.text() for them, and come out as the sizes written as dp(N) * textScale did.
+// that ask Units.text() for them, and come out in the whole pixels that a font size written as
+// dp(N) * textScale got in a compiled binding (cut off, not rounded).
 TestCase {
     id: testCase
     name: "Units"
@@ -13,7 +14,7 @@ TestCase {
     Label {
         id: label
         text: "Aa"
-        font.pixelSize: Units.text(24)
+        font.pixelSize: Units.text(22)
     }
     Item {
         id: floored
@@ -39,11 +40,11 @@ TestCase {
         TestFonts.setPixelSize(data.pixels)
         compare(Units.textScale, data.scale)
         // Existing bindings follow the new setting.
-        compare(label.font.pixelSize, Math.trunc(Units.dp(24) * data.scale))
+        compare(label.font.pixelSize, Math.trunc(Units.dp(22) * data.scale))
         compare(floored.width, Math.floor(Units.dp(22) * data.scale))
-        // To the last bit, so that a floored size never loses a pixel to rounding.
+        // The whole pixels of dp(N) * textScale: multiplied in another order, 28 at 150 % would be
+        // 27.999... and lose a pixel.
         for (const size of [19, 20, 21, 22, 24, 26, 28, 30, 32, 300, 420])
-            verify(Units.text(size) === Units.dp(size) * data.scale,
-                   "text(" + size + ") is " + Units.text(size) + ", not " + Units.dp(size) * data.scale)
+            compare(Units.text(size), Math.floor(Units.dp(size) * data.scale), "text(" + size + ")")
     }
 }
