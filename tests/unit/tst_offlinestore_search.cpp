@@ -1,12 +1,14 @@
 // Searching the offline store: pages are found as soon as they are kept, and nothing of a page
 // that went (evicted, replaced, dropped, cleared) is found again or keeps its room; a store from
-// before the index gains it in place and keeps its pages; each account finds only its own.
+// before the index gains it in place and keeps its pages (a nearly full one its most recently used,
+// within its cap); the index adds at most half to the store; each account finds only its own.
 
 #include <QtTest>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "SearchBenchPages.h"
 #include "services/offline/OfflineStore.h"
 #include "support/OfflineTestPages.h"
 
@@ -197,6 +199,88 @@ private slots:
         QVERIFY(store.page(11));
         QVERIFY(store.page(12));
         QCOMPARE(pagesOf(store.search(QStringLiteral("bullet 1.1"), Type::Text)), (QList<int> { 12, 11 }));
+    }
+
+    // Realistic pages: what the index's tables take of the file is at most half of what the
+    // pages and the rest take, once the store has done its work between events.
+    void theIndexAddsAtMostHalfToTheStore()
+    {
+        SearchBench::Generator g;
+        OfflineStore store(root(), demo(), 100LL * 1000 * 1000);
+        for (int id = 1; id <= 600; ++id)
+            QVERIFY(store.storePage(g.page(id, g.between(3, 12), g.between(2, 8))));
+        QVERIFY(runIdleSteps(store));
+        const qint64 index
+            = raw(store.databasePath(), QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'search%'"))
+                  .toLongLong();
+        const qint64 rest
+            = raw(store.databasePath(), QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name NOT LIKE 'search%'"))
+                  .toLongLong();
+        QVERIFY(rest > 0);
+        QVERIFY2(index <= rest / 2, qPrintable(QStringLiteral("%1 of %2").arg(index).arg(rest)));
+    }
+
+    // A store from before the index that is nearly full: the index takes room the pages had, so
+    // the least recently used pages go, as when a new page is kept; the store stays within its cap
+    // at every step, and what it keeps is found, what went is not.
+    void aFullStoreFromBeforeTheIndexKeepsItsCapAndItsNewestPages()
+    {
+        const OfflineAccount account = demo();
+        SearchBench::Generator g;
+        QString file;
+        {
+            OfflineStore store(root(), account, 100LL * 1000 * 1000);
+            for (int id = 1; id <= 300; ++id)
+                QVERIFY(store.storePage(g.page(id, g.between(3, 12), g.between(2, 8))));
+            file = store.databasePath();
+        }
+        // As the store was before the index came.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char *sql : { "DROP TRIGGER pages_search_removed", "DROP TABLE search_index",
+                     "DROP TABLE search_texts", "DROP TABLE search_pages", "VACUUM" })
+                QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        QList<int> byUse;
+        qint64 used = 0;
+        {
+            const OfflineStore looked(root(), account, 100LL * 1000 * 1000, OfflineStore::Access::ReadOnly);
+            QVERIFY(!looked.searchable());
+            for (const OfflineStore::PageInfo &p : looked.pages())
+                byUse.append(p.nodeId);
+            used = looked.usedBytes();
+        }
+        QCOMPARE(byUse.size(), 300);
+
+        // 95 % full.
+        OfflineStore store(root(), account, used + used / 20);
+        QCOMPARE(store.pageCount(), 300);
+        QCOMPARE(store.pagesToIndex(), 300);
+        for (int i = 0; i < 10000 && store.hasIdleWork(); ++i) {
+            store.idleStep();
+            QVERIFY2(store.usedBytes() <= store.capBytes(), qPrintable(QString::number(store.usedBytes())));
+            QVERIFY2(store.diskBytes() <= store.capBytes(), qPrintable(QString::number(store.diskBytes())));
+        }
+        QVERIFY(!store.hasIdleWork());
+        QCOMPARE(store.pagesToIndex(), 0);
+        const int kept = store.pageCount();
+        QVERIFY2(kept > 150 && kept < 300, qPrintable(QString::number(kept)));
+        QList<int> keptByUse;
+        for (const OfflineStore::PageInfo &p : store.pages())
+            keptByUse.append(p.nodeId);
+        QCOMPARE(keptByUse, byUse.first(kept));
+
+        // Every kept page is in the index; a common word is found on kept pages only.
+        QCOMPARE(raw(file, QStringLiteral("SELECT count(*) FROM search_pages")).toInt(), kept);
+        const QList<int> found = pagesOf(store.search(QStringLiteral("the"), Type::Both, 100000));
+        QVERIFY(found.size() > kept / 2);
+        for (int id : found)
+            QVERIFY2(keptByUse.contains(id), qPrintable(QString::number(id)));
     }
 };
 
