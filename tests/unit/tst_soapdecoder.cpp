@@ -456,6 +456,72 @@ private slots:
         QCOMPARE(node->nodeRef()->recordAt<Treenode>(1)->ownerRef()->owner(), 101);
     }
 
+    // Owners of plain values that come again are one record; what could decode otherwise is not
+    // shared: other values, a nil against an empty text, the same bytes where a prefix means
+    // another namespace.
+    void repeatedOwnersShareOneRecord_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QByteArray>("secondScope"); // attributes of the elements around the second
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QString>("secondEmail");
+        QTest::addColumn<bool>("firstNil");
+        const QByteArray anna = "<owner>4</owner><email>anna@example.com</email>";
+        const QByteArray nilEmail = "<email q:nil=\"true\"/>";
+        const QByteArray xsi = "xmlns:q=\"http://www.w3.org/2001/XMLSchema-instance\"";
+        // clang-format off
+        QTest::newRow("the same") << anna << anna << xsi << true << "anna@example.com" << false;
+        QTest::newRow("the same with a reference") << QByteArray("<email>a&amp;b</email>")
+            << QByteArray("<email>a&amp;b</email>") << xsi << true << "a&b" << false;
+        QTest::newRow("another address") << anna << QByteArray("<owner>4</owner><email>bert@example.com</email>")
+            << xsi << false << "bert@example.com" << false;
+        QTest::newRow("another owner") << anna << QByteArray("<owner>5</owner><email>anna@example.com</email>")
+            << xsi << false << "anna@example.com" << false;
+        QTest::newRow("text split") << QByteArray("<email>ab</email><email>c</email>")
+            << QByteArray("<email>a</email><email>bc</email>") << xsi << false << "bc" << false;
+        QTest::newRow("nil, then empty") << nilEmail << QByteArray("<email></email>") << xsi << false << "" << true;
+        QTest::newRow("a prefix bound to another namespace") << nilEmail << nilEmail
+            << QByteArray("xmlns:q=\"urn:other\"") << false << "" << true;
+        // clang-format on
+    }
+    void repeatedOwnersShareOneRecord()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QByteArray, secondScope);
+        QFETCH(bool, shared);
+        QFETCH(QString, secondEmail);
+        QFETCH(bool, firstNil);
+        auto bullet = [](int id, const QByteArray &scope, const QByteArray &owner) {
+            return "<item " + scope + "><id>" + QByteArray::number(id) + "</id><owner>" + owner + "</owner></item>";
+        };
+        const QByteArray xsi = "xmlns:q=\"http://www.w3.org/2001/XMLSchema-instance\"";
+        const QByteArray body = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
+                                "<getTreeResponse><return><node><id>2</id><bullet>"
+            + bullet(10, xsi, first) + bullet(11, xsi, first) + bullet(12, secondScope, second)
+            + bullet(13, secondScope, second) + "</bullet></node></return></getTreeResponse></e:Body></e:Envelope>";
+        ServiceFault fault;
+        const QVariant v = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getTree")), &fault);
+        QVERIFY2(!fault.isFault(), qPrintable(fault.message()));
+        const auto node = qSharedPointerObjectCast<Tree>(v.value<RecordRef>())->nodeRef();
+        QCOMPARE(ids<Bullet>(node->bulletRef()), QList<int>({ 10, 11, 12, 13 }));
+        const auto owner = [&](int i) { return node->bulletRef()->recordAt<Bullet>(i)->ownerRef(); };
+        const bool flat = secondScope == xsi; // else no prefix means the same everywhere
+        QCOMPARE(owner(0) == owner(1), flat);
+        QCOMPARE(owner(2) == owner(3), flat);
+        QCOMPARE(owner(1) == owner(2), shared);
+        QCOMPARE(owner(2)->email(), secondEmail);
+        QVERIFY(!owner(2)->email().isNull());
+        QCOMPARE(owner(0)->email().isNull(), firstNil);
+        // The JSON says each owner in full, shared or not.
+        QCOMPARE(RecordJson::write(v, 0).count("\"owner\":{"), 4);
+        // A later reply makes records of its own.
+        const QVariant again = SoapReplyDecoder::decode(body, resultOf(QStringLiteral("getTree")), &fault);
+        const auto later = qSharedPointerObjectCast<Tree>(again.value<RecordRef>())->nodeRef();
+        QVERIFY(later->bulletRef()->recordAt<Bullet>(0)->ownerRef() != owner(0));
+    }
+
     void hostile_data()
     {
         QTest::addColumn<QString>("file");

@@ -38,6 +38,27 @@ RecordRef SoapRecordBuilder::record(const RecordType *rt)
     return finish(b) ? b.record : RecordRef();
 }
 
+// A record that is a field of another: the one decoded before from the same bytes, where it may
+// be shared.
+RecordRef SoapRecordBuilder::nestedRecord(const RecordType *type)
+{
+    size_t hash = 0;
+    if (!type || m_values.atDepthLimit() || !m_shared.shareable(type) || !c.contentHash(&hash))
+        return record(type);
+    if (const SoapSharedRecords::Kept *kept = m_shared.find(hash)) {
+        if (kept->type == type && c.sameContent(kept->element)) {
+            c.skip();
+            return kept->record;
+        }
+        return record(type); // another element of the same hash keeps its place
+    }
+    const XmlNode element = c.element();
+    RecordRef r = record(type);
+    if (r && !c.failed())
+        m_shared.keep(hash, { type, element, r });
+    return r;
+}
+
 bool SoapRecordBuilder::finish(Building &b)
 {
     for (const auto &entry : b.collected) {
@@ -133,7 +154,7 @@ bool SoapRecordBuilder::direct(Building &b, int index, const FieldInfo &f, const
             RecordRef r;
             {
                 const SoapValueReader::Nested nested(m_values);
-                r = record(f.recordType);
+                r = nestedRecord(f.recordType);
             }
             if (c.failed())
                 return false;

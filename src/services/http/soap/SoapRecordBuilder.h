@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/http/soap/SoapReplyCursor.h"
+#include "services/http/soap/SoapSharedRecords.h"
 #include "services/http/soap/SoapValueReader.h"
 #include "services/valueObjects/Record.h"
 #include "services/valueObjects/RecordList.h"
@@ -14,7 +15,8 @@
 // budget), then each child element that names a field assigned through the field's typed setter,
 // the usual simple values and nested records read straight from the element, the rest through
 // the value reader. A list sent as repeated elements is collected and assigned once, at the end.
-// A setter's refusal becomes the reply's fault.
+// A setter's refusal becomes the reply's fault. A nested record of plain values that came before
+// is shared (SoapSharedRecords).
 class SoapRecordBuilder
 {
 public:
@@ -56,6 +58,7 @@ public:
 
 private:
     RecordRef newRecord(const RecordType *type);
+    RecordRef nestedRecord(const RecordType *type);
     template<class Set> bool guarded(Building &b, int index, Set &&set);
     bool assign(Building &b, int index, const QVariant &v);
     bool assignList(Building &b, int index, const PlainArray &items);
@@ -63,6 +66,7 @@ private:
 
     SoapReplyCursor &c;
     SoapValueReader &m_values;
+    SoapSharedRecords m_shared;
     const int m_maxRecords;
     int m_records = 0;
 };

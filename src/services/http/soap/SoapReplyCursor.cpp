@@ -2,6 +2,8 @@
 
 #include "core/PrintableText.h"
 
+#include <cstring>
+
 SoapReplyCursor::SoapReplyCursor(QByteArray body, int maxDepth, int maxElements)
     : m_r(std::move(body), maxDepth, maxElements)
 { }
@@ -38,6 +40,93 @@ SoapElementInfo SoapReplyCursor::info(bool types) const
         }
     }
     return i;
+}
+
+namespace {
+
+// FNV-1a over the texts of an element and its children, each text with its end.
+struct ContentHash
+{
+    size_t h = 14695981039346656037ull;
+    void add(char ch) { h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull; }
+    void add(const char *text)
+    {
+        for (; *text; ++text)
+            add(*text);
+        add('\0');
+    }
+    void attributes(XmlNode n)
+    {
+        for (XmlAttribute a = n.firstAttribute(); a; a = a.nextAttribute()) {
+            add(a.name());
+            add(a.value());
+        }
+        add('>');
+    }
+};
+
+bool sameAttributes(XmlNode a, XmlNode b)
+{
+    XmlAttribute x = a.firstAttribute(), y = b.firstAttribute();
+    for (; x && y; x = x.nextAttribute(), y = y.nextAttribute()) {
+        if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0)
+            return false;
+    }
+    return !x && !y;
+}
+
+// The same type, name, attributes and text.
+bool sameNode(XmlNode a, XmlNode b)
+{
+    return a.type() == b.type() && std::strcmp(a.name(), b.name()) == 0 && sameAttributes(a, b)
+        && std::strcmp(a.value(), b.value()) == 0;
+}
+
+} // namespace
+
+bool SoapReplyCursor::contentHash(size_t *hash) const
+{
+    if (!m_r.flatNamespaces())
+        return false;
+    const XmlNode element = node();
+    ContentHash h;
+    h.attributes(element);
+    h.add(element.value());
+    for (XmlNode n = element.firstChild(); n; n = n.nextSibling()) {
+        h.add(char('0' + int(n.type())));
+        h.add(n.name());
+        h.attributes(n);
+        h.add(n.value());
+        for (XmlNode inner = n.firstChild(); inner; inner = inner.nextSibling()) {
+            if (inner.isElement())
+                return false;
+            h.add(char('0' + int(inner.type())));
+            h.add(inner.value());
+        }
+        h.add('<');
+    }
+    *hash = h.h;
+    return true;
+}
+
+bool SoapReplyCursor::sameContent(XmlNode other) const
+{
+    const XmlNode element = node();
+    if (!sameAttributes(element, other) || std::strcmp(element.value(), other.value()) != 0)
+        return false;
+    XmlNode x = element.firstChild(), y = other.firstChild();
+    for (; x && y; x = x.nextSibling(), y = y.nextSibling()) {
+        if (!sameNode(x, y))
+            return false;
+        XmlNode xi = x.firstChild(), yi = y.firstChild();
+        for (; xi && yi; xi = xi.nextSibling(), yi = yi.nextSibling()) {
+            if (!sameNode(xi, yi))
+                return false;
+        }
+        if (xi || yi)
+            return false;
+    }
+    return !x && !y;
 }
 
 bool SoapReplyCursor::follow(std::string_view id)

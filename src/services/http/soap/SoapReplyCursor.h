@@ -127,6 +127,13 @@ public:
         }
         return false;
     }
+    // Finding an element decoded before whose bytes decode alike wherever they stand: a hash of
+    // the element's attributes and of its children's names, attributes and texts, and the
+    // comparison with another element of the document. False where the element holds more than one
+    // level of elements, or a prefix means different namespaces in places.
+    bool contentHash(size_t *hash) const;
+    bool sameContent(XmlNode other) const;
+    XmlNode element() const { return node(); }
     void skip() { m_stack.pop_back(); }
     void drain() { m_stack.clear(); }
     bool follow(std::string_view id);
