@@ -1,6 +1,7 @@
 // Decoding a large getTree reply into records, beside the bare parse of the same bytes by the
 // parser under the reader (the ceiling for any decoder built on it) and the reader's own checks.
-// The reply is a generated page (PHP SoapServer style), or the file named by SKARNEL_BENCH_REPLY.
+// The reply is a generated page (PHP SoapServer style; SKARNEL_BENCH_COLUMNS columns of 20 bullet
+// lines, 300 unless set), or the file named by SKARNEL_BENCH_REPLY.
 // "MB/s" is 10^6 bytes per second (Google Benchmark's bytes_per_second is 2^20).
 //
 // Like with like: every benchmark here hands the parser a buffer of its own, made outside the
@@ -42,8 +43,11 @@ const QByteArray &reply()
 {
     static const QByteArray r = [] {
         const QString file = qEnvironmentVariable("SKARNEL_BENCH_REPLY");
-        if (file.isEmpty())
-            return generatedTreeReply(300, 20); // some 5.7 MB: 300 columns of 20 bullets
+        if (file.isEmpty()) {
+            // Some 5.7 MB: 300 columns of 20 bullets; SKARNEL_BENCH_COLUMNS=1280 makes 24 MB.
+            const int columns = qEnvironmentVariableIntValue("SKARNEL_BENCH_COLUMNS");
+            return generatedTreeReply(columns > 0 ? columns : 300, 20);
+        }
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             qFatal("cannot read %s", qPrintable(file));

@@ -155,6 +155,13 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+// The heap's bytes in use (glibc's count, allocation overhead included): what of the resident
+// memory the program's own allocations hold, beside code, textures and the allocator's spare room.
+qint64 heapBytes()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
 double mb(qint64 bytes)
 {
     return bytes / 1e6;
@@ -214,6 +221,12 @@ struct PassFigures
     double p95Ms = 0;
     double longestMs = 0;
     int frames = 0;
+    // As a 60 Hz display shows them: Xvfb has no refresh to wait for, so a frame that input asks
+    // for between two animation ticks is drawn at once, and more than 60 come in a second; a
+    // display shows the last frame of each refresh. The refreshes that showed a new frame, per
+    // second, and the p95 interval between them.
+    double displayFps = 0;
+    double displayP95Ms = 0;
 };
 
 double percentile(std::vector<double> v, double p)
@@ -263,6 +276,18 @@ PassFigures flickPass(QQuickWindow *window, FrameLog &log, QRectF area)
     f.medianMs = percentile(intervals, 0.5);
     f.p95Ms = percentile(intervals, 0.95);
     f.longestMs = intervals.empty() ? 0 : *std::max_element(intervals.begin(), intervals.end());
+    constexpr double refreshNs = 1e9 / 60;
+    std::vector<qint64> refreshes;
+    for (qint64 t : frames) {
+        const qint64 r = qint64(double(t - start) / refreshNs);
+        if (refreshes.empty() || refreshes.back() != r)
+            refreshes.push_back(r);
+    }
+    f.displayFps = refreshes.size() / ((end - start) / 1e9);
+    std::vector<double> shown;
+    for (size_t i = 1; i < refreshes.size(); ++i)
+        shown.push_back(double(refreshes[i] - refreshes[i - 1]) * refreshNs / 1e6);
+    f.displayP95Ms = percentile(shown, 0.95);
     return f;
 }
 
@@ -278,6 +303,8 @@ void printPass(const QString &prefix, const PassFigures &f)
     print(prefix + QStringLiteral(".interval_median_ms"), f.medianMs);
     print(prefix + QStringLiteral(".interval_p95_ms"), f.p95Ms);
     print(prefix + QStringLiteral(".longest_frame_ms"), f.longestMs);
+    print(prefix + QStringLiteral(".display_fps"), f.displayFps);
+    print(prefix + QStringLiteral(".display_interval_p95_ms"), f.displayP95Ms);
 }
 
 class App
@@ -482,6 +509,7 @@ int main(int argc, char *argv[])
     shell.show(SMALL_PAGE);
     spin(300);
     const qint64 smallPage = residentBytes();
+    const qint64 smallHeap = heapBytes();
     print(QStringLiteral("app.rss_small_page_mb"), mb(smallPage));
     shell.show(START_PAGE);
 
@@ -495,6 +523,7 @@ int main(int argc, char *argv[])
     const qint64 bigPage = residentBytes();
     print(QStringLiteral("app.rss_big_page_mb"), mb(bigPage));
     print(QStringLiteral("app.big_minus_small_mb"), mb(bigPage - smallPage));
+    print(QStringLiteral("app.heap_big_minus_small_mb"), mb(heapBytes() - smallHeap));
     save(window, out + QStringLiteral("/process-200x50-") + tag + QStringLiteral(".png"));
 
     // The same tap again, each time with the cache emptied so that the page is fetched anew: the
