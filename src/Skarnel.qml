@@ -31,17 +31,21 @@ ApplicationWindow {
     readonly property int settingsTab: 3
 
     // The three transitions of the page tab; the Navigator's Push, Pop and Reload name them.
-    readonly property QtObject pushTransition: QtObject {
-        readonly property string kind: "slide"
-        readonly property int operation: StackView.PushTransition
+    component PageTransition: QtObject {
+        required property string kind
+        required property int operation
     }
-    readonly property QtObject popTransition: QtObject {
-        readonly property string kind: "slideBack"
-        readonly property int operation: StackView.PopTransition
+    readonly property PageTransition pushTransition: PageTransition {
+        kind: "slide"
+        operation: StackView.PushTransition
     }
-    readonly property QtObject reloadTransition: QtObject {
-        readonly property string kind: "crossFade"
-        readonly property int operation: StackView.ReplaceTransition
+    readonly property PageTransition popTransition: PageTransition {
+        kind: "slideBack"
+        operation: StackView.PopTransition
+    }
+    readonly property PageTransition reloadTransition: PageTransition {
+        kind: "crossFade"
+        operation: StackView.ReplaceTransition
     }
 
     property alias tabNavigator: tabNavigator
@@ -82,7 +86,7 @@ ApplicationWindow {
     }
     property alias navigation: navigation
 
-    function transitionFor(transition) {
+    function transitionFor(transition): PageTransition {
         return transition === Navigator.Pop ? popTransition
              : transition === Navigator.Reload ? reloadTransition : pushTransition
     }
@@ -175,7 +179,7 @@ ApplicationWindow {
             // The search screen is made when its tab is first shown (not at start-up, where the
             // login form comes first), and then kept for the whole run.
             if (currentIndex === app.searchTab && searchNavigator.depth === 0)
-                searchNavigator.push(searchViewComponent(), {}, StackView.Immediate)
+                searchNavigator.push(app.searchViewComponent(), {}, StackView.Immediate)
             if (currentIndex === app.favoritesTab) {
                 favoritesNavigator.clear(StackView.Immediate)
                 favoritesNavigator.push(favoriteViewComponent(), {}, StackView.Immediate)

@@ -70,6 +70,7 @@ Item {
     // Where no text colour reads at 4.5:1 over the whole gradient, the label stands on a plate of
     // the style's own colour. Made only for such tiles.
     Loader {
+        id: plate
         active: tileStyle.textNeedsPlate && labelDisplay.visible && labelDisplay.text !== ""
         x: labelDisplay.x - Units.gapSmall
         y: labelDisplay.y - Units.gapTiny
@@ -79,8 +80,13 @@ Item {
             Rectangle {
                 objectName: "labelPlate"
                 radius: Units.dp(6)
-                color: TileMetrics.color(tileStyle.bgColor)
             }
+        }
+        // Set from here: inside the component the style's id is out of qmllint's reach.
+        Binding {
+            target: plate.item
+            property: "color"
+            value: TileMetrics.color(tileStyle.bgColor)
         }
     }
 

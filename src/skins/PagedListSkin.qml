@@ -126,10 +126,15 @@ Item {
 
         Repeater {
             id: dotRepeater
-            model: skin.compact ? 0 : skin.drawnCount
+            // One entry a dot, each the skin it belongs to: a Repeater's delegate has no attached
+            // view, and qmllint 6.4 cannot follow the skin's id into it.
+            model: skin.compact ? 0 : new Array(skin.drawnCount).fill(skin)
             // The dot's target: reached by Tab (the first lit one), the others by the arrow keys.
             Item {
+                id: target
                 required property int index
+                required property PagedListSkin modelData
+                readonly property PagedListSkin skin: modelData
                 readonly property bool lit: PagedListMetrics.isLit(index, skin.drawnFirst, skin.drawnVisible)
                 readonly property alias dot: dot
                 readonly property bool showsFocusRing: true
@@ -159,14 +164,14 @@ Item {
 
                 Rectangle {
                     id: dot
-                    readonly property real radius_: PagedListMetrics.dotRadius(skin.indicatorSize)
+                    readonly property real radius_: PagedListMetrics.dotRadius(target.skin.indicatorSize)
                     anchors.centerIn: parent
                     width: radius_ * 2
                     height: radius_ * 2
                     radius: radius_
                     // Lit: the selection colour, opaque; else black at a quarter (light) or its dark
                     // theme counterpart, which shows on the dark ground.
-                    color: parent.lit ? Theme.opaque(skin.selectionColor) : Theme.dotInactive
+                    color: target.lit ? Theme.opaque(target.skin.selectionColor) : Theme.dotInactive
                 }
             }
         }
@@ -178,8 +183,6 @@ Item {
             visible: skin.compact
             anchors.centerIn: parent
             component Step: ToolButton {
-                width: skin.targetSize
-                height: skin.targetSize
                 font.pixelSize: Units.text(30)
                 Material.foreground: Theme.text
                 Accessible.name: text
@@ -189,6 +192,8 @@ Item {
             }
             Step {
                 objectName: "previousColumn"
+                width: skin.targetSize
+                height: skin.targetSize
                 text: "\u2039"
                 Accessible.name: qsTrId("PAGE_PREVIOUS_COLUMN")
                 enabled: skin.drawnFirst > 0
@@ -208,6 +213,8 @@ Item {
             }
             Step {
                 objectName: "nextColumn"
+                width: skin.targetSize
+                height: skin.targetSize
                 text: "\u203a"
                 Accessible.name: qsTrId("PAGE_NEXT_COLUMN")
                 enabled: skin.drawnFirst + skin.drawnVisible < skin.drawnCount

@@ -34,8 +34,8 @@ GridLayout {
     }
 
     component FieldLabel: Label {
-        // Long labels (German, Danish) wrap rather than squeeze the inputs.
-        Layout.maximumWidth: form.width * 0.4
+        // Long labels (German, Danish) wrap rather than squeeze the inputs (the parent is the form).
+        Layout.maximumWidth: parent.width * 0.4
         wrapMode: Text.Wrap
         Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
     }
@@ -117,7 +117,6 @@ GridLayout {
 
     // Light, dark, or as the system: kept on this device, whoever logs on.
     FieldLabel {
-        id: themeLabel
         text: qsTrId("LOGIN_THEME")
         Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
     }
@@ -141,10 +140,10 @@ GridLayout {
                 enabled: !Theme.modeFixedByEnvironment
                 checked: Theme.modeFixedByEnvironment ? (Theme.dark ? "dark" : "light") === modelData.mode
                                                       : Theme.mode === modelData.mode
-                ButtonGroup.group: themeGroup
-                Accessible.name: themeLabel.text + ": " + text
+                Accessible.name: qsTrId("LOGIN_THEME") + ": " + text
                 onCheckedChanged: if (checked) Theme.mode = modelData.mode
             }
+            onItemAdded: (index, item) => themeGroup.addButton(item as RadioButton)
         }
     }
 }

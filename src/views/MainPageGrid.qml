@@ -22,7 +22,7 @@ GridView {
         if (index < 0 || index >= count)
             return
         positionViewAtIndex(index, GridView.Contain)
-        const cell = itemAtIndex(index)
+        const cell = itemAtIndex(index) as Cell
         if (cell && cell.tile.takesFocus)
             cell.tile.forceActiveFocus(Qt.TabFocusReason)
     }
@@ -56,26 +56,32 @@ GridView {
     // Below each tile: the gap, and room for the half of the marker that hangs out.
     cellHeight: tileHeight + tileSpacing + Units.dp(22)
     model: shown ? controller.children : null
-    delegate: Item {
+    delegate: Cell {}
+
+    // A tile in its cell. It reaches the grid through the view's attached property: qmllint 6.4
+    // cannot follow an id from outside into a component.
+    component Cell: Item {
+        id: cell
         required property var modelData
         required property int index
+        readonly property MainPageGrid view: GridView.view as MainPageGrid
         readonly property alias tile: tile
-        width: grid.cellWidth
-        height: grid.cellHeight
-        Keys.onLeftPressed: grid.focusTile(index - 1)
-        Keys.onRightPressed: grid.focusTile(index + 1)
-        Keys.onUpPressed: grid.focusTile(index - grid.columns)
-        Keys.onDownPressed: grid.focusTile(index + grid.columns)
+        width: view.cellWidth
+        height: view.cellHeight
+        Keys.onLeftPressed: view.focusTile(index - 1)
+        Keys.onRightPressed: view.focusTile(index + 1)
+        Keys.onUpPressed: view.focusTile(index - view.columns)
+        Keys.onDownPressed: view.focusTile(index + view.columns)
         HeadlineItemRenderer {
             id: tile
             anchors.fill: parent
-            anchors.leftMargin: grid.tileSpacing / 2
-            anchors.rightMargin: grid.tileSpacing / 2
-            anchors.bottomMargin: grid.tileSpacing + Units.dp(22)
-            item: modelData
+            anchors.leftMargin: cell.view.tileSpacing / 2
+            anchors.rightMargin: cell.view.tileSpacing / 2
+            anchors.bottomMargin: cell.view.tileSpacing + Units.dp(22)
+            item: cell.modelData
             iconPosition: "bottom"
             maximumLabelHeight: height - paddingTop - paddingBottom
-            onItemClick: (label, index, node) => grid.controller.handleItemClick(node)
+            onItemClick: (label, index, node) => cell.view.controller.handleItemClick(node)
         }
     }
 }
