@@ -12,16 +12,17 @@ Text {
 
     // A Bullet, or nothing for the info and link lines.
     property QtObject item: null
-    property string label: item && item.label !== undefined ? item.label : ""
+    readonly property Bullet bullet: item as Bullet
+    property string label: bullet ? bullet.label : ""
     // The style name the line was created with; "linkBullet" replaces it while the bullet links.
     property string baseStyleName: ""
-    readonly property QtObject bulletLink: item && TileMetrics.isRecord(item, "Bullet") && item.link ? item.link : null
+    readonly property Link bulletLink: bullet && bullet.link ? bullet.link : null
     readonly property bool hasOpenableLink: bulletLink !== null && TileMetrics.isOpenableLinkType(bulletLink.type)
     // The name under which a document is opened: the label of the bullet's link.
     readonly property string filename: hasOpenableLink && bulletLink.label ? bulletLink.label : ""
     // Set by the column for its link line, which opens the column's active link.
-    property QtObject tapLink: null
-    readonly property QtObject linkToOpen: tapLink ? tapLink : (hasOpenableLink ? bulletLink : null)
+    property Link tapLink: null
+    readonly property Link linkToOpen: tapLink ? tapLink : (hasOpenableLink ? bulletLink : null)
     // Why the link is not opened (an address of a scheme the system may not be handed); such a
     // link is drawn as one that cannot be opened, and a tap says why.
     readonly property string linkRefusal: linkToOpen ? LinkOpener.refusal(linkToOpen) : ""

@@ -8,7 +8,7 @@ Menu {
     id: menu
     objectName: "documentMenu"
 
-    required property Item line
+    required property BulletItemRenderer line
     property bool documentKept: false
 
     function show() {

@@ -7,9 +7,10 @@ import Skarnel
 NodeItemRenderer {
     id: headline
 
-    readonly property bool isTreenode: TileMetrics.isRecord(item, "Treenode")
-    readonly property bool hasChildren: isTreenode && item.node !== null && item.node !== undefined
-                                        && item.node.count > 0
+    readonly property Treenode treenode: item as Treenode
+    readonly property bool isTreenode: treenode !== null
+    readonly property bool hasChildren: isTreenode && treenode.node !== null && treenode.node !== undefined
+                                        && treenode.node.count > 0
     property real iconWidth: Units.dp(44)
     property real iconHeight: Units.dp(44)
     property string iconPosition: "bottom"
@@ -43,7 +44,7 @@ NodeItemRenderer {
 
     function openNode() {
         if (hasChildren)
-            itemClick(item.label, item.index, item)
+            itemClick(treenode.label, treenode.index, treenode)
     }
 
     HasChildren {

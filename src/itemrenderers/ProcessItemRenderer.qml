@@ -10,8 +10,8 @@ import Skarnel
 Item {
     id: column
 
-    property QtObject treeNode: null
-    property QtObject activeLink: null
+    property Treenode treeNode: null
+    property Link activeLink: null
     // The texts of the info and link lines; an empty text hides its line.
     property string infoText: ""
     property string linkText: ""
@@ -29,7 +29,7 @@ Item {
     readonly property alias bullets: details
     // What keeps the page's headline maximum (the page view's controller): every headline of the
     // page is as tall as the tallest. Without one, the headline is as tall as its own label.
-    property QtObject headlineHeights: null
+    property PageViewController headlineHeights: null
     function raiseHeadlineHeight() {
         if (headlineHeights)
             headlineHeights.raiseMaxProcessChildHeight(headline.implicitHeight)
@@ -95,7 +95,7 @@ Item {
             types.push(l && l.type !== undefined && l.type !== null ? String(l.type) : "")
         }
         const index = TileMetrics.activeLinkIndex(types)
-        return index >= 0 ? links.get(index) : null
+        return index >= 0 ? links.get(index) as Link : null
     }
 
     function refresh() {

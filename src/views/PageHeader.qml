@@ -44,7 +44,7 @@ ToolBar {
         delegate: BreadCrumbItemRenderer {
             required property var modelData
             required property int index
-            height: breadCrumbList.height
+            height: ListView.view.height
             label: modelData.label
             selected: index === breadCrumbList.selectedIndex
             onClicked: {

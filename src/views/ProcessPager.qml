@@ -54,7 +54,7 @@ Item {
         if (index < 0 || index >= processList.count)
             return
         processList.positionViewAtIndex(index, ListView.Contain)
-        const column = processList.itemAtIndex(index)
+        const column = processList.itemAtIndex(index) as ProcessItemRenderer
         if (column)
             column.headline.forceActiveFocus(Qt.TabFocusReason)
         rememberColumn()
@@ -107,14 +107,17 @@ Item {
         delegate: ProcessItemRenderer {
             required property var modelData
             required property int index
-            headlineHeights: pager.controller
-            finder: pager.finder
+            // The pager, through the view's attached property: qmllint 6.4 cannot follow its id
+            // into the delegate.
+            readonly property ProcessPager owner: ListView.view ? ListView.view.parent as ProcessPager : null
+            headlineHeights: owner.controller
+            finder: owner.finder
             columnIndex: index
-            onItemClick: (label, index, node) => pager.controller.handleItemClick(node)
+            onItemClick: (label, index, node) => owner.controller.handleItemClick(node)
             // Left and Right go from column to column, wherever the focus is in it.
-            Keys.onLeftPressed: pager.focusColumn(index - 1)
-            Keys.onRightPressed: pager.focusColumn(index + 1)
-            width: pager.controller.columnWidth
+            Keys.onLeftPressed: owner.focusColumn(index - 1)
+            Keys.onRightPressed: owner.focusColumn(index + 1)
+            width: owner.controller.columnWidth
             height: ListView.view.height
             Component.onCompleted: setData(modelData)
             onModelDataChanged: setData(modelData)
