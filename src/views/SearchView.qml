@@ -250,7 +250,9 @@ Page {
                     focus: true
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
-                    contentItem: ColumnLayout {
+                    // A child rather than the contentItem, which is deferred: the ids in it would undo that.
+                    ColumnLayout {
+                        anchors.fill: parent
                         spacing: 0
                         RadioButton {
                             id: textRadioButton
