@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include "services/http/AsyncToken.h"
@@ -63,4 +66,29 @@ bool OfflineFixture::storeExists(const QUrl &base, const QString &domain, const 
 {
     const OfflineAccount account = OfflineAccount::of(base.toString(), domain, user);
     return QDir(QDir(OfflinePages::instance()->root()).filePath(account.folderName())).exists();
+}
+
+bool OfflineFixture::makeStoreFromBeforeSearch(const QUrl &base, const QString &domain, const QString &user)
+{
+    const OfflineAccount account = OfflineAccount::of(base.toString(), domain, user);
+    const QString file = QDir(QDir(OfflinePages::instance()->root()).filePath(account.folderName()))
+                             .filePath(QLatin1String(OfflineStore::DATABASE_FILE));
+    bool done = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture-before-search"));
+        db.setDatabaseName(file);
+        done = db.open();
+        QSqlQuery q(db);
+        for (const char *sql : { "DROP TRIGGER pages_search_removed", "DROP TABLE search_index",
+                 "DROP TABLE search_texts", "DROP TABLE search_pages", "VACUUM" }) {
+            if (done && !q.exec(QLatin1String(sql))) {
+                qWarning("OfflineFixture: %s: %s", sql, qPrintable(q.lastError().text()));
+                done = false;
+            }
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture-before-search"));
+    return done;
 }

@@ -21,6 +21,9 @@ public:
     // False with a warning when the logon or a page fails.
     Q_INVOKABLE bool storePages(
         const QUrl &base, const QString &domain, const QString &user, const QString &password, const QVariantList &ids);
+    // Takes the search index out of the account's store, as a store was before it came; false
+    // when it was not there or is still there after.
+    Q_INVOKABLE bool makeStoreFromBeforeSearch(const QUrl &base, const QString &domain, const QString &user);
     // The folder of the account's store below the app's offline root; whether it exists.
     Q_INVOKABLE bool storeExists(const QUrl &base, const QString &domain, const QString &user) const;
 };
