@@ -167,6 +167,15 @@ ApplicationWindow {
             }
             return size === Infinity ? 0 : size
         }
+        // Labels only where every tab's fits at the smallest size; otherwise icons alone.
+        readonly property bool labelsShown: {
+            for (let i = 0; i < count; ++i) {
+                const tab = itemAt(i)
+                if (tab && tab.labelFits === false)
+                    return false
+            }
+            return true
+        }
 
         ShellTabButton { text: qsTrId("TAB_PROCESS"); iconComponent: Component { Process {} } }
         ShellTabButton { text: qsTrId("TAB_SEARCH"); iconComponent: Component { Search {} } }

@@ -3,15 +3,24 @@
 #include "services/valueObjects/RecordList.h"
 #include "services/valueObjects/Treenode.h"
 
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 HeadlineHeights::HeadlineHeights(QObject *parent)
     : QObject(parent)
 {
-    connect(this, &HeadlineHeights::inputsChanged, this, [this] { m_dirty = true; });
+    connect(this, &HeadlineHeights::inputsChanged, this, [this] {
+        m_dirty = true;
+        const qreal before = m_minimumWidth;
+        m_minimumDirty = true;
+        if (minimumWidth() != before)
+            emit minimumWidthChanged();
+    });
 }
 
 HeadlineHeights::~HeadlineHeights() = default;
@@ -77,4 +86,41 @@ qreal HeadlineHeights::maximum() const
             m_maximum = std::max(m_maximum, tileHeight(node.data()));
     }
     return m_maximum;
+}
+
+qreal HeadlineHeights::widestWord(const QString &text, const QFont &font)
+{
+    // The pieces between the places where a line may break (white space, after a hyphen), as the
+    // Text's layout finds them.
+    const QFontMetricsF metrics(font);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qreal widest = 0;
+    qsizetype start = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        const QString piece = text.mid(start, at - start).trimmed();
+        widest = std::max(widest, metrics.horizontalAdvance(piece));
+        start = at;
+    }
+    return widest;
+}
+
+qreal HeadlineHeights::minimumWidth() const
+{
+    if (!m_minimumDirty)
+        return m_minimumWidth;
+    m_minimumDirty = false;
+    m_minimumWidth = 0;
+    if (!m_nodes)
+        return m_minimumWidth;
+    for (int i = 0; i < m_nodes->size(); ++i) {
+        const QSharedPointer<Treenode> node = m_nodes->recordAt<Treenode>(i);
+        if (!node)
+            continue;
+        RecordList *children = node->node();
+        const qreal paddingRight = children && children->size() > 0 ? m_childrenPaddingRight : m_paddingRight;
+        // A pixel to spare: the Text's own layout rounds its line widths.
+        m_minimumWidth
+            = std::max(m_minimumWidth, std::ceil(widestWord(node->label(), m_font)) + 1 + m_paddingLeft + paddingRight);
+    }
+    return m_minimumWidth;
 }

@@ -31,6 +31,10 @@ class HeadlineHeights : public QObject
     Q_PROPERTY(qreal childrenPaddingRight MEMBER m_childrenPaddingRight NOTIFY inputsChanged)
     // The tallest headline among the nodes; 0 without nodes or width.
     Q_PROPERTY(qreal maximum READ maximum NOTIFY inputsChanged)
+    // The least tile width at which the longest word of every label fits a line of its own, so
+    // that labels break between words only; 0 without nodes. Told only when it changes: the
+    // width that a grid derives from it is among the inputs.
+    Q_PROPERTY(qreal minimumWidth READ minimumWidth NOTIFY minimumWidthChanged)
 
 public:
     explicit HeadlineHeights(QObject *parent = nullptr);
@@ -39,6 +43,10 @@ public:
     RecordList *nodes() const { return m_nodes; }
     void setNodes(RecordList *nodes);
     qreal maximum() const;
+    qreal minimumWidth() const;
+
+    // The advance of the widest of the pieces of text between the places where a line may break.
+    static qreal widestWord(const QString &text, const QFont &font);
 
     // The height of a plain-text label wrapped at `width`, as a Text of that font and proportional
     // line height lays it out; 0 when width leaves no room.
@@ -48,6 +56,7 @@ public:
 
 signals:
     void inputsChanged();
+    void minimumWidthChanged();
 
 private:
     QPointer<RecordList> m_nodes;
@@ -62,4 +71,6 @@ private:
     qreal m_childrenPaddingRight = 0;
     mutable qreal m_maximum = 0;
     mutable bool m_dirty = true;
+    mutable qreal m_minimumWidth = 0;
+    mutable bool m_minimumDirty = true;
 };

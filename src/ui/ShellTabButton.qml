@@ -17,14 +17,28 @@ TabButton {
     Accessible.selected: checked
     Accessible.onPressAction: if (TabBar.tabBar) TabBar.tabBar.setCurrentIndex(TabBar.index)
     // The label's size that fits the tab: the text size wanted, or smaller down to the layout's own.
-    readonly property real fittedPixelSize: Math.max(Units.dp(19), Math.min(labelWidth.font.pixelSize,
+    // Whole pixels, as a font takes them.
+    readonly property int smallestPixelSize: Math.round(Units.dp(19))
+    readonly property real fittedPixelSize: Math.max(smallestPixelSize, Math.min(labelWidth.font.pixelSize,
         Math.floor(labelWidth.font.pixelSize * 0.95 * availableWidth / Math.max(1, labelWidth.advanceWidth))))
     implicitHeight: Math.max(Units.dp(96), topPadding + bottomPadding + contentItem.implicitHeight)
+    // The label fits the tab at the layout's own size; where one tab's does not, the bar shows
+    // icons alone (a bar that offers labelsShown), and the name stays the tab's for screen readers.
+    readonly property bool labelFits: Math.ceil(smallestLabel.implicitWidth) <= availableWidth
+    readonly property bool labelShown: !bar || bar.labelsShown === undefined || bar.labelsShown
 
     TextMetrics {
         id: labelWidth
         text: button.text
         font.pixelSize: Units.text(19)
+    }
+    // Laid out as the label is, in the tab's font (a TextMetrics measures it a few per cent narrower).
+    Label {
+        id: smallestLabel
+        visible: false
+        text: button.text
+        textFormat: Text.PlainText
+        font.pixelSize: button.smallestPixelSize
     }
 
     contentItem: ColumnLayout {
@@ -46,6 +60,7 @@ TabButton {
         }
         Label {
             objectName: "tabLabel"
+            visible: button.labelShown
             // The tab says its name itself.
             Accessible.ignored: true
             Layout.alignment: Qt.AlignHCenter
@@ -53,7 +68,7 @@ TabButton {
             text: button.text
             textFormat: Text.PlainText
             // Large text on a narrow bar: the label gets smaller rather than run into the next
-            // one, down to the layout's own size; beyond that it is cut.
+            // one, down to the layout's own size; beyond that the bar shows no labels.
             // All tabs of the bar share the smallest of their sizes.
             font.pixelSize: button.bar && button.bar.labelPixelSize > 0 ? button.bar.labelPixelSize
                                                                         : button.fittedPixelSize

@@ -17,7 +17,19 @@ GridLayout {
     readonly property alias passwordTextInput: passwordTextInput
     readonly property alias rememberMe: rememberMe
 
-    columns: 2
+    // Labels beside the fields while every word of theirs fits the label column and every
+    // appearance choice the field column; large text on a narrow screen puts each label above its
+    // field instead, rather than break its words or cut a choice off.
+    // As FieldLabel measures it.
+    readonly property real labelColumnWidth: width * 0.4
+    readonly property bool labelsBeside: {
+        for (const label of [urlLabel, domainLabel, userNameLabel, passwordLabel, rememberLabel, themeLabel]) {
+            if (!label.fitsBeside)
+                return false
+        }
+        return themeChoice.widestChoice <= width - labelColumnWidth - columnSpacing - themeChoice.Layout.leftMargin
+    }
+    columns: labelsBeside ? 2 : 1
     columnSpacing: Units.gapHuge
     rowSpacing: Units.gapSmall
 
@@ -34,13 +46,27 @@ GridLayout {
     }
 
     component FieldLabel: Label {
+        id: fieldLabel
         // Long labels (German, Danish) wrap rather than squeeze the inputs (the parent is the form).
-        Layout.maximumWidth: parent.width * 0.4
+        readonly property GridLayout grid: parent as GridLayout
+        readonly property real formWidth: grid ? grid.width : 0
+        Layout.maximumWidth: grid && grid.columns === 1 ? formWidth : formWidth * 0.4
         wrapMode: Text.Wrap
         Layout.alignment: Qt.AlignBaseline | Qt.AlignLeft
+        // Its words each fit a line of the label column.
+        readonly property bool fitsBeside: wordsBeside.contentWidth <= wordsBeside.width + 0.5
+        Text {
+            id: wordsBeside
+            visible: false
+            width: fieldLabel.formWidth * 0.4
+            text: fieldLabel.text
+            textFormat: Text.PlainText
+            font: fieldLabel.font
+            wrapMode: Text.WordWrap
+        }
     }
 
-    FieldLabel { text: qsTrId("LOGIN_URL") }
+    FieldLabel { id: urlLabel; text: qsTrId("LOGIN_URL") }
     TextField {
         id: urlTextInput
         objectName: "urlTextInput"
@@ -59,7 +85,7 @@ GridLayout {
         onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
     }
 
-    FieldLabel { text: qsTrId("LOGIN_DOMAIN") }
+    FieldLabel { id: domainLabel; text: qsTrId("LOGIN_DOMAIN") }
     TextField {
         id: domainTextInput
         objectName: "domainTextInput"
@@ -72,7 +98,7 @@ GridLayout {
         onAccepted: form.nextField(domainTextInput)
     }
 
-    FieldLabel { text: qsTrId("LOGIN_USERNAME") }
+    FieldLabel { id: userNameLabel; text: qsTrId("LOGIN_USERNAME") }
     TextField {
         id: userNameTextInput
         objectName: "userNameTextInput"
@@ -85,7 +111,7 @@ GridLayout {
         onAccepted: form.nextField(userNameTextInput)
     }
 
-    FieldLabel { text: qsTrId("LOGIN_PASSWORD") }
+    FieldLabel { id: passwordLabel; text: qsTrId("LOGIN_PASSWORD") }
     PasswordField {
         id: passwordTextInput
         objectName: "passwordTextInput"
@@ -98,6 +124,7 @@ GridLayout {
     }
 
     FieldLabel {
+        id: rememberLabel
         text: qsTrId("LOGIN_REMEMBER")
         Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
     }
@@ -125,17 +152,40 @@ GridLayout {
         objectName: "themeChoice"
         Layout.fillWidth: true
         Layout.leftMargin: -Units.gapMedium
+        // The widest of the choices on one line.
+        readonly property real widestChoice: {
+            let widest = 0
+            for (let i = 0; i < themeChoices.count; ++i) {
+                const choice = themeChoices.itemAt(i)
+                if (choice)
+                    widest = Math.max(widest, choice.implicitWidth)
+            }
+            return widest
+        }
         ButtonGroup { id: themeGroup }
         Repeater {
+            id: themeChoices
             model: [
                 { mode: "system", text: qsTrId("THEME_SYSTEM") },
                 { mode: "light", text: qsTrId("THEME_LIGHT") },
                 { mode: "dark", text: qsTrId("THEME_DARK") }
             ]
             delegate: RadioButton {
+                id: choice
                 required property var modelData
                 objectName: "theme_" + modelData.mode
                 text: modelData.text
+                // Wider than the form, its text wraps.
+                width: Math.min(implicitWidth, choice.parent ? choice.parent.width : implicitWidth)
+                contentItem: Text {
+                    leftPadding: choice.indicator.width + choice.spacing
+                    textFormat: Text.PlainText
+                    text: choice.text
+                    font: choice.font
+                    color: choice.enabled ? choice.Material.foreground : choice.Material.hintTextColor
+                    wrapMode: Text.Wrap
+                    verticalAlignment: Text.AlignVCenter
+                }
                 // QT_QUICK_CONTROLS_MATERIAL_THEME, when set, decides instead.
                 enabled: !Theme.modeFixedByEnvironment
                 checked: Theme.modeFixedByEnvironment ? (Theme.dark ? "dark" : "light") === modelData.mode

@@ -15,8 +15,11 @@ GridView {
     required property real minimumTileHeight
     required property real tileSpacing
 
-    // Two side by side at least on a phone, unless large text needs the whole width for a tile.
-    readonly property int columns: PageLayout.tileColumns(width, minimumTileWidth, Units.textScale > 1.25 ? 1 : 2)
+    // Two side by side at least on a phone, unless large text needs the whole width for a tile;
+    // fewer where a label's longest word would not fit its tile and break in the middle.
+    readonly property int columns: Math.max(1, Math.min(
+        PageLayout.tileColumns(width, minimumTileWidth, Units.textScale > 1.25 ? 1 : 2),
+        Math.floor(width / (tileHeights.minimumWidth + tileSpacing))))
 
     function focusTile(index) {
         if (index < 0 || index >= count)

@@ -51,6 +51,26 @@ Page {
         clip: true
         ScrollIndicator.vertical: ScrollIndicator {}
 
+        // What the keyboard focuses comes into view (large text pushes the buttons below the
+        // screen's edge), with a margin's room around it for its focus ring.
+        function showFocused(item) {
+            let inside = item
+            while (inside && inside !== flick.contentItem)
+                inside = inside.parent
+            if (!inside || !view.visible)
+                return
+            const box = item.mapToItem(flick.contentItem, 0, 0, item.width, item.height)
+            const room = column.margin
+            if (box.y - room < contentY)
+                contentY = Math.max(0, box.y - room)
+            else if (box.y + box.height + room > contentY + height)
+                contentY = Math.max(0, Math.min(contentHeight - height, box.y + box.height + room - height))
+        }
+        Connections {
+            target: view.Window.window
+            function onActiveFocusItemChanged() { flick.showFocused(view.Window.activeFocusItem) }
+        }
+
         ColumnLayout {
             id: column
             readonly property real margin: view.width < Units.dp(900) ? Units.gapLarge : 2 * Units.gapHuge
