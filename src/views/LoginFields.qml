@@ -144,6 +144,7 @@ GridLayout {
 
     // Light, dark, or as the system: kept on this device, whoever logs on.
     FieldLabel {
+        id: themeLabel
         text: qsTrId("LOGIN_THEME")
         Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
     }
