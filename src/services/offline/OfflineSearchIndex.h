@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QSqlError>
 #include <QString>
 
@@ -10,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "services/offline/OfflineSearchHit.h"
 #include "services/offline/OfflineSearchTexts.h"
 
 class QSqlDatabase;
@@ -31,11 +31,10 @@ class Tree;
 // pages that may hold the text, their texts decide and say where; a text of fewer than three
 // characters has no trigram, and the texts of all pages are looked through.
 //
-// Tables: search_pages (a page's place, date, order of indexing, path and entries), search_texts,
-// and the contentless index search_index, whose rows are the pages' node ids. A page taken out of
-// the index
-// needs its texts to take its trigrams out: removePage() and purge() do that; followTable() makes
-// a table's deletions mark its pages as removed (never found again) for the next purge().
+// Its tables are OfflineSearchSchema's; this class writes and keeps them, a search is an
+// OfflineSearchQuery. A page taken out of the index needs its texts to take its trigrams out:
+// removePage() and purge() do that; followTable() makes a table's deletions mark its pages as
+// removed (never found again) for the next purge().
 //
 // Works on an open connection of the caller's; never throws; used on the UI thread only.
 class OfflineSearchIndex
@@ -46,19 +45,7 @@ public:
 
     static constexpr int MAX_HITS = 200;
 
-    struct Hit
-    {
-        int pageId = 0; // the stored page that shows it
-        int element = 0; // its column (tile) on that page; 0 for the page's own node
-        Kind kind = Kind::Child;
-        int itemId = 0; // the node's or bullet's id
-        QString label; // plain, on one line
-        QString info; // plain, on one line
-        QString path; // the labels above it as the server sends them, joined by "|"
-        QDateTime savedAt; // when the page was saved
-        bool inLabel = false;
-        bool inInfo = false;
-    };
+    using Hit = OfflineSearchHit;
 
     // "text", "info" or "both"; anything else is no type.
     static std::optional<Type> typeOf(const QString &name);
@@ -105,17 +92,6 @@ public:
     QSqlError lastError() const { return m_error; }
 
 private:
-    // A page that may hold a searched text: its texts, and the lines that hold it (label, info).
-    struct Candidate
-    {
-        qint64 nodeId = 0;
-        QByteArray labels;
-        QByteArray infos;
-        QMap<int, std::pair<bool, bool>> found;
-    };
-    // Reads the texts of the pages nodeIds and looks for needle in them.
-    QList<Candidate> look(const QList<qint64> &nodeIds, const QString &needle, bool inLabel, bool inInfo) const;
-
     bool exec(const QString &sql) const;
     bool fail(const QSqlError &error) const;
     QSqlDatabase database() const;
