@@ -38,8 +38,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Preferences.h"
 #include "core/MemorySecretStore.h"
+#include "preferences/Preferences.h"
 #include "services/http/Sk.h"
 #include "ui/AppSetup.h"
 #include "ui/Navigator.h"

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "PathElement.h"
-#include "Preferences.h"
 #include "core/SingleInstance.h"
+#include "preferences/PathElement.h"
+#include "preferences/Preferences.h"
 #include "services/http/NetworkSettings.h"
 #include "ui/AppSetup.h"
 #include "ui/GraphicsPreload.h"

@@ -1,9 +1,9 @@
 #include "LinkOpener.h"
 
 #include "ExternalLinkRule.h"
-#include "Preferences.h"
 #include "TileMetrics.h"
 #include "core/PrintableText.h"
+#include "preferences/Preferences.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Link.h"
 #include "ui/Navigator.h"

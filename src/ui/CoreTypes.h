@@ -6,9 +6,9 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 
-#include "PathElement.h"
-#include "Preferences.h"
 #include "core/StorageNotices.h"
+#include "preferences/PathElement.h"
+#include "preferences/Preferences.h"
 
 struct PreferencesForeign
 {

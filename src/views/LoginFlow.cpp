@@ -2,8 +2,8 @@
 
 #include <QJSEngine>
 
-#include "Preferences.h"
 #include "core/SecretStore.h"
+#include "preferences/Preferences.h"
 #include "services/http/CallResponder.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/LogonResponse.h"

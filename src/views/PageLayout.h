@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include "PathElement.h"
+#include "preferences/PathElement.h"
 
 // A page's path split into breadcrumb entries and title.
 struct PagePath

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "Preferences.h"
+#include "preferences/Preferences.h"
 #include "services/http/Sk.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Treenode.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "PageLayout.h"
-#include "Preferences.h"
+#include "preferences/Preferences.h"
 #include "services/http/Sk.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Elementstyle.h"

@@ -8,7 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "PageLoader.h"
-#include "PathElement.h"
+#include "preferences/PathElement.h"
 #include "services/valueObjects/RecordList.h"
 #include "services/valueObjects/Tree.h"
 #include "ui/StackPresence.h"

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "LaunchLink.h"
-#include "ServerAddress.h"
+#include "preferences/LaunchLink.h"
+#include "preferences/ServerAddress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

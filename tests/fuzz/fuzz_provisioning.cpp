@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ProvisioningFile.h"
+#include "preferences/ProvisioningFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

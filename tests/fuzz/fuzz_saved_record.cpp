@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PathElement.h"
-#include "Preferences.h"
 #include "core/MemorySecretStore.h"
+#include "preferences/PathElement.h"
+#include "preferences/Preferences.h"
 
 namespace {
 QTemporaryDir *folder = nullptr;

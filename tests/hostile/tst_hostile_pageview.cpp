@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include "HostileSupport.h"
-#include "Preferences.h"
 #include "core/MemorySecretStore.h"
+#include "preferences/Preferences.h"
 #include "services/http/Sk.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/LogonResponse.h"

@@ -7,9 +7,9 @@
 #include <QtTest>
 
 #include "HostileSupport.h"
-#include "Preferences.h"
-#include "SessionManager.h"
 #include "core/MemorySecretStore.h"
+#include "preferences/Preferences.h"
+#include "preferences/SessionManager.h"
 #include "services/http/AsyncToken.h"
 #include "services/valueObjects/LogonResponse.h"
 #include "utils/BlockerHandler.h"

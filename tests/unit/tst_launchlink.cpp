@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "LaunchLink.h"
-#include "ServerAddress.h"
+#include "preferences/LaunchLink.h"
+#include "preferences/ServerAddress.h"
 
 Q_DECLARE_METATYPE(LaunchLink::Kind)
 

@@ -10,10 +10,10 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include "Preferences.h"
 #include "core/MemorySecretStore.h"
 #include "itemrenderers/ExternalLinkRule.h"
 #include "itemrenderers/LinkOpener.h"
+#include "preferences/Preferences.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/Link.h"
 #include "ui/DocumentOpener.h"

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "DemoServer.h"
-#include "Preferences.h"
 #include "core/MemorySecretStore.h"
+#include "preferences/Preferences.h"
 #include "services/http/AsyncToken.h"
 #include "services/http/Sk.h"
 #include "services/offline/OfflinePages.h"

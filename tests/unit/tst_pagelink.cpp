@@ -7,11 +7,11 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-#include "LaunchLink.h"
-#include "Preferences.h"
 #include "core/MemorySecretStore.h"
 #include "extensions/DesktopShareExtension.h"
 #include "extensions/PageLinkSharer.h"
+#include "preferences/LaunchLink.h"
+#include "preferences/Preferences.h"
 #include "services/valueObjects/LogonResponse.h"
 #include "services/valueObjects/Settings.h"
 #include "services/valueObjects/User.h"

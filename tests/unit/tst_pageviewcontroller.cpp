@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "DemoServer.h"
-#include "Preferences.h"
 #include "core/MemorySecretStore.h"
+#include "preferences/Preferences.h"
 #include "services/http/Sk.h"
 #include "services/offline/OfflinePages.h"
 #include "services/valueObjects/LogonResponse.h"

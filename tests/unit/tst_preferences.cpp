@@ -4,10 +4,10 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include "Preferences.h"
 #include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
 #include "core/StorageNotices.h"
+#include "preferences/Preferences.h"
 #include "services/http/AsyncToken.h"
 #include "services/http/Sk.h"
 #include "tst_soap_support.h"

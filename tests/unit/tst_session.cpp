@@ -4,9 +4,9 @@
 #include <QtTest>
 
 #include "DemoServer.h"
-#include "Preferences.h"
 #include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
+#include "preferences/Preferences.h"
 #include "services/http/AsyncToken.h"
 #include "services/http/Sk.h"
 #include "services/valueObjects/Link.h"

@@ -9,9 +9,9 @@
 
 #include "../../unit/support/KeyringDaemon.h"
 #include "../../unit/support/SecretStoreSync.h"
-#include "Preferences.h"
 #include "core/KeychainSecretStore.h"
 #include "core/MemorySecretStore.h"
+#include "preferences/Preferences.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include <stdexcept>
 
-#include "LaunchLinkInbox.h"
-#include "PasswordKeeper.h"
-#include "ProvisioningFile.h"
-#include "ServerAddress.h"
-#include "SessionManager.h"
 #include "core/KeychainSecretStore.h"
 #include "core/LogScrubber.h"
 #include "core/SecretStore.h"
+#include "preferences/LaunchLinkInbox.h"
+#include "preferences/PasswordKeeper.h"
+#include "preferences/ProvisioningFile.h"
+#include "preferences/ServerAddress.h"
+#include "preferences/SessionManager.h"
 
 #include "services/http/AsyncToken.h"
 #include "services/http/Sk.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "Session.h"
+#include "preferences/Session.h"
 
 class AsyncToken;
 class Sk;

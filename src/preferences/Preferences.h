@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "LaunchLink.h"
-#include "PathElement.h"
-#include "SavedRecord.h"
-#include "Session.h"
 #include "core/SecretStore.h"
+#include "preferences/LaunchLink.h"
+#include "preferences/PathElement.h"
+#include "preferences/SavedRecord.h"
+#include "preferences/Session.h"
 
 class AsyncToken;
 class Sk;

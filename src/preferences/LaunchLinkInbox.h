@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "LaunchLink.h"
+#include "preferences/LaunchLink.h"
 
 // A launch link that arrived while a session was open and waits for its end: nothing of the
 // session changes under it. A link brings no password, so the one the user types while it waits

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "ServerAddress.h"
+#include "preferences/ServerAddress.h"
 
 namespace {
 
