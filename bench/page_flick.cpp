@@ -4,10 +4,11 @@
 // same way, as the baseline. (Mouse events sent straight to the window would skip the pointing
 // device's bookkeeping: flicked that way, the app grew by 20 MB every 20 s, which real input does
 // not do.) Run it through bench/page-flick, which starts the demo server with the benchmark
-// content (make-page-content.py) and a virtual X server.
+// content (make-page-content.py) and a virtual X server. With --find it stops after the taps and
+// types into the big page's find bar instead, timing each key until it is drawn.
 //
 //   bench_page_flick --url BASE --size 1280x800 --out DIR [--baseline FILE] [--long-seconds 60]
-//                    [--cache-buffer WIDTHS] [--taps N] [--tap-only]
+//                    [--cache-buffer WIDTHS] [--taps N] [--tap-only] [--find]
 //
 // Prints one "key value" line per figure. The content's node 1 is a main page of 30 tiles whose
 // first tile opens the big process page (node 2); node 3 is a small process page; node 4 a main
@@ -182,6 +183,8 @@ public:
         : m_window(window)
     { }
     void tap(QPointF p) { run(move(p) << QStringLiteral("click") << QStringLiteral("1")); }
+    // A key of the X server's keyboard (xdotool's key names), to the window under the pointer.
+    void key(const QString &name) { run({ QStringLiteral("key"), name }); }
     // A finger's flick: pressed, moved over about 100 ms, lifted.
     void drag(QPointF from, QPointF to)
     {
@@ -423,6 +426,69 @@ void printTaps(const std::vector<TapFigures> &taps)
     print(QStringLiteral("app.tap_to_drawn_max_ms"), *std::max_element(drawn.begin(), drawn.end()));
 }
 
+// When the last key came into the window, on the GUI thread.
+class KeyStamp : public QObject
+{
+public:
+    qint64 last = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            last = nowNs();
+        return false;
+    }
+};
+
+// Find on the big page as a user types: the find bar opened, words typed key by key (real X
+// input) and taken back with Backspace; for each key, the time from its arrival in the window to
+// the first frame drawn after it has been handled (the count, the mark and the pager moved).
+bool findFigures(QQuickWindow *window, App &shell, Pointer &pointer, FrameLog &log)
+{
+    QQuickItem *bar = shell.pageChild("findBar");
+    if (!bar) {
+        qCritical("no find bar on the big page");
+        return false;
+    }
+    QMetaObject::invokeMethod(bar, "open");
+    settle(log);
+    KeyStamp stamp;
+    window->installEventFilter(&stamp);
+    std::vector<double> keys;
+    int matches = 0;
+    const QStringList words { QStringLiteral("the"), QStringLiteral("order"), QStringLiteral("warehouse"),
+        QStringLiteral("deviations"), QStringLiteral("customer"), QStringLiteral("quality log"),
+        QStringLiteral("zyxw") };
+    auto press = [&](const QString &key) {
+        const qint64 before = stamp.last;
+        pointer.key(key);
+        if (!waitFor([&] { return stamp.last != before && log.firstAfter(stamp.last) != 0; }, 5000))
+            return false;
+        keys.push_back((log.firstAfter(stamp.last) - stamp.last) / 1e6);
+        matches += bar->property("finder").value<QObject *>()->property("count").toInt();
+        settle(log, 150);
+        return true;
+    };
+    for (const QString &word : words) {
+        for (const QChar c : word) {
+            if (!press(c == QLatin1Char(' ') ? QStringLiteral("space") : QString(c)))
+                return false;
+        }
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (!press(QStringLiteral("BackSpace")))
+                return false;
+        }
+    }
+    window->removeEventFilter(&stamp);
+    print(QStringLiteral("find.keystrokes"), double(keys.size()));
+    print(QStringLiteral("find.matches_per_key"), double(matches) / double(keys.size()));
+    print(QStringLiteral("find.key_to_drawn_median_ms"), percentile(keys, 0.5));
+    print(QStringLiteral("find.key_to_drawn_p95_ms"), percentile(keys, 0.95));
+    print(QStringLiteral("find.key_to_drawn_max_ms"), *std::max_element(keys.begin(), keys.end()));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -450,6 +516,8 @@ int main(int argc, char *argv[])
         QStringLiteral("How many times to tap the big page's tile (the page fetched anew each time)."),
         QStringLiteral("n"), QStringLiteral("5") });
     parser.addOption({ QStringLiteral("tap-only"), QStringLiteral("Stop after the taps (for profiling them).") });
+    parser.addOption({ QStringLiteral("find"),
+        QStringLiteral("After the taps, type words into the big page's find bar and stop.") });
     parser.process(app);
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const int width = size.value(0).toInt(), height = size.value(1).toInt();
@@ -539,6 +607,8 @@ int main(int argc, char *argv[])
     printTaps(taps);
     if (parser.isSet(QStringLiteral("tap-only")))
         return 0;
+    if (parser.isSet(QStringLiteral("find")))
+        return findFigures(window, shell, pointer, log) ? 0 : 2;
 
     QQuickItem *list = shell.pageChild("processList");
     if (parser.isSet(QStringLiteral("cache-buffer")))
