@@ -23,6 +23,7 @@ Item {
     readonly property alias headline: headline
     // The headline's node with children was tapped.
     signal itemClick(string label, var index, QtObject node)
+    // The header is an Item here: a cast to its inline component gives null in Qt 6.4.
     readonly property Item infoDisplay: details.headerItem ? details.headerItem.infoLine : null
     readonly property Item linkDisplay: details.headerItem ? details.headerItem.linkLine : null
     // The list of bullet lines (its header holds the info and link lines).
@@ -204,33 +205,7 @@ Item {
                 column.refindBulletLine()
         }
 
-        header: Column {
-            property alias infoLine: infoLine
-            property alias linkLine: linkLine
-            width: details.width
-            spacing: Units.gapSmall
-            bottomPadding: infoLine.visible || linkLine.visible ? Units.gapSmall : 0
-
-            // The info text as the server sent it, as plain text: nothing in it is interpreted.
-            BulletItemRenderer {
-                id: infoLine
-                objectName: "infoDisplay"
-                width: parent.width
-                label: column.infoText
-                visible: label !== ""
-                height: visible ? shownHeight : 0
-                plainTextColor: Theme.mutedText
-            }
-            BulletItemRenderer {
-                id: linkLine
-                objectName: "linkDisplay"
-                width: parent.width
-                label: column.linkText
-                tapLink: column.activeLink
-                visible: column.activeLink !== null
-                height: visible ? shownHeight : 0
-            }
-        }
+        header: DetailsHeader {}
 
         // A bullet line, with the group's gap below it; a place without a bullet takes no room.
         delegate: BulletItemRenderer {
@@ -239,6 +214,37 @@ Item {
             item: modelData
             visible: item !== null
             height: visible ? shownHeight + Units.gapTiny : 0
+        }
+    }
+    // The list's header: the info and link lines. It reaches the column through the view's
+    // attached property, as qmllint 6.4 cannot follow the column's id into a component.
+    component DetailsHeader: Column {
+        id: lines
+        readonly property ProcessItemRenderer owner: ListView.view ? ListView.view.parent as ProcessItemRenderer : null
+        property alias infoLine: infoLine
+        property alias linkLine: linkLine
+        width: ListView.view ? ListView.view.width : 0
+        spacing: Units.gapSmall
+        bottomPadding: infoLine.visible || linkLine.visible ? Units.gapSmall : 0
+
+        // The info text as the server sent it, as plain text: nothing in it is interpreted.
+        BulletItemRenderer {
+            id: infoLine
+            objectName: "infoDisplay"
+            width: parent.width
+            label: lines.owner ? lines.owner.infoText : ""
+            visible: label !== ""
+            height: visible ? shownHeight : 0
+            plainTextColor: Theme.mutedText
+        }
+        BulletItemRenderer {
+            id: linkLine
+            objectName: "linkDisplay"
+            width: parent.width
+            label: lines.owner ? lines.owner.linkText : ""
+            tapLink: lines.owner ? lines.owner.activeLink : null
+            visible: tapLink !== null
+            height: visible ? shownHeight : 0
         }
     }
 }

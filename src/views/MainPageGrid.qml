@@ -25,7 +25,8 @@ GridView {
         if (index < 0 || index >= count)
             return
         positionViewAtIndex(index, GridView.Contain)
-        const cell = itemAtIndex(index) as Cell
+        // An Item: a cast to the inline component gives null in Qt 6.4.
+        const cell = itemAtIndex(index)
         if (cell && cell.tile.takesFocus)
             cell.tile.forceActiveFocus(Qt.TabFocusReason)
     }

@@ -72,6 +72,11 @@ TestCase {
         const tile = tabTo(function(item) { return item.showsFocusRing && item.label === "Production" }, "the Production tile")
         const ring = shell.keyboardRing
         verify(ring.visible)
+        // The arrow keys go from tile to tile along the grid.
+        keyClick(Qt.Key_Right)
+        compare(focused().label, "Purchasing &\nSupply chain")
+        keyClick(Qt.Key_Left)
+        verify(focused() === tile, "Left did not go back to the Production tile")
         keyClick(Qt.Key_Return)
         settle()
         tryVerify(function() { return pageTitle() === "Production" }, 15000)
