@@ -1,7 +1,7 @@
 #include "LinkOpener.h"
 
-#include "ExternalLinkRule.h"
 #include "TileMetrics.h"
+#include "core/ExternalLinkRule.h"
 #include "core/PrintableText.h"
 #include "preferences/Preferences.h"
 #include "services/offline/OfflinePages.h"

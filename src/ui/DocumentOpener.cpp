@@ -2,8 +2,8 @@
 
 #include "DocumentFailure.h"
 
+#include "core/ExternalLinkRule.h"
 #include "extensions/FileLoaderController.h"
-#include "itemrenderers/ExternalLinkRule.h"
 #include "services/offline/OfflinePages.h"
 #include "utils/BlockerHandler.h"
 

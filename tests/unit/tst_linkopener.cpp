@@ -10,8 +10,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "core/ExternalLinkRule.h"
 #include "core/MemorySecretStore.h"
-#include "itemrenderers/ExternalLinkRule.h"
 #include "itemrenderers/LinkOpener.h"
 #include "preferences/Preferences.h"
 #include "services/offline/OfflinePages.h"
