@@ -46,6 +46,10 @@ class SessionManager;
 //
 // Every announced property emits propertyChange(source, name, old, new) before its setter returns,
 // plus its own NOTIFY signal for QML bindings.
+//
+// One job: the face that the screens and the login flow see (the form, the position, the session's
+// state), kept consistent as links, logons and log-offs come. Most of its lines are that face, a
+// setter, a getter and a signal per property; the work behind it is its parts'.
 class Preferences : public QObject
 {
     Q_OBJECT
