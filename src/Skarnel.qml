@@ -86,6 +86,15 @@ ApplicationWindow {
     }
     property alias navigation: navigation
 
+    function focusShownScreen() {
+        const focused = app.activeFocusItem
+        if (focused && focused.visible)
+            return
+        const stack = [processNavigator, searchNavigator, favoritesNavigator, settingsNavigator][tabBar.currentIndex]
+        if (stack && stack.currentItem)
+            stack.currentItem.forceActiveFocus()
+    }
+
     function transitionFor(transition): PageTransition {
         return transition === Navigator.Pop ? popTransition
              : transition === Navigator.Reload ? reloadTransition : pushTransition
@@ -183,6 +192,9 @@ ApplicationWindow {
         ShellTabButton { text: qsTrId("TAB_LOGIN"); iconComponent: Component { PreferencesIcon {} } }
 
         onCurrentIndexChanged: {
+            // The focus left behind on the screen that went (a tap on a tab, a logon) goes to the
+            // screen shown, so that the keyboard goes on from there.
+            Qt.callLater(app.focusShownScreen)
             // The favourites screen is built anew from the current settings each time its tab is shown.
             // (Cleared and pushed, not replaced: an immediate replace leaves the new view transparent in Qt 6.4.)
             // The search screen is made when its tab is first shown (not at start-up, where the
@@ -321,7 +333,8 @@ ApplicationWindow {
     // with its list. Items that draw their own (search rows, breadcrumb entries) say
     // showsFocusRing: false.
     function wantsRing(item) {
-        if (!item || item.showsFocusRing === false)
+        // Not on what a hidden screen still holds (the login form's Log on once the page shows).
+        if (!item || !item.visible || item.showsFocusRing === false)
             return false
         if (item.showsFocusRing === true || item.visualFocus === true)
             return true

@@ -16,6 +16,9 @@ TabButton {
     // (a TabButton of Qt 6.4 offers the bus nothing but SetFocus).
     Accessible.selected: checked
     Accessible.onPressAction: if (TabBar.tabBar) TabBar.tabBar.setCurrentIndex(TabBar.index)
+    // Enter chooses the focused tab as Space does, as on every focused button of the app.
+    Keys.onReturnPressed: if (TabBar.tabBar) TabBar.tabBar.setCurrentIndex(TabBar.index)
+    Keys.onEnterPressed: if (TabBar.tabBar) TabBar.tabBar.setCurrentIndex(TabBar.index)
     // The label's size that fits the tab: the text size wanted, or smaller down to the layout's own.
     // Whole pixels, as a font takes them.
     readonly property int smallestPixelSize: Math.round(Units.dp(19))

@@ -67,6 +67,11 @@ TestCase {
         tryCompare(shell.tabBar, "currentIndex", 0, 15000)
         settle()
         tryVerify(function() { return pageTitle() === "Nordhavn Components Process map" }, 15000)
+        // The login form is hidden now: the focus goes on from the page, and no ring stays where
+        // Log on was.
+        tryVerify(function() { return focused() && isInside(focused(), shell.processNavigator.currentItem) }, 5000,
+                  "the focus stayed on the hidden login form")
+        verify(!shell.keyboardRing.shown, "a ring around the hidden Log on button")
 
         // A tile, by Tab; the ring sits around it; Enter opens it.
         const tile = tabTo(function(item) { return item.showsFocusRing && item.label === "Production" }, "the Production tile")
@@ -194,6 +199,30 @@ TestCase {
         verify(inside > 3, "Tab reached the list " + inside + " times")
         shell.width = 1000
         shell.height = 900
+    }
+
+    // A tab chosen by a screen reader (its Press) while the keyboard is on a control of another
+    // tab: the ring goes with that screen and the focus comes to the one shown.
+    function test_4_otherTabTakesTheFocus() {
+        shell.tabBar.setCurrentIndex(shell.searchTab)
+        tryVerify(function() { return shell.searchNavigator.currentItem !== null })
+        const search = shell.searchNavigator.currentItem
+        waitForRendering(search)
+        search.calloutButton.forceActiveFocus(Qt.TabFocusReason)
+        verify(shell.keyboardRing.shown)
+        shell.tabBar.itemAt(shell.favoritesTab).Accessible.pressAction()
+        compare(shell.tabBar.currentIndex, shell.favoritesTab)
+        tryVerify(function() { return focused() && isInside(focused(), shell.favoritesNavigator.currentItem) }, 5000,
+                  "the focus stayed on the hidden search screen")
+        verify(!shell.keyboardRing.shown, "a ring around the hidden search type")
+
+        // Enter on a focused tab chooses it, as Space does.
+        for (const key of [Qt.Key_Return, Qt.Key_Space]) {
+            shell.tabBar.itemAt(shell.searchTab).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(key)
+            compare(shell.tabBar.currentIndex, shell.searchTab)
+            shell.tabBar.setCurrentIndex(shell.favoritesTab)
+        }
     }
 
     function isInside(item, ancestor) {
