@@ -250,6 +250,26 @@ private slots:
         QCOMPARE(keys(index.search(QStringLiteral("measure"), Type::Text)), QStringList { "1002:0:1:100201" });
     }
 
+    // A node found as its own page's node and, on an older page, as a column there: it opens at
+    // that column, and comes where that older page's hits come, so that the hits' dates stay in
+    // the order the pages were saved.
+    void aNodeOpenedOnAnOlderPageComesWithThatPagesHits()
+    {
+        OfflineSearchIndex index(m_connection);
+        QVERIFY(index.indexPage(
+            *makePage(30, QStringLiteral("Plans"), { { QStringLiteral("Audit plan"), QString(), {} } }), SAVED));
+        QVERIFY(index.indexPage(
+            *makePage(40, QStringLiteral("Reports"), { { QStringLiteral("Audit report"), QString(), {} } }),
+            SAVED.addDays(1)));
+        QVERIFY(index.indexPage(
+            *makePage(3001, QStringLiteral("Audit plan"), { { QStringLiteral("Audit checklist"), QString(), {} } }),
+            SAVED.addDays(2)));
+        const QList<Hit> hits = index.search(QStringLiteral("audit"), Type::Text);
+        QCOMPARE(keys(hits), (QStringList { "3001:0:1:300101", "40:0:1:4001", "30:0:1:3001" }));
+        for (qsizetype i = 1; i < hits.size(); ++i)
+            QVERIFY(hits.at(i - 1).savedAt >= hits.at(i).savedAt);
+    }
+
     void newestPageFirstAndAtMostTheLimit()
     {
         OfflineSearchIndex index(m_connection);

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <optional>
 
 #include "services/offline/OfflineSearchSchema.h"
@@ -118,15 +119,18 @@ QList<OfflineSearchHit> OfflineSearchQuery::run(const QString &needle, bool inLa
     QSqlQuery page(database());
     page.prepare(QStringLiteral(
         "SELECT node_id, saved_at, path, lines, entries FROM search_pages WHERE node_id = ? AND removed = 0"));
-    // Where each node is in the list, so that it comes once.
+    // Where each node is in the list, so that it comes once; the places of hits that gave way to
+    // the same node on an older page, taken out at the end.
     QHash<int, qsizetype> nodes;
+    QList<qsizetype> gone;
+    const auto given = [&] { return hits.size() - gone.size(); };
     // Small batches first, so that a text on many pages is found at once; then larger ones.
     qsizetype batch = 32;
-    for (qsizetype from = 0; from < candidates.size() && hits.size() < limit;
+    for (qsizetype from = 0; from < candidates.size() && given() < limit;
          from += batch, batch = qMin<qsizetype>(batch * 2, 1024)) {
         const QList<Candidate> looked = look(candidates.mid(from, batch), needle, inLabel, inInfo);
         for (const Candidate &c : looked) {
-            if (hits.size() >= limit)
+            if (given() >= limit)
                 break;
             if (c.found.isEmpty())
                 continue;
@@ -144,7 +148,7 @@ QList<OfflineSearchHit> OfflineSearchQuery::run(const QString &needle, bool inLa
             if (!entries || entries->size() != count || labelStarts.size() != count || infoStarts.size() != count)
                 continue;
 
-            for (auto f = c.found.cbegin(); f != c.found.cend() && hits.size() < limit; ++f) {
+            for (auto f = c.found.cbegin(); f != c.found.cend() && given() < limit; ++f) {
                 const Entry &e = entries->at(f.key());
                 OfflineSearchHit hit;
                 hit.pageId = pageId;
@@ -178,18 +182,23 @@ QList<OfflineSearchHit> OfflineSearchQuery::run(const QString &needle, bool inLa
                     hits.append(hit);
                     continue;
                 }
-                // A node is best opened on its parent's page, at its own column.
+                // A node is best opened on its parent's page, at its own column: it comes among
+                // that page's hits, so that the hits stay in the order their pages were saved.
                 const auto seen = nodes.constFind(e.item);
                 if (seen != nodes.cend()) {
-                    if (hits.at(*seen).kind == Kind::Page && e.kind == Kind::Child)
-                        hits[*seen] = hit;
-                    continue;
+                    if (hits.at(*seen).kind != Kind::Page || e.kind != Kind::Child)
+                        continue;
+                    gone.append(*seen);
                 }
                 nodes.insert(e.item, hits.size());
                 hits.append(hit);
             }
         }
     }
+    // Each place gave way once; the last first, so that the others stay where they are.
+    std::sort(gone.begin(), gone.end());
+    for (auto g = gone.crbegin(); g != gone.crend(); ++g)
+        hits.removeAt(*g);
     return hits;
 }
 
