@@ -1,10 +1,19 @@
 // The parser under the SOAP and WSDL readers: the tree it makes of every construct a reply may
 // hold (text as an element's value or as nodes of its own, white space, line ends, CDATA, what is
 // passed over), and where it stops on markup that is not well-formed, or on a document that ends
-// too soon.
+// too soon. Then the parser with the reader's checks (SoapXmlReader) against Qt's own XML reader,
+// document by document: the same verdict and, where both take it, the same tree; every cut of a
+// reply; and documents made to cost time or memory, within bounds.
 
+#include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "services/http/soap/SoapXmlReader.h"
+#include "services/http/soap/WsdlDefinition.h"
 #include "services/http/soap/XmlTree.h"
 
 class TestXmlTree : public QObject
@@ -17,6 +26,13 @@ private slots:
     void stopsWhereTheMarkupIsWrong_data();
     void stopsWhereTheMarkupIsWrong();
     void handlesWalkTheTree();
+    void agreesWithQtsReader_data();
+    void agreesWithQtsReader();
+    void everyCutOfAReplyIsTruncated_data();
+    void everyCutOfAReplyIsTruncated();
+    void hostileShapesStayLinear_data();
+    void hostileShapesStayLinear();
+    void aReplyAtTheCapFits();
 };
 
 namespace {
@@ -94,6 +110,17 @@ void TestXmlTree::treeOfEveryConstruct_data()
         << QByteArray("E(a)[E(b),E(c)\" \"]");
     QTest::newRow("white space alone in an element stays")
         << QByteArray("<a>  </a>") << QByteArray("E(a)\"  \"");
+    QTest::newRow("white space around CDATA and comments in a leaf is text")
+        << QByteArray("<r><a> <![CDATA[x]]> </a><b> <!-- c --> </b><c>x<?pi?> </c></r>")
+        << QByteArray("E(r)[E(a)\" \"[C\"x\",T\" \"],E(b)\" \"[T\" \"],E(c)\"x\"[T\" \"]]");
+    QTest::newRow("the XML declaration in full")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone='yes' ?>\n<a/>") << QByteArray("E(a)");
+    QTest::newRow("']]>' where it is no CDATA end")
+        << QByteArray("<a b=\"]]>\"><!-- ]]> --><?pi ]]>?>]]<![CDATA[>]]></a>")
+        << QByteArray("E(a b=]]>)\"]]\"[C\">\"]");
+    QTest::newRow("name characters beyond ASCII")
+        << QByteArray("<\xC3\xA9:\xC3\xBC xmlns:\xC3\xA9=\"u\" a\xC2\xB7" "b=\"1\" \xE4\xB8\xAD=\"2\"/>")
+        << QByteArray("E(\xC3\xA9:\xC3\xBC xmlns:\xC3\xA9=u a\xC2\xB7" "b=1 \xE4\xB8\xAD=2)");
     QTest::newRow("comments, processing instructions, the declaration passed over")
         << QByteArray("<?xml version=\"1.0\"?><!-- c --><a><!-- <b/> -->t<?pi <x/> ?>u</a><!---->")
         << QByteArray("E(a)\"t\"[T\"u\"]");
@@ -150,6 +177,37 @@ void TestXmlTree::stopsWhereTheMarkupIsWrong_data()
     QTest::newRow("CDATA cut") << QByteArray("<a><![CDATA[x]]</a>") << true << -1;
     QTest::newRow("processing instruction cut") << QByteArray("<a><?pi x</a>") << true << -1;
     QTest::newRow("'<' at the end") << QByteArray("<a/><") << true << -1;
+    QTest::newRow("'--' in a comment") << QByteArray("<a><!-- x -- y --></a>") << false << 10;
+    QTest::newRow("comment closed by '--->'") << QByteArray("<a><!-- x ---></a>") << false << 10;
+    QTest::newRow("'<!' and a letter") << QByteArray("<a/><!x>") << false << 4;
+    QTest::newRow("']]>' in text") << QByteArray("<a>x]]>y</a>") << false << 4;
+    QTest::newRow("XML declaration after white space") << QByteArray(" <?xml version=\"1.0\"?><a/>") << false << 1;
+    QTest::newRow("XML declaration inside, in capitals") << QByteArray("<a><?XML version=\"1.0\"?></a>") << false << 3;
+    QTest::newRow("XML declaration without version") << QByteArray("<?xml?><a/>") << false << 5;
+    QTest::newRow("XML declaration, version 2") << QByteArray("<?xml version=\"2.0\"?><a/>") << false << 5;
+    QTest::newRow("XML declaration, encoding first")
+        << QByteArray("<?xml encoding=\"UTF-8\" version=\"1.0\"?><a/>") << false << 5;
+    QTest::newRow("XML declaration, unknown pseudo-attribute")
+        << QByteArray("<?xml version=\"1.0\" foo=\"x\"?><a/>") << false << 20;
+    QTest::newRow("XML declaration, standalone maybe")
+        << QByteArray("<?xml version=\"1.0\" standalone=\"maybe\"?><a/>") << false << 20;
+    QTest::newRow("processing instruction target run on") << QByteArray("<a><?pi<b/>?></a>") << false << 7;
+    QTest::newRow("processing instruction target with a colon") << QByteArray("<?p:i?><a/>") << false << 3;
+    QTest::newRow("two colons in a name") << QByteArray("<a:b:c/>") << false << 4;
+    QTest::newRow("no local name") << QByteArray("<a:/>") << false << 3;
+    QTest::newRow("attribute without prefix before its colon") << QByteArray("<a :b=\"1\"/>") << false << 3;
+    QTest::newRow("two colons in an attribute name") << QByteArray("<a b:c:d=\"1\"/>") << false << 6;
+    QTest::newRow("local name starting with a digit") << QByteArray("<a:1/>") << false << 3;
+    QTest::newRow("a character no name holds") << QByteArray("<a\xC3\x97/>") << false << 1;
+    QTest::newRow("a name character that starts none") << QByteArray("<a:\xC2\xB7" "b/>") << false << 3;
+    QTest::newRow("end tag with a prefix more") << QByteArray("<a></a:b>") << false << 5;
+    QTest::newRow("cut after a prefix") << QByteArray("<a><b:") << true << -1;
+    QTest::newRow("cut in '<!-'") << QByteArray("<a><!-") << true << -1;
+    QTest::newRow("cut in '<![CDA'") << QByteArray("<a><![CDA") << true << -1;
+    QTest::newRow("cut in a comment's end") << QByteArray("<a><!-- x --") << true << -1;
+    QTest::newRow("cut in the XML declaration") << QByteArray("<?xml version=\"1.0\"") << true << -1;
+    QTest::newRow("cut after '<?xml'") << QByteArray("<?xml") << true << -1;
+    QTest::newRow("a quote after the name") << QByteArray("<html\"x\" and what follows>") << false << 5;
     // clang-format on
 }
 
@@ -165,6 +223,14 @@ void TestXmlTree::stopsWhereTheMarkupIsWrong()
     QVERIFY(*result.description);
     QCOMPARE(result.endOfInput, endOfInput);
     QCOMPARE(qsizetype(result.offset), offset < 0 ? size : offset);
+    // What was read of the tree before the fault still reads: each element's name is its name
+    // alone (a reader names the root in its message).
+    XmlTree tree;
+    tree.parse(xml.data(), size_t(xml.size()));
+    for (XmlNode n = tree.document().firstChild(); n; n = n.firstChild()) {
+        if (n.isElement())
+            QVERIFY2(!std::strpbrk(n.name(), " \"'<>=/"), n.name());
+    }
 
     // A document type declaration ends the parse where it stands, whatever follows: the readers
     // refuse it.
@@ -206,6 +272,338 @@ void TestXmlTree::handlesWalkTheTree()
     QCOMPARE(QByteArray(none.name()), QByteArray(""));
     QVERIFY(!none.firstChild() && !none.nextSibling() && !none.parent() && !none.firstAttribute());
     QCOMPARE(QByteArray(XmlAttribute().value()), QByteArray(""));
+}
+
+namespace {
+
+QByteArray fileData(const char *name)
+{
+    QFile f(QStringLiteral(SKARNEL_TEST_DATA "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString fromUtf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// A tree in one form for both readers: {namespace}local name, its attributes in order (not the
+// namespace declarations) and, for an element without child elements, its text; else its
+// children. The text of an element with children (indentation, mostly) is no reader's concern.
+QString ourTree(const SoapXmlReader &r, XmlNode e)
+{
+    QString out = QLatin1Char('{') + fromUtf8(r.namespaceOf(e)) + QLatin1Char('}')
+        + fromUtf8(SoapXmlReader::localName(e.name()));
+    for (XmlAttribute a = e.firstAttribute(); a; a = a.nextAttribute()) {
+        const std::string_view prefix = SoapXmlReader::prefixOf(a.name());
+        if (prefix == "xmlns" || std::string_view(a.name()) == "xmlns")
+            continue;
+        const std::string_view ns = prefix.empty() ? std::string_view() : r.resolvePrefix(e, prefix);
+        out += QLatin1String(" {") + fromUtf8(ns) + QLatin1Char('}') + fromUtf8(SoapXmlReader::localName(a.name()))
+            + QLatin1Char('=') + SoapXmlReader::decoded(a.value());
+    }
+    int children = 0;
+    const QString text = SoapXmlReader::text(e, &children);
+    if (children == 0)
+        return out + QLatin1Char('"') + text + QLatin1Char('"');
+    QStringList inner;
+    for (XmlNode c = e.firstChild(); c; c = c.nextSibling()) {
+        if (c.isElement())
+            inner << ourTree(r, c);
+    }
+    return out + QLatin1Char('(') + inner.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString qtTree(const QByteArray &xml, QString *error)
+{
+    QXmlStreamReader q(xml);
+    struct Open
+    {
+        QString head;
+        QStringList children;
+        QString text;
+    };
+    QList<Open> open;
+    QString root;
+    while (!q.atEnd()) {
+        switch (q.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            Open o;
+            o.head = QLatin1Char('{') + q.namespaceUri().toString() + QLatin1Char('}') + q.name().toString();
+            for (const QXmlStreamAttribute &a : q.attributes()) {
+                o.head += QLatin1String(" {") + a.namespaceUri().toString() + QLatin1Char('}') + a.name().toString()
+                    + QLatin1Char('=') + a.value().toString();
+            }
+            open.append(o);
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!open.isEmpty())
+                open.last().text += q.text();
+            break;
+        case QXmlStreamReader::EndElement: {
+            const Open o = open.takeLast();
+            const QString done = o.head
+                + (o.children.isEmpty() ? QLatin1Char('"') + o.text + QLatin1Char('"')
+                                        : QLatin1Char('(') + o.children.join(QLatin1Char(',')) + QLatin1Char(')'));
+            if (open.isEmpty())
+                root = done;
+            else
+                open.last().children << done;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    *error = q.hasError() ? q.errorString() : QString();
+    return root;
+}
+
+// Runs `job` in a child process within a processor time and an address space: a document that
+// costs more than linear time or memory ends the child instead of holding up the machine.
+bool withinBounds(const std::function<bool()> &job, rlim_t seconds, rlim_t bytes, QByteArray *why)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit cpu { seconds, seconds };
+        setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit space { bytes, bytes };
+        setrlimit(RLIMIT_AS, &space);
+        _exit(job() ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    if (WIFSIGNALED(status)) {
+        *why = "killed by signal " + QByteArray::number(WTERMSIG(status))
+            + (WTERMSIG(status) == SIGXCPU ? " (over its processor time)" : "");
+    } else {
+        *why = "exit status " + QByteArray::number(WEXITSTATUS(status));
+    }
+    return false;
+}
+
+} // namespace
+
+void TestXmlTree::agreesWithQtsReader_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    // Where Qt's reader takes a document that XML refuses, or the reverse, the verdict is ours.
+    QTest::addColumn<bool>("qtRight");
+    // clang-format off
+    // Documents XML takes.
+    QTest::newRow("a captured reply") << fileData("soap/php/getTree-main.xml") << true;
+    QTest::newRow("a captured description") << fileData("soap/sk-doclit.wsdl") << true;
+    QTest::newRow("declaration, comments, instructions around the root")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- c -->\n<?pi x?>\n<r/>\n<!-- after -->\n<?pi?>\n") << true;
+    QTest::newRow("namespaces, default and prefixed, rebound inside")
+        << QByteArray("<r xmlns=\"urn:a\" xmlns:p=\"urn:p\"><p:x p:y=\"1\" z=\"2\"><x xmlns=\"urn:b\" xmlns:p=\"urn:q\">"
+                      "<p:y p:z=\"3\"/></x><y xmlns=\"\"/></p:x></r>") << true;
+    QTest::newRow("the xml prefix") << QByteArray("<r xml:lang=\"da\"><a xml:space=\"preserve\"> </a></r>") << true;
+    QTest::newRow("references")
+        << QByteArray("<r a=\"&lt;&#x41;&#66;&amp;&quot;&apos;&gt;\">&lt;&#x1F600;&#9;&#x10FFFF;&#xD7FF;&#xE000;</r>") << true;
+    QTest::newRow("white space in values, line ends in text")
+        << QByteArray("<r a=\"x\ty\r\nz\rw\" b=\"&#10;&#9;&#13;\">a\r\nb\rc\r\n<![CDATA[d\r\ne]]></r>") << true;
+    QTest::newRow("CDATA, text, comments and instructions in a leaf")
+        << QByteArray("<r><a> <![CDATA[<x>&amp;]]> t <!--c--> <?p q?> </a><b><!----></b><c><![CDATA[]]></c></r>") << true;
+    QTest::newRow("'>' and ']]' in text and values") << QByteArray("<r a=\">]]>\">a>b]]c]</r>") << true;
+    QTest::newRow("quotes and spaces") << QByteArray("<r a = 'x\"y' b\n=\n\"'\"\t></r\n>") << true;
+    QTest::newRow("names beyond ASCII")
+        << QByteArray("<r\xC3\xA9 xmlns:\xCF\x80=\"urn:p\" \xCF\x80:\xC3\xBC=\"1\"><\xCF\x80:x\xC2\xB7y/><\xE4\xB8\xAD/></r\xC3\xA9>") << true;
+    QTest::newRow("names with dots, dashes, digits, underscores")
+        << QByteArray("<_r.1-a xmlns:p-2=\"urn:p\"><p-2:_.x-9/></_r.1-a>") << true;
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><r>x</r>") << true;
+    QTest::newRow("a namespace with a reference") << QByteArray("<p:r xmlns:p=\"urn:&amp;x\" p:a=\"1\"/>") << true;
+    // Documents XML refuses.
+    QTest::newRow("nothing") << QByteArray() << true;
+    QTest::newRow("only a comment") << QByteArray("<!-- c -->") << true;
+    QTest::newRow("two roots") << QByteArray("<a/><b/>") << true;
+    QTest::newRow("text after the root") << QByteArray("<a/>x") << true;
+    QTest::newRow("text before the root") << QByteArray("x<a/>") << true;
+    QTest::newRow("CDATA after the root") << QByteArray("<a/><![CDATA[x]]>") << true;
+    QTest::newRow("not closed") << QByteArray("<a><b></b>") << true;
+    QTest::newRow("mismatched") << QByteArray("<a><b></a></b>") << true;
+    QTest::newRow("end tag after the root") << QByteArray("<a/></a>") << true;
+    QTest::newRow("end tag without the prefix") << QByteArray("<p:a xmlns:p=\"u\"></a>") << true;
+    QTest::newRow("attribute twice") << QByteArray("<a b=\"1\" b=\"2\"/>") << true;
+    QTest::newRow("attribute twice by namespace")
+        << QByteArray("<a x:b=\"1\" y:b=\"2\" xmlns:x=\"u\" xmlns:y=\"u\"/>") << true;
+    QTest::newRow("value without quotes") << QByteArray("<a b=1/>") << true;
+    QTest::newRow("attribute without value") << QByteArray("<a b/>") << true;
+    QTest::newRow("attribute without '='") << QByteArray("<a b \"1\"/>") << true;
+    QTest::newRow("'<' in a value") << QByteArray("<a b=\"x<y\"/>") << true;
+    QTest::newRow("attributes run together") << QByteArray("<a b=\"1\"c=\"2\"/>") << true;
+    QTest::newRow("space after '<'") << QByteArray("< a/>") << true;
+    QTest::newRow("'/' apart from '>'") << QByteArray("<a/ >") << true;
+    QTest::newRow("'--' in a comment") << QByteArray("<a><!-- x -- y --></a>") << true;
+    QTest::newRow("']]>' in text") << QByteArray("<a>x]]>y</a>") << true;
+    QTest::newRow("XML declaration not first") << QByteArray(" <?xml version=\"1.0\"?><a/>") << true;
+    QTest::newRow("XML declaration inside") << QByteArray("<a><?xml version=\"1.0\"?></a>") << true;
+    QTest::newRow("XML declaration without version") << QByteArray("<?xml?><a/>") << true;
+    QTest::newRow("XML declaration, standalone maybe")
+        << QByteArray("<?xml version=\"1.0\" standalone=\"maybe\"?><a/>") << true;
+    QTest::newRow("XML declaration, unknown pseudo-attribute") << QByteArray("<?xml version=\"1.0\" x=\"1\"?><a/>") << true;
+    QTest::newRow("processing instruction target run on") << QByteArray("<a><?pi<b/>?></a>") << true;
+    QTest::newRow("reference to NUL") << QByteArray("<a>&#0;</a>") << true;
+    QTest::newRow("reference to a surrogate") << QByteArray("<a>&#xD800;</a>") << true;
+    QTest::newRow("reference beyond Unicode") << QByteArray("<a>&#x110000;</a>") << true;
+    QTest::newRow("reference to a non-character") << QByteArray("<a b=\"&#xFFFE;\"/>") << true;
+    QTest::newRow("reference to a control character") << QByteArray("<a>&#1;</a>") << true;
+    QTest::newRow("undeclared entity") << QByteArray("<a>&nbsp;</a>") << true;
+    QTest::newRow("undeclared entity in a value") << QByteArray("<a b=\"&x;\"/>") << true;
+    QTest::newRow("a lone '&'") << QByteArray("<a>AT&T</a>") << true;
+    QTest::newRow("reference without ';'") << QByteArray("<a>&lt</a>") << true;
+    QTest::newRow("reference with a capital X") << QByteArray("<a>&#X41;</a>") << true;
+    QTest::newRow("reference without digits") << QByteArray("<a>&#x;</a>") << true;
+    QTest::newRow("control character") << QByteArray("<a>\x01</a>") << true;
+    QTest::newRow("invalid UTF-8") << QByteArray("<a>\xFF</a>") << true;
+    QTest::newRow("overlong UTF-8") << QByteArray("<a>\xC0\xAF</a>") << true;
+    QTest::newRow("UTF-8 of a surrogate") << QByteArray("<a>\xED\xA0\x80</a>") << true;
+    QTest::newRow("unbound prefix") << QByteArray("<p:a/>") << true;
+    QTest::newRow("unbound attribute prefix") << QByteArray("<a p:b=\"1\"/>") << true;
+    QTest::newRow("prefix bound out of scope") << QByteArray("<a><b xmlns:p=\"u\"/><p:c/></a>") << true;
+    QTest::newRow("the xmlns prefix declared") << QByteArray("<a xmlns:xmlns=\"u\"/>") << true;
+    QTest::newRow("the xml prefix rebound") << QByteArray("<a xmlns:xml=\"urn:x\"/>") << true;
+    QTest::newRow("another prefix for xml's namespace")
+        << QByteArray("<a xmlns:p=\"http://www.w3.org/XML/1998/namespace\"/>") << true;
+    QTest::newRow("two colons in a name") << QByteArray("<a:b:c xmlns:a=\"u\"/>") << true;
+    QTest::newRow("two colons in an attribute name") << QByteArray("<a b:c:d=\"1\" xmlns:b=\"u\"/>") << true;
+    QTest::newRow("no local name") << QByteArray("<a: xmlns:a=\"u\"/>") << true;
+    QTest::newRow("a colon first") << QByteArray("<:a/>") << true;
+    QTest::newRow("a character no name holds") << QByteArray("<a\xC3\x97" "b/>") << true;
+    QTest::newRow("a name character that starts none") << QByteArray("<\xC2\xB7" "a/>") << true;
+    QTest::newRow("cut short") << QByteArray("<a><b>text") << true;
+    QTest::newRow("unknown markup") << QByteArray("<a><!ELEMENT a></a>") << true;
+    // Qt's reader is not right in these.
+    QTest::newRow("a prefix declared twice") << QByteArray("<a xmlns:x=\"u\" xmlns:x=\"v\"/>") << false;
+    QTest::newRow("the default namespace declared twice") << QByteArray("<a xmlns=\"u\" xmlns=\"u\"/>") << false;
+    QTest::newRow("an instruction target starting with a name character")
+        << QByteArray("<?\xC2\xB7x?><a/>") << false;
+    // XML 1.0 (fifth edition) reads a document of version 1.x as its own; Qt's reader refuses it.
+    QTest::newRow("version 1.1") << QByteArray("<?xml version='1.1'?><a/>") << false;
+    // clang-format on
+}
+
+void TestXmlTree::agreesWithQtsReader()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, qtRight);
+    QVERIFY(!xml.contains("<!DOCTYPE"));
+    QString qtError;
+    const QString qt = qtTree(xml, &qtError);
+    const SoapXmlReader ours(xml, 256, 1000000);
+    const bool qtTakes = qtError.isEmpty();
+    QVERIFY2(ours.hasError() == (qtRight ? !qtTakes : qtTakes),
+        qPrintable(QStringLiteral("ours: %1; Qt's: %2")
+                       .arg(ours.hasError() ? ours.error().message() : QStringLiteral("taken"),
+                           qtTakes ? QStringLiteral("taken") : qtError)));
+    if (!ours.hasError() && qtTakes)
+        QCOMPARE(ourTree(ours, ours.root()), qt);
+}
+
+void TestXmlTree::everyCutOfAReplyIsTruncated_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("a captured reply") << fileData("soap/php/getTree-main.xml");
+    // Every construct, and characters of two, three and four bytes to cut through.
+    QTest::newRow("every construct") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- before -->\r\n<?pi x?>\r\n"
+        "<s:E xmlns:s=\"urn:s\" a='1' s:b = \"&lt;&#x1F600;\">\r\n"
+        "  <s:\xC3\xA9l\xE4\xB8\xAD>t\xC3\xA6\xE4\xB8\xAD\xF0\x9F\x98\x80&amp;&#65;<![CDATA[<c>]]><!-- c --><?p q?>"
+        "</s:\xC3\xA9l\xE4\xB8\xAD>\r\n"
+        "  <e/><f x=\"\"></f>\r\n"
+        "</s:E>\r\n");
+}
+
+void TestXmlTree::everyCutOfAReplyIsTruncated()
+{
+    QFETCH(QByteArray, xml);
+    QVERIFY(!xml.isEmpty());
+    // The document is whole from the end of the root's end tag on; before it, each cut is refused
+    // as one, whatever construct it splits.
+    const qsizetype whole = xml.lastIndexOf('>') + 1;
+    for (qsizetype n = 0; n < xml.size(); ++n) {
+        const SoapXmlReader r(QByteArray(xml.constData(), n), 256, 1000000);
+        const QString verdict = r.hasError() ? r.error().message() : QStringLiteral("taken");
+        if (n < whole) {
+            QVERIFY2(r.hasError() && r.error().kind() == ServiceFault::Kind::Malformed
+                    && verdict.contains(QLatin1String("truncated")),
+                qPrintable(QStringLiteral("cut at %1: %2").arg(n).arg(verdict)));
+        } else {
+            QVERIFY2(!r.hasError(), qPrintable(QStringLiteral("cut at %1: %2").arg(n).arg(verdict)));
+        }
+    }
+}
+
+void TestXmlTree::hostileShapesStayLinear_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("wsdl"); // through the service description's reader; else the reply's
+    constexpr int n = 100000;
+    QByteArray declarations;
+    for (int i = 0; i < n; ++i)
+        declarations += " xmlns:a" + QByteArray::number(i) + "=\"u\"";
+    QByteArray attributes = declarations;
+    attributes.replace("xmlns:", "");
+    QTest::newRow("a great many attributes on one element")
+        << "<r" + attributes + ">" + QByteArray("<x/>").repeated(n / 2) + "</r>" << false;
+    QTest::newRow("nested a million deep")
+        << QByteArray("<a>").repeated(999999) + QByteArray("</a>").repeated(999999) << false;
+}
+
+void TestXmlTree::hostileShapesStayLinear()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, wsdl);
+    QByteArray why;
+    // Well under a second each, linear: far within the bound, where a walk over the declarations
+    // for each one or each element takes minutes.
+    QVERIFY2(withinBounds(
+                 [&] {
+                     if (wsdl) {
+                         QString error;
+                         WsdlDefinition::parse(xml, &error);
+                         return true;
+                     }
+                     const SoapXmlReader r(xml, 64, 1000000);
+                     return !r.hasError() || r.error().kind() == ServiceFault::Kind::Refused;
+                 },
+                 20, rlim_t(2) << 30, &why),
+        why.constData());
+}
+
+void TestXmlTree::aReplyAtTheCapFits()
+{
+    // Just under the connection's cap of 32 MiB: past every width a narrower offset would have.
+    constexpr qsizetype cap = 32 * 1024 * 1024;
+    QByteArray xml("<r xmlns:x=\"urn:x\">");
+    xml.reserve(cap);
+    int items = 0;
+    const QByteArray close("</r>");
+    for (;;) {
+        const QByteArray number = QByteArray::number(items);
+        const QByteArray item = "<x:item id=\"" + number + "\">a text of some length, " + number + "</x:item>";
+        if (xml.size() + item.size() + close.size() > cap)
+            break;
+        xml += item;
+        ++items;
+    }
+    xml += close;
+    QVERIFY(xml.size() > cap - 100);
+    const SoapXmlReader r(xml, 64, 1000000);
+    QVERIFY2(!r.hasError(), qPrintable(r.error().message()));
+    int count = 0;
+    XmlNode last;
+    for (XmlNode n = r.root().firstChild(); n; n = n.nextSibling()) {
+        ++count;
+        last = n;
+    }
+    QCOMPARE(count, items);
+    QCOMPARE(QByteArray(SoapXmlReader::attribute(last, "id")), QByteArray::number(items - 1));
+    QCOMPARE(SoapXmlReader::text(last), QStringLiteral("a text of some length, %1").arg(items - 1));
+    QCOMPARE(fromUtf8(r.namespaceOf(last)), QStringLiteral("urn:x"));
 }
 
 QTEST_GUILESS_MAIN(TestXmlTree)

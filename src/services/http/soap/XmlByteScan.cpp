@@ -12,6 +12,25 @@ using XmlReferences::isXmlChar;
 using XmlReferences::referenceAt;
 using Kind = ServiceFault::Kind;
 
+namespace {
+
+// Whether the bytes from p to the end are the start of a UTF-8 character that the end cuts off:
+// a document cut short, not one in another encoding.
+bool cutCharacter(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = *p;
+    const ptrdiff_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (end - p >= len)
+        return false;
+    for (++p; p < end; ++p) {
+        if ((*p & 0xC0) != 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 XmlByteScan::XmlByteScan(QByteArrayView data, int maxElements)
 {
     run(data, maxElements);
@@ -149,6 +168,10 @@ bool XmlByteScan::run(QByteArrayView data, int maxElements)
             QStringLiteral("Document is not well-formed XML: it holds the control character %1 at byte %2")
                 .arg(int(*invalid))
                 .arg(invalid - start));
+        return false;
+    }
+    if (invalid && cutCharacter(invalid, end)) {
+        fail(Kind::Malformed, QStringLiteral("Document ends before it is complete (truncated)"));
         return false;
     }
     if (invalid) {

@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace {
 
-// Character classes of the markup. Names are ASCII letters, '_', ':' and every byte from 0x80
-// (the byte scan has checked that they form valid UTF-8) to start with, digits, '-' and '.' after
-// that: pugixml's rule, looser than XML's, as the readers never relied on more.
+// Character classes of the markup. Names start with an ASCII letter, '_' or a byte from 0x80 and
+// go on with digits, '-' and '.' too; a name with bytes from 0x80 has its characters checked
+// against XML's name characters on the side (the byte scan has checked that they are UTF-8). A
+// colon is no name character here: a name is a prefix and a local name at most (scanName).
 constexpr uint8_t NAME_START = 1;
 constexpr uint8_t NAME = 2;
 constexpr uint8_t SPACE = 4;
@@ -19,7 +21,7 @@ struct Classes
     constexpr Classes()
     {
         for (int c = 0; c < 256; ++c) {
-            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
             const bool digit = (c >= '0' && c <= '9') || c == '-' || c == '.';
             of[c] = uint8_t((letter ? NAME_START | NAME : 0) | (digit ? NAME : 0)
                 | (c == ' ' || c == '\t' || c == '\n' || c == '\r' ? SPACE : 0));
@@ -40,10 +42,80 @@ inline char *skipSpace(char *p)
     return p;
 }
 
-inline char *skipName(char *p)
+// XML's name characters beyond ASCII.
+bool isNameStart(char32_t c)
 {
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
+        || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D)
+        || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF)
+        || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool isNameChar(char32_t c)
+{
+    return isNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Whether the bytes from `from` to `to`, one part of a name that holds bytes from 0x80, are XML
+// name characters (a first character that may start a name). Bytes that are not UTF-8 are not.
+bool nonAsciiNameOk(const char *from, const char *to)
+{
+    bool first = true;
+    for (const auto *p = reinterpret_cast<const unsigned char *>(from); p < reinterpret_cast<const unsigned char *>(to);
+         first = false) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (first && !is(char(c), NAME_START))
+                return false;
+            ++p;
+            continue;
+        }
+        const int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || to - reinterpret_cast<const char *>(p) < len)
+            return false;
+        char32_t cp = c & (0x7F >> len);
+        for (int i = 1; i < len; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (!(first ? isNameStart(cp) : isNameChar(cp)))
+            return false;
+        p += len;
+    }
+    return true;
+}
+
+// A name as XML with namespaces has it: a name without colon, or a prefix and a local name apart
+// by one colon. At its first character (a NAME_START); returns its end, or null when it is no such
+// name (*bad: where).
+char *scanName(char *p, char **bad)
+{
+    char *part = p;
+    unsigned high = 0;
     while (is(*p, NAME))
-        ++p;
+        high |= static_cast<unsigned char>(*p++);
+    if (*p == ':') {
+        if ((high & 0x80) && !nonAsciiNameOk(part, p)) {
+            *bad = part;
+            return nullptr;
+        }
+        part = ++p;
+        high = 0;
+        if (!is(*p, NAME_START)) {
+            *bad = p;
+            return nullptr;
+        }
+        while (is(*p, NAME))
+            high |= static_cast<unsigned char>(*p++);
+        if (*p == ':') {
+            *bad = p;
+            return nullptr;
+        }
+    }
+    if ((high & 0x80) && !nonAsciiNameOk(part, p)) {
+        *bad = part;
+        return nullptr;
+    }
     return p;
 }
 
@@ -132,11 +204,11 @@ public:
                     return m_result;
                 }
                 if (text < m_end)
-                    addText(text, m_end, false);
+                    addText(text, m_end, 0);
                 return m_result;
             }
             s = lt + 1; // the '<' may be overwritten by the text's end mark
-            if (text < lt && !addText(text, lt, *s == '/'))
+            if (text < lt && !addText(text, lt, *s))
                 return m_result;
             switch (*s) {
             case '/':
@@ -201,16 +273,30 @@ private:
         return true;
     }
 
-    // Text from `from` to `to` (the '<' of what follows, or the end; from < to). White space alone counts only
-    // right before an element's end tag with no child before it (pugixml's parse_ws_pcdata_single).
-    bool addText(char *from, char *to, bool beforeEndTag)
+    // Text from `from` to `to` (the '<' of what follows, or the end; from < to); `next` is the
+    // character after that '<'. White space alone is kept where it is part of an element's text:
+    // not outside the root, not before a child element or after one (the indentation of the
+    // markup), but around comments, processing instructions and CDATA in an element without
+    // child elements, as XML reads it (<a> <![CDATA[x]]></a> reads " x").
+    bool addText(char *from, char *to, char next)
     {
         bool blank = is(*from, SPACE);
         for (const char *p = from + 1; blank && p < to; ++p)
             blank = is(*p, SPACE);
         const bool childless = m_previous == XmlTree::NONE;
-        if (blank && (m_current == 0 || !beforeEndTag || !childless))
+        if (blank
+            && (m_current == 0 || is(next, NAME_START)
+                || (!childless && XmlType(m_tree.m_nodes[m_previous].meta & 7) == XmlType::Element)))
             return true;
+        // "]]>" ends CDATA sections only: in text it is an error.
+        if (!blank) {
+            for (const char *gt = from; (gt = static_cast<const char *>(std::memchr(gt, '>', size_t(to - gt)))); ++gt) {
+                if (gt - from >= 2 && gt[-1] == ']' && gt[-2] == ']') {
+                    fail("']]>' in text", gt - 2);
+                    return false;
+                }
+            }
+        }
         char *end = normaliseLineEnds(from, to);
         *end = 0;
         XmlTree::Node &element = m_tree.m_nodes[m_current];
@@ -225,7 +311,10 @@ private:
     char *startTag(char *s)
     {
         char *name = s;
-        s = skipName(s);
+        char *bad = nullptr;
+        s = scanName(s, &bad);
+        if (!s)
+            return badName(bad);
         if (!append(XmlType::Element, offset(name), XmlTree::NONE))
             return nullptr;
         const uint32_t index = m_tree.m_nodeCount - 1;
@@ -249,6 +338,8 @@ private:
         } else if (c == '>' || c == '/') {
             *s = 0;
         }
+        if (attributes > MAX_ATTRIBUTES)
+            return fail("Too many attributes on one element", name);
         m_tree.m_nodes[index].meta |= attributes << 3;
         if (c == '>') {
             // Open: what comes is inside it.
@@ -264,16 +355,28 @@ private:
         }
         if (c == 0 && s == m_end)
             return endOfInput("Unexpected end of data in a start tag");
-        return fail(is(c, NAME_START) || c == '"' || c == '\'' || c == '=' ? "Error parsing attribute"
-                                                                           : "Error parsing start element tag",
+        // The element's name ends here, for whoever reads the tree as far as it got.
+        *s = 0;
+        return fail(is(c, NAME_START) || c == '"' || c == '\'' || c == '=' || c == ':'
+                ? "Error parsing attribute"
+                : "Error parsing start element tag",
             s);
+    }
+
+    // A name that is not one; at its end, the document may just have been cut short.
+    char *badName(const char *at)
+    {
+        return *at == 0 && at == m_end ? endOfInput("Unexpected end of data in a name") : fail("Invalid name", at);
     }
 
     // name = "value", at the name; returns the place after the closing quote, or null.
     char *attribute(char *s)
     {
         char *name = s;
-        char *afterName = skipName(s);
+        char *bad = nullptr;
+        char *afterName = scanName(s, &bad);
+        if (!afterName)
+            return badName(bad);
         s = skipSpace(afterName);
         if (*s != '=')
             return *s == 0 ? endOfInput("Unexpected end of data in an attribute") : fail("Error parsing attribute", s);
@@ -316,7 +419,7 @@ private:
             ++open;
             ++s;
         }
-        if (*open || is(*s, NAME))
+        if (*open || is(*s, NAME) || *s == ':')
             return *s == 0 && s == m_end ? endOfInput("Unexpected end of data in an end tag")
                                          : fail("Start-end tags mismatch", at);
         s = skipSpace(s);
@@ -333,8 +436,14 @@ private:
     char *exclamation(char *s)
     {
         if (std::strncmp(s, "!--", 3) == 0) {
-            char *close = std::strstr(s + 3, "-->");
-            return close ? close + 3 : endOfInput("Unexpected end of data: a comment is not closed");
+            // "--" ends a comment, and must be followed by '>'.
+            char *dashes = std::strstr(s + 3, "--");
+            if (!dashes)
+                return endOfInput("Unexpected end of data: a comment is not closed");
+            if (dashes[2] != '>')
+                return dashes[2] == 0 ? endOfInput("Unexpected end of data: a comment is not closed")
+                                      : fail("'--' in a comment", dashes);
+            return dashes + 3;
         }
         if (std::strncmp(s, "![CDATA[", 8) == 0) {
             char *value = s + 8;
@@ -349,19 +458,113 @@ private:
             m_result.doctype = true;
             return s;
         }
-        return size_t(m_end - s) < 9 ? endOfInput("Unexpected end of data in markup")
-                                     : fail("Error parsing document declaration or comment", s - 1);
+        // Cut short within one of those openings, or something else.
+        const size_t rest = size_t(m_end - s);
+        for (const char *opening : { "!--", "![CDATA[", "!DOCTYPE" }) {
+            if (rest < std::strlen(opening) && std::strncmp(s, opening, rest) == 0)
+                return endOfInput("Unexpected end of data in markup");
+        }
+        return fail("Error parsing document declaration or comment", s - 1);
     }
 
-    // At the '?' of "<?": passed over, the XML declaration with the rest.
+    // At the '?' of "<?": passed over, but for the XML declaration, which is checked; it stands
+    // first in the document or nowhere.
     char *processingInstruction(char *s)
     {
-        if (!is(s[1], NAME_START))
-            return s[1] == 0 ? endOfInput("Unexpected end of data in a processing instruction")
-                             : fail("Error parsing processing instruction", s + 1);
-        char *close = std::strstr(s + 1, "?>");
-        return close ? close + 2 : endOfInput("Unexpected end of data: a processing instruction is not closed");
+        char *target = s + 1;
+        if (!is(*target, NAME_START))
+            return *target == 0 ? endOfInput("Unexpected end of data in a processing instruction")
+                                : fail("Error parsing processing instruction", target);
+        char *afterTarget = target;
+        unsigned high = 0;
+        while (is(*afterTarget, NAME))
+            high |= static_cast<unsigned char>(*afterTarget++);
+        if (afterTarget - target == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm'
+            && (target[2] | 0x20) == 'l') {
+            if (target != m_begin + 2 || std::strncmp(target, "xml", 3) != 0)
+                return fail("XML declaration not at the start of the document", s - 1);
+            return xmlDeclaration(afterTarget);
+        }
+        char *close = std::strstr(afterTarget, "?>");
+        if (!close)
+            return endOfInput("Unexpected end of data: a processing instruction is not closed");
+        if (close != afterTarget && !is(*afterTarget, SPACE)) {
+            return *afterTarget == ':' || static_cast<unsigned char>(*afterTarget) >= 0x80
+                ? fail("Invalid name", afterTarget)
+                : fail("Error parsing processing instruction", afterTarget);
+        }
+        if ((high & 0x80) && !nonAsciiNameOk(target, afterTarget))
+            return fail("Invalid name", target);
+        return close + 2;
     }
+
+    // After "<?xml": version, then encoding and standalone if there, each once and in that order.
+    char *xmlDeclaration(char *s)
+    {
+        char *close = std::strstr(s, "?>");
+        if (!close)
+            return endOfInput("Unexpected end of data: the XML declaration is not closed");
+        const char *p = s;
+        // ` name = "value"` at p, its value checked by `valid`.
+        auto pseudoAttribute = [&](const char *name, auto valid) {
+            const char *q = p;
+            if (!is(*q, SPACE))
+                return false;
+            q = skipSpace(const_cast<char *>(q));
+            const size_t length = std::strlen(name);
+            if (std::strncmp(q, name, length) != 0)
+                return false;
+            q = skipSpace(const_cast<char *>(q + length));
+            if (*q != '=')
+                return false;
+            q = skipSpace(const_cast<char *>(q + 1));
+            const char quote = *q;
+            if (quote != '"' && quote != '\'')
+                return false;
+            const char *value = q + 1;
+            const char *end = value;
+            while (end < close && *end != quote)
+                ++end;
+            if (end == close || !valid(value, end))
+                return false;
+            p = end + 1;
+            return true;
+        };
+        auto version = [](const char *v, const char *end) {
+            if (end - v < 3 || v[0] != '1' || v[1] != '.')
+                return false;
+            for (v += 2; v < end; ++v) {
+                if (*v < '0' || *v > '9')
+                    return false;
+            }
+            return true;
+        };
+        auto encoding = [](const char *v, const char *end) {
+            if (v == end || !((*v >= 'a' && *v <= 'z') || (*v >= 'A' && *v <= 'Z')))
+                return false;
+            for (; v < end; ++v) {
+                const char c = *v;
+                if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+                        || c == '-'))
+                    return false;
+            }
+            return true;
+        };
+        auto standalone = [](const char *v, const char *end) {
+            const std::string_view value(v, size_t(end - v));
+            return value == "yes" || value == "no";
+        };
+        if (!pseudoAttribute("version", version))
+            return fail("Error parsing the XML declaration: no version 1.x", s);
+        pseudoAttribute("encoding", encoding);
+        pseudoAttribute("standalone", standalone);
+        p = skipSpace(const_cast<char *>(p));
+        if (p != close)
+            return fail("Error parsing the XML declaration", p);
+        return close + 2;
+    }
+
+    static constexpr uint32_t MAX_ATTRIBUTES = 0xFFFFFFFFu >> 3; // their number above a node's type
 
     XmlTree &m_tree;
     char *m_begin;

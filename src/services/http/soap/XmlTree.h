@@ -12,16 +12,24 @@
 // decode, and it was the largest part of skarnel-cli's peak.
 //
 // What the parser takes is what SOAP and WSDL readers need and no more: elements, attributes,
-// text, CDATA sections; comments, processing instructions and the XML declaration are passed
-// over; a document type declaration ends the parse (parsed() says so: the readers refuse it).
-// Well-formedness of the markup is checked here (tag syntax, quoted attribute values, matching
-// end tags, constructs that end); characters, references, namespaces, duplicate attributes and
-// the number of roots are the readers' to check (XmlByteScan, SoapXmlReader).
+// text, CDATA sections; comments and processing instructions are passed over, the XML
+// declaration is checked (first in the document or nowhere); a document type declaration ends
+// the parse (parsed() says so: the readers refuse it), nothing of it is read. Well-formedness of
+// the markup is checked here: tag syntax, names (XML's name characters; a prefix and a local name
+// at most, as namespaces have them), quoted attribute values, matching end tags, comments without
+// "--", no "]]>" in text, constructs that end. Characters, references, namespaces, duplicate
+// attributes and the number of roots are the readers' to check (XmlByteScan, SoapXmlReader).
 //
 // An element's first run of text, when it comes before any child, is the element's value; text
-// after a child is a node of its own. White space alone is text only where it is all an element
-// holds (<a> </a>). Nodes are in document order: an element's first child is the node after it.
+// after a child is a node of its own. White space alone is left out outside the root and next to
+// child elements (indentation); in an element without child elements it is text as any other
+// (<a> </a>, <a> <![CDATA[x]]></a>). Nodes are in document order: an element's first child is
+// the node after it.
 //
+// Widths: offsets into the document and node indexes are 32 bits, so that a document of up to
+// 4 GiB - 2 bytes fits (each node takes one byte of it at least); an element holds up to 2^29 - 1
+// attributes. The readers keep far below that (the connection's reply cap, the byte scan's element
+// limit).
 // XmlNode and XmlAttribute are handles into it, valid while the tree and its bytes live.
 enum class XmlType : uint8_t { Null, Document, Element, Text, CData };
 
