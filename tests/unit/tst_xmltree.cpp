@@ -416,6 +416,11 @@ void TestXmlTree::agreesWithQtsReader_data()
         << QByteArray("<_r.1-a xmlns:p-2=\"urn:p\"><p-2:_.x-9/></_r.1-a>") << true;
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><r>x</r>") << true;
     QTest::newRow("a namespace with a reference") << QByteArray("<p:r xmlns:p=\"urn:&amp;x\" p:a=\"1\"/>") << true;
+    QTest::newRow("a prefix rebound, many declarations")
+        << QByteArray("<r xmlns:a=\"urn:1\" xmlns:b=\"urn:2\" xmlns:c=\"urn:3\" xmlns:d=\"urn:4\" xmlns:e=\"urn:5\" xmlns:f=\"urn:6\" "
+                      "xmlns:g=\"urn:7\" xmlns:h=\"urn:8\" xmlns:i=\"urn:9\" xmlns:j=\"urn:10\" xmlns:k=\"urn:11\" xmlns:l=\"urn:12\" "
+                      "xmlns:m=\"urn:13\" xmlns:n=\"urn:14\" xmlns:o=\"urn:15\" xmlns:p=\"urn:16\" xmlns:q=\"urn:17\" xmlns:s=\"urn:18\">"
+                      "<a:x b:y=\"1\"><q:z xmlns:q=\"urn:&#x51;\" xmlns:a=\"urn:a2\"><a:w s:v=\"2\" q:u=\"3\"/></q:z></a:x><q:x/></r>") << true;
     // Documents XML refuses.
     QTest::newRow("nothing") << QByteArray() << true;
     QTest::newRow("only a comment") << QByteArray("<!-- c -->") << true;
@@ -547,6 +552,19 @@ void TestXmlTree::hostileShapesStayLinear_data()
         declarations += " xmlns:a" + QByteArray::number(i) + "=\"u\"";
     QByteArray attributes = declarations;
     attributes.replace("xmlns:", "");
+    // Each prefix new: every binding once looked for among those before it.
+    QTest::newRow("a great many prefixes")
+        << "<r" + declarations + ">" + QByteArray("<x/>").repeated(n / 2) + "</r>" << false;
+    // Two prefixes bound first, looked up in turn under all the others.
+    QTest::newRow("lookups under a great many bindings") << "<r xmlns:p=\"u\" xmlns:q=\"v\"" + declarations + ">"
+            + QByteArray("<p:x/><q:x q:y=\"1\"/>").repeated(n / 4)
+            + "</r>" << false;
+    // A prefix that means two namespaces: each element's namespace from the declarations up its
+    // parents, where the root carries a great many.
+    QTest::newRow("a prefix rebound under a great many declarations")
+        << "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:p=\"urn:a\"" + declarations
+            + "><types><p:x xmlns:p=\"urn:b\"/></types>" + QByteArray("<message/>").repeated(n) + "</definitions>"
+        << true;
     QTest::newRow("a great many attributes on one element")
         << "<r" + attributes + ">" + QByteArray("<x/>").repeated(n / 2) + "</r>" << false;
     QTest::newRow("nested a million deep")

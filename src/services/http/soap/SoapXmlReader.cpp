@@ -50,6 +50,9 @@ SoapXmlReader::SoapXmlReader(QByteArray data, int maxDepth, int maxElements)
     parse(std::move(data), maxDepth, maxElements);
     m_scope.clear();
     m_scope.shrink_to_fit();
+    m_shadowed.clear();
+    m_shadowed.shrink_to_fit();
+    m_innermost.clear();
 }
 
 void SoapXmlReader::fail(ServiceFault::Kind kind, const QString &message)
@@ -197,10 +200,8 @@ bool SoapXmlReader::check(int maxDepth)
         // Leave n, and every element that this ends, up to the next sibling.
         for (;;) {
             if (n.isElement()) {
-                if (m_scope.size() != open.back().scope) {
-                    m_scope.resize(open.back().scope);
-                    ++m_scopeGeneration;
-                }
+                if (m_scope.size() != open.back().scope)
+                    unbindTo(open.back().scope);
                 open.pop_back();
             }
             if (n == root)
@@ -238,17 +239,70 @@ bool SoapXmlReader::bind(std::string_view prefix, std::string_view uri)
     }
     m_scope.emplace_back(prefix, uri);
     ++m_scopeGeneration;
-    bool known = false;
-    for (const auto &b : m_bindings) {
-        if (b.first == prefix) {
-            known = true;
-            if (b.second != uri)
-                m_flat = false;
+    if (m_scope.size() > SMALL) {
+        // Many bindings in scope: a table answers in place of a walk over them all.
+        if (m_scope.size() == SMALL + 1) {
+            m_innermost.clear();
+            m_shadowed.clear();
+            for (uint32_t i = 0; i + 1 < m_scope.size(); ++i)
+                shadow(i);
+        }
+        shadow(uint32_t(m_scope.size() - 1));
+    }
+    if (const auto *first = binding(prefix)) {
+        if (*first != uri)
+            m_flat = false;
+    } else {
+        m_bindings.emplace_back(prefix, uri);
+        if (m_bindings.size() > SMALL) {
+            if (m_bindings.size() == SMALL + 1) {
+                for (uint32_t i = 0; i + 1 < m_bindings.size(); ++i)
+                    m_bindingIndex.emplace(m_bindings[i].first, i);
+            }
+            m_bindingIndex.emplace(prefix, uint32_t(m_bindings.size() - 1));
         }
     }
-    if (!known)
-        m_bindings.emplace_back(prefix, uri);
     return true;
+}
+
+void SoapXmlReader::shadow(uint32_t index)
+{
+    const auto [it, added] = m_innermost.try_emplace(m_scope[index].first, index);
+    m_shadowed.push_back(added ? NONE : it->second);
+    it->second = index;
+}
+
+void SoapXmlReader::unbindTo(size_t size)
+{
+    while (m_scope.size() > size) {
+        if (m_scope.size() > SMALL) {
+            const uint32_t hidden = m_shadowed.back();
+            m_shadowed.pop_back();
+            if (hidden == NONE)
+                m_innermost.erase(m_scope.back().first);
+            else
+                m_innermost[m_scope.back().first] = hidden;
+        }
+        m_scope.pop_back();
+    }
+    if (m_scope.size() <= SMALL && !m_innermost.empty()) {
+        m_innermost.clear();
+        m_shadowed.clear();
+    }
+    ++m_scopeGeneration;
+}
+
+const std::string_view *SoapXmlReader::binding(std::string_view prefix) const
+{
+    if (m_bindings.size() > SMALL) {
+        const auto it = m_bindingIndex.find(prefix);
+        return it == m_bindingIndex.end() ? nullptr : &m_bindings[it->second].second;
+    }
+    for (const auto &b : m_bindings) {
+        if (sameBytes(b.first, prefix))
+            return &b.second;
+    }
+    return nullptr;
 }
 
 std::string_view SoapXmlReader::inScope(std::string_view prefix) const
@@ -257,10 +311,16 @@ std::string_view SoapXmlReader::inScope(std::string_view prefix) const
     if (m_lookup.generation == m_scopeGeneration && sameBytes(m_lookup.prefix, prefix))
         return m_lookup.uri;
     std::string_view uri;
-    for (auto it = m_scope.crbegin(); it != m_scope.crend(); ++it) {
-        if (sameBytes(it->first, prefix)) {
-            uri = it->second;
-            break;
+    if (m_scope.size() > SMALL) {
+        const auto it = m_innermost.find(prefix);
+        if (it != m_innermost.end())
+            uri = m_scope[it->second].second;
+    } else {
+        for (auto it = m_scope.crbegin(); it != m_scope.crend(); ++it) {
+            if (sameBytes(it->first, prefix)) {
+                uri = it->second;
+                break;
+            }
         }
     }
     m_lookup = { m_scopeGeneration, prefix, uri };
@@ -354,32 +414,56 @@ std::string_view SoapXmlReader::resolvePrefix(XmlNode element, std::string_view 
     if (sameBytes(prefix, "xml"))
         return XML_NAMESPACE;
     if (m_flat) {
-        for (const auto &b : m_bindings) {
-            if (sameBytes(b.first, prefix))
-                return b.second;
-        }
-        return {};
+        const std::string_view *uri = binding(prefix);
+        return uri ? *uri : std::string_view();
     }
+    // A prefix bound to more than one namespace: the nearest declaration up the parents, from a
+    // table of declarations by element and prefix (a walk over an element's attributes is as long
+    // as they are many, and an element may carry a great many).
+    if (!m_declarationsRead)
+        readDeclarations();
     for (XmlNode n = element; n && n.isElement(); n = n.parent()) {
-        for (XmlAttribute a = n.firstAttribute(); a; a = a.nextAttribute()) {
-            const char *name = a.name();
-            if (std::strncmp(name, "xmlns", 5) != 0)
-                continue;
-            const std::string_view declared = name[5] == ':' ? std::string_view(name + 6) : std::string_view();
-            if ((name[5] == 0 || name[5] == ':') && declared == prefix) {
-                const std::string_view uri = a.value();
-                if (uri.find('&') == std::string_view::npos)
-                    return uri;
-                // decoded when it was bound
-                for (const auto &b : m_bindings) {
-                    if (b.first == prefix)
-                        return b.second;
-                }
-                return uri;
-            }
-        }
+        if (!n.firstAttribute())
+            continue;
+        const auto at = m_declared.find({ n.key(), prefix });
+        if (at != m_declared.end())
+            return at->second;
     }
     return {};
+}
+
+void SoapXmlReader::readDeclarations() const
+{
+    m_declarationsRead = true;
+    const XmlNode root = m_tree.documentElement();
+    XmlNode n = root;
+    while (n) {
+        if (n.isElement()) {
+            for (XmlAttribute a = n.firstAttribute(); a; a = a.nextAttribute()) {
+                const char *name = a.name();
+                if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != 0 && name[5] != ':'))
+                    continue;
+                std::string_view uri = a.value();
+                if (uri.find('&') != std::string_view::npos) {
+                    std::string decoded;
+                    resolveReferences(
+                        uri.data(), uri.size(), [&](const char *s, size_t len) { decoded.append(s, len); });
+                    m_decodedUris.push_back(std::move(decoded));
+                    uri = m_decodedUris.back();
+                }
+                m_declared.insert(
+                    { { n.key(), name[5] == ':' ? std::string_view(name + 6) : std::string_view() }, uri });
+            }
+            if (XmlNode child = n.firstChild()) {
+                n = child;
+                continue;
+            }
+        }
+        // Up to the next sibling of n or of one of its parents, within the root.
+        while (n != root && !n.nextSibling())
+            n = n.parent();
+        n = n == root ? XmlNode() : n.nextSibling();
+    }
 }
 
 std::string_view SoapXmlReader::namespaceOf(XmlNode element) const

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -110,15 +111,29 @@ private:
     bool check(int maxDepth);
     bool checkElement(XmlNode element);
     bool bind(std::string_view prefix, std::string_view uri);
+    void shadow(uint32_t index);
+    void unbindTo(size_t size);
     std::string_view inScope(std::string_view prefix) const;
+    // The namespace first bound to a prefix in the document, or null.
+    const std::string_view *binding(std::string_view prefix) const;
+    void readDeclarations() const;
 
     QByteArray m_buffer; // parsed in place: names and values point into it
     XmlTree m_tree;
     bool m_failed = false;
     ServiceFault m_error;
 
+    // Up to this many bindings (in scope, or in the document) are looked up by a walk over them;
+    // beyond it by a table, so that a document that declares a great many takes time in
+    // proportion to its size.
+    static constexpr size_t SMALL = 16;
+    static constexpr uint32_t NONE = 0xFFFFFFFFu;
     // While checking: the bindings in scope, innermost last.
     std::vector<std::pair<std::string_view, std::string_view>> m_scope;
+    // Beyond SMALL bindings in scope: for each prefix the index of its innermost binding in
+    // m_scope, and for each binding the one of its prefix it hides (NONE: none).
+    std::unordered_map<std::string_view, uint32_t> m_innermost;
+    std::vector<uint32_t> m_shadowed;
     unsigned m_scopeGeneration = 0; // counts the changes of m_scope
     struct Lookup
     {
@@ -127,10 +142,28 @@ private:
         std::string_view uri;
     };
     mutable Lookup m_lookup; // the last prefix looked up in m_scope
-    std::deque<std::string> m_decodedUris; // URIs that carried references, decoded
+    mutable std::deque<std::string> m_decodedUris; // URIs that carried references, decoded
     // When no prefix is bound to two namespaces anywhere, one table answers for every element.
     bool m_flat = true;
     bool m_hasIds = false;
     bool m_referencesResolve = true; // every '&' of the document starts a reference that resolves
-    std::vector<std::pair<std::string_view, std::string_view>> m_bindings;
+    std::vector<std::pair<std::string_view, std::string_view>> m_bindings; // each prefix with its first namespace
+    std::unordered_map<std::string_view, uint32_t> m_bindingIndex; // beyond SMALL prefixes: into m_bindings
+    // Where prefixes mean different namespaces: the declarations of each element that has any,
+    // read when first asked for.
+    struct Declared
+    {
+        const void *element;
+        std::string_view prefix;
+        bool operator==(const Declared &o) const { return element == o.element && prefix == o.prefix; }
+    };
+    struct DeclaredHash
+    {
+        size_t operator()(const Declared &d) const
+        {
+            return std::hash<const void *>()(d.element) ^ (std::hash<std::string_view>()(d.prefix) * 31);
+        }
+    };
+    mutable bool m_declarationsRead = false;
+    mutable std::unordered_map<Declared, std::string_view, DeclaredHash> m_declared;
 };
