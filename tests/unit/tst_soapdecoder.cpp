@@ -846,6 +846,10 @@ private slots:
                                << QString::fromUtf8("Pr\xC3\xBC"
                                                     "fliste");
         QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + reply("x") << "x";
+        // In a text it is a character of its own (ZERO WIDTH NO-BREAK SPACE), first or after CDATA.
+        QTest::newRow("U+FEFF first in a text") << reply("\xEF\xBB\xBFx") << QString(QChar(0xFEFF)) + u'x';
+        QTest::newRow("U+FEFF as a reference") << reply("&#xFEFF;x") << QString(QChar(0xFEFF)) + u'x';
+        QTest::newRow("U+FEFF after CDATA") << reply("<![CDATA[a]]>\xEF\xBB\xBF" "b") << u'a' + QString(QChar(0xFEFF)) + u'b';
         QTest::newRow("Latin-1") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
                 + reply("Pr\xFC"
                         "fliste")

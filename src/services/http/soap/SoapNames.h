@@ -67,7 +67,7 @@ inline bool sameBytes(std::string_view a, std::string_view b)
 
 inline QString toQString(std::string_view v)
 {
-    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    return SoapXmlReader::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
 // The field names of a type as UTF-8, made once per type and thread.

@@ -62,7 +62,7 @@ public:
             if (n.type() == XmlType::Text)
                 *text += SoapXmlReader::decoded(n.value());
             else if (n.type() == XmlType::CData)
-                *text += QString::fromUtf8(n.value());
+                *text += SoapXmlReader::fromUtf8(n.value(), qsizetype(std::strlen(n.value())));
         }
         m_stack.pop_back();
         return false;
@@ -150,7 +150,7 @@ public:
         SharedText &slot = m_texts[hash % SHARED_TEXT_SLOTS];
         if (!SoapNames::sameBytes(slot.key, text)) {
             slot.key = text;
-            slot.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            slot.text = SoapXmlReader::fromUtf8(text.data(), qsizetype(text.size()));
         }
         return slot.text;
     }

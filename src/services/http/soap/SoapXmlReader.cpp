@@ -499,15 +499,25 @@ const char *SoapXmlReader::attribute(XmlNode element, std::string_view ns, std::
     return nullptr;
 }
 
+QString SoapXmlReader::fromUtf8(const char *s, qsizetype n)
+{
+    // QString::fromUtf8 drops a byte order mark at the start; in a text it is a character (U+FEFF).
+    if (n >= 3 && s[0] == '\xEF' && s[1] == '\xBB' && s[2] == '\xBF') {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(s, n));
+    }
+    return QString::fromUtf8(s, n);
+}
+
 QString SoapXmlReader::decoded(const char *value)
 {
     const size_t n = std::strlen(value);
     if (!std::memchr(value, '&', n))
-        return QString::fromUtf8(value, qsizetype(n));
+        return fromUtf8(value, qsizetype(n));
     QByteArray out;
     out.reserve(qsizetype(n));
     resolveReferences(value, n, [&out](const char *s, size_t len) { out.append(s, qsizetype(len)); });
-    return QString::fromUtf8(out);
+    return fromUtf8(out.constData(), out.size());
 }
 
 QString SoapXmlReader::text(XmlNode element, int *childElements)
@@ -526,9 +536,10 @@ QString SoapXmlReader::text(XmlNode element, int *childElements)
         } else if (t == XmlType::Text || t == XmlType::CData) {
             // the usual case, one run, is converted without a copy in between
             if (runs++ == 0)
-                text = t == XmlType::Text ? decoded(n.value()) : QString::fromUtf8(n.value());
+                text = t == XmlType::Text ? decoded(n.value()) : fromUtf8(n.value(), qsizetype(std::strlen(n.value())));
             else
-                text += t == XmlType::Text ? decoded(n.value()) : QString::fromUtf8(n.value());
+                text
+                    += t == XmlType::Text ? decoded(n.value()) : fromUtf8(n.value(), qsizetype(std::strlen(n.value())));
         }
     }
     if (childElements)

@@ -105,6 +105,8 @@ public:
     static QStringView shortText(XmlNode element, QVarLengthArray<char16_t, 64> &buffer, int *childElements);
     // A text or attribute value as it reads.
     static QString decoded(const char *value);
+    // UTF-8 of a text, a character U+FEFF at its start kept.
+    static QString fromUtf8(const char *s, qsizetype n);
 
 private:
     void parse(QByteArray &&data, int maxDepth, int maxElements);
