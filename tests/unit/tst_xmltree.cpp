@@ -16,6 +16,8 @@
 #include "services/http/soap/WsdlDefinition.h"
 #include "services/http/soap/XmlTree.h"
 
+#include "fuzz/XmlTreeForms.h"
+
 class TestXmlTree : public QObject
 {
     Q_OBJECT
@@ -179,6 +181,7 @@ void TestXmlTree::stopsWhereTheMarkupIsWrong_data()
     QTest::newRow("'<' at the end") << QByteArray("<a/><") << true << -1;
     QTest::newRow("'--' in a comment") << QByteArray("<a><!-- x -- y --></a>") << false << 10;
     QTest::newRow("comment closed by '--->'") << QByteArray("<a><!-- x ---></a>") << false << 10;
+    QTest::newRow("CDATA outside the root") << QByteArray("<a/>\n<![CDATA[\n]]>") << false << 5;
     QTest::newRow("'<!' and a letter") << QByteArray("<a/><!x>") << false << 4;
     QTest::newRow("']]>' in text") << QByteArray("<a>x]]>y</a>") << false << 4;
     QTest::newRow("XML declaration after white space") << QByteArray(" <?xml version=\"1.0\"?><a/>") << false << 1;
@@ -282,84 +285,6 @@ QByteArray fileData(const char *name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString fromUtf8(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-// A tree in one form for both readers: {namespace}local name, its attributes in order (not the
-// namespace declarations) and, for an element without child elements, its text; else its
-// children. The text of an element with children (indentation, mostly) is no reader's concern.
-QString ourTree(const SoapXmlReader &r, XmlNode e)
-{
-    QString out = QLatin1Char('{') + fromUtf8(r.namespaceOf(e)) + QLatin1Char('}')
-        + fromUtf8(SoapXmlReader::localName(e.name()));
-    for (XmlAttribute a = e.firstAttribute(); a; a = a.nextAttribute()) {
-        const std::string_view prefix = SoapXmlReader::prefixOf(a.name());
-        if (prefix == "xmlns" || std::string_view(a.name()) == "xmlns")
-            continue;
-        const std::string_view ns = prefix.empty() ? std::string_view() : r.resolvePrefix(e, prefix);
-        out += QLatin1String(" {") + fromUtf8(ns) + QLatin1Char('}') + fromUtf8(SoapXmlReader::localName(a.name()))
-            + QLatin1Char('=') + SoapXmlReader::decoded(a.value());
-    }
-    int children = 0;
-    const QString text = SoapXmlReader::text(e, &children);
-    if (children == 0)
-        return out + QLatin1Char('"') + text + QLatin1Char('"');
-    QStringList inner;
-    for (XmlNode c = e.firstChild(); c; c = c.nextSibling()) {
-        if (c.isElement())
-            inner << ourTree(r, c);
-    }
-    return out + QLatin1Char('(') + inner.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-QString qtTree(const QByteArray &xml, QString *error)
-{
-    QXmlStreamReader q(xml);
-    struct Open
-    {
-        QString head;
-        QStringList children;
-        QString text;
-    };
-    QList<Open> open;
-    QString root;
-    while (!q.atEnd()) {
-        switch (q.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            Open o;
-            o.head = QLatin1Char('{') + q.namespaceUri().toString() + QLatin1Char('}') + q.name().toString();
-            for (const QXmlStreamAttribute &a : q.attributes()) {
-                o.head += QLatin1String(" {") + a.namespaceUri().toString() + QLatin1Char('}') + a.name().toString()
-                    + QLatin1Char('=') + a.value().toString();
-            }
-            open.append(o);
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (!open.isEmpty())
-                open.last().text += q.text();
-            break;
-        case QXmlStreamReader::EndElement: {
-            const Open o = open.takeLast();
-            const QString done = o.head
-                + (o.children.isEmpty() ? QLatin1Char('"') + o.text + QLatin1Char('"')
-                                        : QLatin1Char('(') + o.children.join(QLatin1Char(',')) + QLatin1Char(')'));
-            if (open.isEmpty())
-                root = done;
-            else
-                open.last().children << done;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    *error = q.hasError() ? q.errorString() : QString();
-    return root;
-}
-
 // Runs `job` in a child process within a processor time and an address space: a document that
 // costs more than linear time or memory ends the child instead of holding up the machine.
 bool withinBounds(const std::function<bool()> &job, rlim_t seconds, rlim_t bytes, QByteArray *why)
@@ -421,6 +346,9 @@ void TestXmlTree::agreesWithQtsReader_data()
                       "xmlns:g=\"urn:7\" xmlns:h=\"urn:8\" xmlns:i=\"urn:9\" xmlns:j=\"urn:10\" xmlns:k=\"urn:11\" xmlns:l=\"urn:12\" "
                       "xmlns:m=\"urn:13\" xmlns:n=\"urn:14\" xmlns:o=\"urn:15\" xmlns:p=\"urn:16\" xmlns:q=\"urn:17\" xmlns:s=\"urn:18\">"
                       "<a:x b:y=\"1\"><q:z xmlns:q=\"urn:&#x51;\" xmlns:a=\"urn:a2\"><a:w s:v=\"2\" q:u=\"3\"/></q:z></a:x><q:x/></r>") << true;
+    QTest::newRow("U+FEFF first in texts and values")
+        << QByteArray("<r a=\"&#xFEFF;x\" b=\"\xEF\xBB\xBFy\"><c>&#xFEFF;z</c><d>\xEF\xBB\xBFw</d><e><![CDATA[\xEF\xBB\xBFv]]></e>"
+                      "<f>u<!---->\xEF\xBB\xBFt</f></r>") << true;
     // Documents XML refuses.
     QTest::newRow("nothing") << QByteArray() << true;
     QTest::newRow("only a comment") << QByteArray("<!-- c -->") << true;
@@ -428,6 +356,7 @@ void TestXmlTree::agreesWithQtsReader_data()
     QTest::newRow("text after the root") << QByteArray("<a/>x") << true;
     QTest::newRow("text before the root") << QByteArray("x<a/>") << true;
     QTest::newRow("CDATA after the root") << QByteArray("<a/><![CDATA[x]]>") << true;
+    QTest::newRow("blank CDATA before the root") << QByteArray("<![CDATA[ ]]><a/>") << true;
     QTest::newRow("not closed") << QByteArray("<a><b></b>") << true;
     QTest::newRow("mismatched") << QByteArray("<a><b></a></b>") << true;
     QTest::newRow("end tag after the root") << QByteArray("<a/></a>") << true;
@@ -497,7 +426,7 @@ void TestXmlTree::agreesWithQtsReader()
     QFETCH(bool, qtRight);
     QVERIFY(!xml.contains("<!DOCTYPE"));
     QString qtError;
-    const QString qt = qtTree(xml, &qtError);
+    const QString qt = XmlTreeForms::qtTree(xml, &qtError);
     const SoapXmlReader ours(xml, 256, 1000000);
     const bool qtTakes = qtError.isEmpty();
     QVERIFY2(ours.hasError() == (qtRight ? !qtTakes : qtTakes),
@@ -505,7 +434,7 @@ void TestXmlTree::agreesWithQtsReader()
                        .arg(ours.hasError() ? ours.error().message() : QStringLiteral("taken"),
                            qtTakes ? QStringLiteral("taken") : qtError)));
     if (!ours.hasError() && qtTakes)
-        QCOMPARE(ourTree(ours, ours.root()), qt);
+        QCOMPARE(XmlTreeForms::ourTree(ours, ours.root()), qt);
 }
 
 void TestXmlTree::everyCutOfAReplyIsTruncated_data()
@@ -621,7 +550,7 @@ void TestXmlTree::aReplyAtTheCapFits()
     QCOMPARE(count, items);
     QCOMPARE(QByteArray(SoapXmlReader::attribute(last, "id")), QByteArray::number(items - 1));
     QCOMPARE(SoapXmlReader::text(last), QStringLiteral("a text of some length, %1").arg(items - 1));
-    QCOMPARE(fromUtf8(r.namespaceOf(last)), QStringLiteral("urn:x"));
+    QCOMPARE(XmlTreeForms::fromUtf8(r.namespaceOf(last)), QStringLiteral("urn:x"));
 }
 
 QTEST_GUILESS_MAIN(TestXmlTree)

@@ -14,6 +14,9 @@ namespace {
 constexpr uint8_t NAME_START = 1;
 constexpr uint8_t NAME = 2;
 constexpr uint8_t SPACE = 4;
+constexpr uint8_t ASCII_NAME = 8; // NAME but below 0x80
+constexpr uint8_t ASCII_NAME_START = 16;
+constexpr uint8_t NAME_END_TO_LOOK_AT = 32; // ':' or from 0x80: a name may not end there
 
 struct Classes
 {
@@ -24,7 +27,9 @@ struct Classes
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
             const bool digit = (c >= '0' && c <= '9') || c == '-' || c == '.';
             of[c] = uint8_t((letter ? NAME_START | NAME : 0) | (digit ? NAME : 0)
-                | (c == ' ' || c == '\t' || c == '\n' || c == '\r' ? SPACE : 0));
+                | (c == ' ' || c == '\t' || c == '\n' || c == '\r' ? SPACE : 0)
+                | ((letter || digit) && c < 0x80 ? ASCII_NAME : 0) | (letter && c < 0x80 ? ASCII_NAME_START : 0)
+                | (c == ':' || c >= 0x80 ? NAME_END_TO_LOOK_AT : 0));
         }
     }
 };
@@ -87,8 +92,27 @@ bool nonAsciiNameOk(const char *from, const char *to)
 
 // A name as XML with namespaces has it: a name without colon, or a prefix and a local name apart
 // by one colon. At its first character (a NAME_START); returns its end, or null when it is no such
-// name (*bad: where).
-char *scanName(char *p, char **bad)
+// name (*bad: where). A name of ASCII is the usual one: it is read with one look per character.
+char *scanNameInFull(char *p, char **bad);
+
+inline char *scanName(char *p, char **bad)
+{
+    char *start = p;
+    while (is(*p, ASCII_NAME))
+        ++p;
+    if (!is(*p, NAME_END_TO_LOOK_AT))
+        return p;
+    if (*p == ':' && is(p[1], ASCII_NAME_START)) {
+        p += 2;
+        while (is(*p, ASCII_NAME))
+            ++p;
+        if (!is(*p, NAME_END_TO_LOOK_AT))
+            return p;
+    }
+    return scanNameInFull(start, bad);
+}
+
+char *scanNameInFull(char *p, char **bad)
 {
     char *part = p;
     unsigned high = 0;
@@ -193,22 +217,26 @@ public:
         for (;;) {
             char *text = s;
             // Most text between tags is short, or none: a plain loop first, the library for the rest.
+            // A short text is looked at for ']' on the way (a "]]>" needs one), a long one later.
             char *lt = s;
+            bool bracket = false;
             for (int i = 0; i < 16 && *lt != '<' && *lt; ++i)
-                ++lt;
-            if (*lt != '<')
+                bracket |= *lt++ == ']';
+            if (*lt != '<') {
+                bracket = true;
                 lt = *lt ? static_cast<char *>(std::memchr(lt, '<', size_t(m_end - lt))) : nullptr;
+            }
             if (!lt) {
                 if (m_current != 0) {
                     endOfInput("Unexpected end of data: an element is not closed");
                     return m_result;
                 }
                 if (text < m_end)
-                    addText(text, m_end, 0);
+                    addText(text, m_end, 0, true);
                 return m_result;
             }
             s = lt + 1; // the '<' may be overwritten by the text's end mark
-            if (text < lt && !addText(text, lt, *s))
+            if (text < lt && !addText(text, lt, *s, bracket))
                 return m_result;
             switch (*s) {
             case '/':
@@ -274,11 +302,12 @@ private:
     }
 
     // Text from `from` to `to` (the '<' of what follows, or the end; from < to); `next` is the
-    // character after that '<'. White space alone is kept where it is part of an element's text:
-    // not outside the root, not before a child element or after one (the indentation of the
-    // markup), but around comments, processing instructions and CDATA in an element without
-    // child elements, as XML reads it (<a> <![CDATA[x]]></a> reads " x").
-    bool addText(char *from, char *to, char next)
+    // character after that '<'; without `bracket` the text holds no ']'. White space alone is kept
+    // where it is part of an element's text: not outside the root, not before a child element or
+    // after one (the indentation of the markup), but around comments, processing instructions and
+    // CDATA in an element without child elements, as XML reads it: " x" for
+    // <a> <![CDATA[x]]></a>.
+    bool addText(char *from, char *to, char next, bool bracket)
     {
         bool blank = is(*from, SPACE);
         for (const char *p = from + 1; blank && p < to; ++p)
@@ -289,7 +318,7 @@ private:
                 || (!childless && XmlType(m_tree.m_nodes[m_previous].meta & 7) == XmlType::Element)))
             return true;
         // "]]>" ends CDATA sections only: in text it is an error.
-        if (!blank) {
+        if (bracket && !blank) {
             for (const char *gt = from; (gt = static_cast<const char *>(std::memchr(gt, '>', size_t(to - gt)))); ++gt) {
                 if (gt - from >= 2 && gt[-1] == ']' && gt[-2] == ']') {
                     fail("']]>' in text", gt - 2);
@@ -446,6 +475,9 @@ private:
             return dashes + 3;
         }
         if (std::strncmp(s, "![CDATA[", 8) == 0) {
+            // Character data belongs in an element: not before or after the root, not even blank.
+            if (m_current == 0)
+                return fail("A CDATA section outside the root element", s - 1);
             char *value = s + 8;
             char *close = std::strstr(value, "]]>");
             if (!close)
@@ -490,11 +522,11 @@ private:
             return endOfInput("Unexpected end of data: a processing instruction is not closed");
         if (close != afterTarget && !is(*afterTarget, SPACE)) {
             return *afterTarget == ':' || static_cast<unsigned char>(*afterTarget) >= 0x80
-                ? fail("Invalid name", afterTarget)
+                ? fail("Invalid processing instruction target", afterTarget)
                 : fail("Error parsing processing instruction", afterTarget);
         }
         if ((high & 0x80) && !nonAsciiNameOk(target, afterTarget))
-            return fail("Invalid name", target);
+            return fail("Invalid processing instruction target", target);
         return close + 2;
     }
 
