@@ -39,7 +39,8 @@ bool endsInACutCharacter(const QByteArray &xml)
 // Whether the reader refused a name whose part at the offset named holds bytes beyond ASCII.
 bool nameBeyondAscii(const QByteArray &xml, const QString &message)
 {
-    static const QRegularExpression at(QStringLiteral("^Document is not well-formed XML: Invalid name \\(at byte (\\d+)\\)"));
+    static const QRegularExpression at(
+        QStringLiteral("^Document is not well-formed XML: Invalid name \\(at byte (\\d+)\\)"));
     const QRegularExpressionMatch match = at.match(message);
     if (!match.hasMatch())
         return false;
@@ -57,8 +58,9 @@ bool badName(QStringView name)
 {
     return std::any_of(name.begin(), name.end(), [](QChar c) {
         const char16_t u = c.unicode();
-        return u < 0x80 && !((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
-                   || u == '-' || u == '_' || u == ':');
+        return u < 0x80
+            && !((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' || u == '-'
+                || u == '_' || u == ':');
     });
 }
 
@@ -95,7 +97,8 @@ bool qtLenient(const QByteArray &xml, const SoapXmlReader &ours)
         || m.contains(QLatin1String("Invalid processing instruction target"))
         // a control character or U+FFFF, U+FFFE (in a processing instruction, say: Qt's reader
         // does not look), bytes that are no UTF-8
-        || m.contains(QLatin1String("control character")) || m.contains(QLatin1String("invalid UTF-8"))
+        || m.contains(QLatin1String("control character"))
+        || m.contains(QLatin1String("invalid UTF-8"))
         // a name beyond ASCII that XML's fifth edition does not take (a character of plane 15)
         || nameBeyondAscii(xml, m)
         // a name with an ASCII character that no name holds ('@', a control character)
@@ -129,8 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     if (ours.hasError() == qtTakes) {
         std::fprintf(stderr, "verdicts differ: ours: %s; Qt's: %s\n",
-            ours.hasError() ? qPrintable(ours.error().message()) : "taken",
-            qtTakes ? "taken" : qPrintable(qtError));
+            ours.hasError() ? qPrintable(ours.error().message()) : "taken", qtTakes ? "taken" : qPrintable(qtError));
         std::abort();
     }
     if (!ours.hasError()) {
