@@ -8,11 +8,32 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14
 #endif
+
+namespace {
+
+// The pages of a block, in one go.
+void populate(void *block, size_t bytes)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(block) + bytes) & ~(page - 1);
+    if (to <= from)
+        return;
+    // Where the kernel has transparent huge pages for those who ask, the range takes them: a
+    // 2 MiB page is one fault instead of 512, and the walks over the tree miss the TLB less (the
+    // first decode of 24 MB 8 % faster, the next ones 10 %).
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    // Without MADV_POPULATE_WRITE (before Linux 5.14) the pages come one by one, as they would.
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+}
+
+} // namespace
 
 void HeapReserve::prepare(size_t bytes)
 {
@@ -26,21 +47,23 @@ void HeapReserve::prepare(size_t bytes)
     bytes = std::min(bytes, MAX_KEPT_BYTES);
     if (mallinfo2().fordblks >= bytes)
         return;
-    void *block = std::malloc(bytes);
-    if (!block)
-        return;
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (uintptr_t(block) + page - 1) & ~(page - 1);
-    const uintptr_t to = (uintptr_t(block) + bytes) & ~(page - 1);
-    // Without MADV_POPULATE_WRITE (before Linux 5.14) the pages come one by one, as they would.
-    // Where the kernel has transparent huge pages for those who ask, the range takes them: a
-    // 2 MiB page is one fault instead of 512, and the walks over the tree miss the TLB less (the
-    // first decode of 24 MB 8 % faster, the next ones 10 %).
-    if (to > from) {
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+    // In blocks under the 32 MiB above which glibc maps a block of its own: one of 42 MB (the
+    // reserve for 24 MB of reply) was a mapping of its own, populated and handed back to the
+    // kernel as it was freed, and the decode after it faulted page by page.
+    constexpr size_t BLOCK = 16 * 1024 * 1024;
+    void *blocks[MAX_KEPT_BYTES / BLOCK + 1] = {};
+    size_t count = 0;
+    for (size_t left = bytes; left > 0 && count < std::size(blocks);) {
+        const size_t size = std::min(left, BLOCK);
+        void *block = std::malloc(size);
+        if (!block)
+            break;
+        populate(block, size);
+        blocks[count++] = block;
+        left -= size;
     }
-    std::free(block);
+    for (size_t i = 0; i < count; ++i)
+        std::free(blocks[i]);
 }
 #else
 void HeapReserve::prepare(size_t)
