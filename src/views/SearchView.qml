@@ -60,10 +60,12 @@ Page {
 
     // The text goes out as typed: untrimmed, and empty too. Without a session there is nobody to
     // search for, and the screen says so rather than doing nothing. Offline, the pages saved on
-    // this device are searched instead (the server is asked again in the background).
+    // this device are searched instead, and the server is asked at once in the background (as a
+    // stored page put on the screen asks it): the schedule may not ask for minutes.
     function search() {
         if (OfflinePages.offline && OfflinePages.canSearchStored()) {
             searchStored(searchText.text, selectedSearchType)
+            OfflinePages.probeNow()
             return
         }
         searchServer()

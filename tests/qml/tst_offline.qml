@@ -155,6 +155,27 @@ TestCase {
         tryCompare(page(), "currentPage", 1000)
     }
 
+    // The server answers again long before the schedule asks it: a search still looks through the
+    // stored pages at once, and asks the server besides, so that the screen soon says that it
+    // answers and Search is the server's again.
+    function test_3b_searchAsksTheServer() {
+        OfflinePages.probeInterval = 600000
+        server.networkOff = false
+        shell.tabBar.currentIndex = 1
+        const search = shell.searchNavigator.currentItem
+        search.searchText.text = "qms"
+        search.search()
+        verify(search.hitsOffline)
+        compare(search.results.count, 2)
+        tryCompare(OfflinePages, "offline", false, 10000)
+        const stored = findChild(search, "storedResults")
+        verify(stored.visible)
+        compare(stored.text, qsTrId("OFFLINE_SEARCH_RESULTS_BACK"))
+        shell.tabBar.currentIndex = 0
+        settle()
+        tryCompare(page(), "currentPage", 1000, 10000)
+    }
+
     function test_4_backOnline() {
         OfflinePages.probeInterval = 200
         server.networkOff = false
