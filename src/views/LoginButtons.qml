@@ -4,19 +4,28 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Skarnel
 
-// Log off and log on, at the end of the form.
-RowLayout {
+// Log off and log on, at the end of the form: side by side on the right, or one above the other
+// where large text makes them wider together than the form (a row that wide would widen the form
+// past its card).
+GridLayout {
+    id: buttons
     readonly property alias logonButton: logonButton
     readonly property alias logoffButton: logoffButton
 
-    spacing: Units.gapMedium
+    // The width of what holds the buttons, which its anchors set, not the layout that places them.
+    readonly property bool sideBySide: logoffButton.implicitWidth + logonButton.implicitWidth + columnSpacing
+                                       <= (parent ? parent.width : width)
+    columns: sideBySide ? 3 : 1
+    columnSpacing: Units.gapMedium
+    rowSpacing: Units.gapSmall
 
-    Item { Layout.fillWidth: true }
+    Item { visible: buttons.sideBySide; Layout.fillWidth: true }
     Button {
         id: logoffButton
         objectName: "logoffButton"
         text: qsTrId("LOGIN_LOGOFF")
         flat: true
+        Layout.alignment: Qt.AlignRight
         enabled: LoginFlow.canLogOff
         Accessible.name: text
         function accessiblePressAction() { if (enabled) clicked() }
@@ -27,6 +36,7 @@ RowLayout {
         objectName: "logonButton"
         text: qsTrId("LOGIN_LOGON")
         highlighted: true
+        Layout.alignment: Qt.AlignRight
         Material.accent: Theme.buttonFill
         Accessible.name: text
         function accessiblePressAction() { if (enabled) clicked() }

@@ -8,7 +8,7 @@ import SkarnelTest
 // Large text as a desktop sets it (QT_FONT_DPI=192: Qt scales the whole window, so a phone of
 // 720 x 1280 pixels at scale 1.5 is a window of 240 x 427 points), on a phone and a tablet, in
 // the real shell against the demo server. CTest runs this file at QT_FONT_DPI=192, with and
-// without QT_SCALE_FACTOR=1.5. Labels break between words (inside one only where the word alone
+// without QT_SCALE_FACTOR=1.5, and in German. Labels break between words (inside one only where the word alone
 // is wider than the screen), nothing is cut off, and Tab never lands below the screen's edge.
 TestCase {
     id: testCase
