@@ -691,6 +691,7 @@ private slots:
         QTest::newRow("overlong UTF-8") << QByteArray("<item>\xC0\xAF</item>") << malformed << "invalid UTF-8";
         QTest::newRow("UTF-8 of a surrogate")
             << QByteArray("<item>\xED\xA0\x80</item>") << malformed << "invalid UTF-8";
+        QTest::newRow("U+FFFF") << QByteArray("<item>\xEF\xBF\xBF</item>") << malformed << "U+FFFF, which XML does not allow";
         QTest::newRow("control character") << QByteArray("<item>\x01</item>") << malformed << "control character";
         QTest::newRow("NUL byte") << QByteArray("<item>a\0b</item>", 16) << malformed << "control character";
         QTest::newRow("attribute twice") << QByteArray("<item a=\"1\" a=\"2\">x</item>") << malformed << "twice";

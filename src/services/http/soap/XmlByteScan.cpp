@@ -29,6 +29,14 @@ bool cutCharacter(const unsigned char *p, const unsigned char *end)
     return true;
 }
 
+// U+FFFE or U+FFFF at p, UTF-8 that XML does not take as a character (0 for anything else).
+char32_t nonCharacterAt(const unsigned char *p, const unsigned char *end)
+{
+    if (end - p < 3 || p[0] != 0xEF || p[1] != 0xBF || (p[2] != 0xBE && p[2] != 0xBF))
+        return 0;
+    return p[2] == 0xBE ? 0xFFFE : 0xFFFF;
+}
+
 } // namespace
 
 XmlByteScan::XmlByteScan(QByteArrayView data, int maxElements)
@@ -175,8 +183,13 @@ bool XmlByteScan::run(QByteArrayView data, int maxElements)
         return false;
     }
     if (invalid) {
+        const char32_t nonCharacter = nonCharacterAt(invalid, end);
         fail(Kind::Malformed,
-            QStringLiteral("Document is not well-formed XML: invalid UTF-8 at byte %1").arg(invalid - start));
+            nonCharacter
+                ? QStringLiteral("Document is not well-formed XML: it holds U+%1, which XML does not allow, at byte %2")
+                      .arg(QString::number(uint(nonCharacter), 16).toUpper())
+                      .arg(invalid - start)
+                : QStringLiteral("Document is not well-formed XML: invalid UTF-8 at byte %1").arg(invalid - start));
         return false;
     }
     return true;
