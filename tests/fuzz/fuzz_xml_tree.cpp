@@ -56,6 +56,14 @@ bool nameBeyondAscii(const QByteArray &xml, const QString &message)
 
 bool badName(QStringView name)
 {
+    // A part (prefix or local name) that starts with a digit, '-' or '.', or is empty.
+    for (QStringView part : name.split(u':')) {
+        if (part.isEmpty())
+            return true;
+        const char16_t first = part.front().unicode();
+        if ((first >= '0' && first <= '9') || first == '-' || first == '.')
+            return true;
+    }
     return std::any_of(name.begin(), name.end(), [](QChar c) {
         const char16_t u = c.unicode();
         return u < 0x80
@@ -80,7 +88,7 @@ bool qtTakesABadName(const QByteArray &xml)
                 return true;
         }
         for (const QXmlStreamNamespaceDeclaration &d : q.namespaceDeclarations()) {
-            if (badName(d.prefix()))
+            if (!d.prefix().isEmpty() && badName(d.prefix()))
                 return true;
         }
     }
@@ -97,8 +105,8 @@ bool qtLenient(const QByteArray &xml, const SoapXmlReader &ours)
         || m.contains(QLatin1String("Invalid processing instruction target"))
         // a control character or U+FFFF, U+FFFE (in a processing instruction, say: Qt's reader
         // does not look), bytes that are no UTF-8
-        || m.contains(QLatin1String("control character"))
-        || m.contains(QLatin1String("invalid UTF-8"))
+        || m.contains(QLatin1String("control character")) || m.contains(QLatin1String("invalid UTF-8"))
+        || m.contains(QLatin1String("which XML does not allow"))
         // a name beyond ASCII that XML's fifth edition does not take (a character of plane 15)
         || nameBeyondAscii(xml, m)
         // a name with an ASCII character that no name holds ('@', a control character)
