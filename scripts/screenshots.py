@@ -146,8 +146,37 @@ def main():
     shot("notice-8-staged-link")
 
 
+def main_large():
+    """Large text (QT_FONT_DPI): the login form, a main page, a process page, search and the
+    favourites, each reached by its Press as a screen reader does (taps would miss: the bus gives
+    places before the font's scale)."""
+    args = arguments()
+    app = App(args.pid)
+    app.fill_screen(WIDTH, HEIGHT)
+    app.type_into(app.find_all("text")[0], args.base)
+    shot("1-login")
+    logon = wait_until(lambda: (app.find_all("push button", "Log on", only_showing=False) or [None])[0], 20,
+                       "the Log on button")
+    do_action(logon, "Press")
+    app.find("heading", "Nordhavn Components Process map")
+    shot("2-main-page")
+    do_action(app.find_all("push button", "Production", only_showing=False)[0], "Press")
+    app.find("heading", "Production")
+    do_action(app.find_all("push button", "Machining", only_showing=False)[0], "Press")
+    app.find("heading", "Machining")
+    shot("4-process-page")
+    do_action(app.find("page tab", "Search"), "Press")
+    app.type_into(first(app, "text"), "order")
+    app.key("Return")
+    wait_until(lambda: app.find_all("list item"), 20, "search hits")
+    shot("5-search")
+    do_action(app.find("page tab", "Favourites"), "Press")
+    time.sleep(1)
+    shot("6-favourites")
+
+
 try:
-    main()
+    main_large() if os.environ.get("QT_FONT_DPI") else main()
 except Failure as failure:
     print(f"screenshots: {failure}", file=sys.stderr)
     sys.exit(1)
