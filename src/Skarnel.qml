@@ -78,7 +78,7 @@ ApplicationWindow {
         canGoBack: tabBar.currentIndex === app.processTab && processNavigator.depth > 1 && !processNavigator.busy
                    && !BlockerHandler.visible
         currentTab: tabBar.currentIndex
-        onShowNodeRequested: (id, context, transition, placeholder) => app.replacePages(id, context, transition, placeholder)
+        onShowNodeRequested: (id, context, transition, placeholder, front) => app.replacePages(id, context, transition, placeholder, front)
         onPushRequested: (id, placeholder) => processNavigator.push(app.pageViewComponent(), { viewData: id, placeholder: placeholder })
         onBackRequested: processNavigator.pop()
         onTabRequested: (tab) => { tabBar.currentIndex = tab }
@@ -100,12 +100,14 @@ ApplicationWindow {
              : transition === Navigator.Reload ? reloadTransition : pushTransition
     }
 
-    // Empties the page tab, shows one page view for the node and brings the page tab to the front.
-    function replacePages(id, context, transition, placeholder) {
+    // Empties the page tab, shows one page view for the node and, with front, brings the page tab
+    // to the front.
+    function replacePages(id, context, transition, placeholder, front) {
         processNavigator.replace(null, pageViewComponent(),
                                  { viewData: id, navigationContext: context, placeholder: placeholder },
                                  transitionFor(transition).operation)
-        tabBar.currentIndex = processTab
+        if (front)
+            tabBar.currentIndex = processTab
         // A page that hid the tab bar (menu key) is gone: the new one starts with the tabs.
         tabBar.visible = true
     }

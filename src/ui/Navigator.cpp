@@ -37,7 +37,16 @@ bool Navigator::showNodeWithContext(
     NavigatorShell *shell = shellFor("show a node");
     if (!shell)
         return false;
-    emit shell->showNodeRequested(id, context, transition, placeholder);
+    emit shell->showNodeRequested(id, context, transition, placeholder, true);
+    return true;
+}
+
+bool Navigator::showNodeBehind(int id, int index)
+{
+    NavigatorShell *shell = shellFor("show a node");
+    if (!shell)
+        return false;
+    emit shell->showNodeRequested(id, index, Push, {}, false);
     return true;
 }
 

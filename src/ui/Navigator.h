@@ -43,6 +43,10 @@ public:
         int id, int index = 0, Navigator::Transition transition = Push, const QVariantMap &placeholder = {});
     // The same with any navigation context a page view takes (a fallback's, see PageViewController).
     bool showNodeWithContext(int id, const QVariant &context, Transition transition, const QVariantMap &placeholder);
+    // The page tab's stack set up as showNode does, with the selected tab left as it is: for what
+    // the app does by itself (a logon in the background), which must not take the user off the
+    // screen they are on.
+    Q_INVOKABLE bool showNodeBehind(int id, int index = 0);
     // A node tapped on the page in front: its page goes on top of the page tab's stack.
     Q_INVOKABLE bool openChild(int id, const QVariantMap &placeholder = {});
     // Back one page on the page tab; false when there is nothing to go back to.

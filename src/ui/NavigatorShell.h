@@ -42,9 +42,9 @@ public:
     QStringList unhandledRequests() const;
 
 signals:
-    // Replace the page tab's stack by one page view and select the page tab.
+    // Replace the page tab's stack by one page view and, with front, select the page tab.
     void showNodeRequested(
-        int id, const QVariant &context, Navigator::Transition transition, const QVariantMap &placeholder);
+        int id, const QVariant &context, Navigator::Transition transition, const QVariantMap &placeholder, bool front);
     // Push a page view onto the page tab's stack.
     void pushRequested(int id, const QVariantMap &placeholder);
     // Pop the page in front (only asked while canGoBack).

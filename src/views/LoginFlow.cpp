@@ -43,8 +43,12 @@ LoginFlow *LoginFlow::instance()
     if (!flow) {
         flow = new LoginFlow(Preferences::instance(), Preferences::instance());
         // The app's pages are shown the one way there is.
-        connect(flow, &LoginFlow::pageWanted, Navigator::instance(),
-            [](int nodeId, int element) { Navigator::instance()->showNode(nodeId, element); });
+        connect(flow, &LoginFlow::pageWanted, Navigator::instance(), [](int nodeId, int element, bool front) {
+            if (front)
+                Navigator::instance()->showNode(nodeId, element);
+            else
+                Navigator::instance()->showNodeBehind(nodeId, element);
+        });
         // The tab bar waits for something behind the other tabs; the shell may register after
         // the login screen has been made.
         const auto applyTabBar = [flow = flow.data()] {
@@ -217,9 +221,10 @@ void LoginFlow::answered()
         m_prefs->savePreferences();
     setState(m_prefs->linkWaiting() ? LinkWaiting : Live);
     if (m_asker == Asker::Button)
-        emit pageWanted(m_prefs->startNode(), 0);
+        emit pageWanted(m_prefs->startNode(), 0, true);
     else
-        emit pageWanted(page, element);
+        // The server came back while the user read elsewhere: they stay where they are.
+        emit pageWanted(page, element, m_asker != Asker::ServerBack);
 }
 
 void LoginFlow::failed(const ServiceFault &fault)
@@ -259,7 +264,7 @@ bool LoginFlow::readOffline()
     m_prefs->setStartNode(offline->startNode());
     setState(Offline);
     showTabBar();
-    emit pageWanted(page, element);
+    emit pageWanted(page, element, true);
     return true;
 }
 

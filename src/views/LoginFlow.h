@@ -90,8 +90,9 @@ signals:
     void messageChanged();
     void canLogOffChanged();
     // The app is to show this page at this column (0: the start node), on the page tab (the app's
-    // flow hands it to the Navigator).
-    void pageWanted(int nodeId, int element);
+    // flow hands it to the Navigator); with front the page tab is selected too. A logon the user
+    // did not ask for sets the page tab up behind whatever they are looking at.
+    void pageWanted(int nodeId, int element, bool front);
     void tabBarShownChanged();
     // Log on was tapped without the password that must be typed: the field is to take the focus.
     void passwordWanted();
