@@ -101,15 +101,17 @@ void PageLoader::load(int id)
             qCInfo(lcPage) << "No page to fetch for node" << id << "(not logged on)";
         return;
     }
-    if (QSharedPointer<Tree> cached = sk->getCachedTree(id)) {
-        show(cached, Source::Cache);
-        return;
-    }
-    // Offline, a stored page shows at once; the server is asked in the background whether it
-    // answers again.
+    // Offline, a stored page shows at once, with the date it was saved, also one still held in
+    // memory: the user must see that it may be out of date. The server is asked in the background
+    // whether it answers again.
     if (offline->offline() && showStoredPage(id)) {
         offline->setProbePage(prefs->sessionLive() ? sk : nullptr, id);
         offline->probeNow();
+        return;
+    }
+    // Since the server was last found unreachable, a page held in memory is asked for again.
+    if (QSharedPointer<Tree> cached = offline->serverMissed() ? nullptr : sk->getCachedTree(id)) {
+        show(cached, Source::Cache);
         return;
     }
     // A new request starts its retries afresh.

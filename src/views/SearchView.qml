@@ -144,6 +144,9 @@ Page {
         target: searchResponder
         function onFault(fault) {
             view.failedForConnection = OfflinePages.isUnreachable(fault)
+            // A page opened from here is asked for again, not shown from memory as if fresh.
+            if (view.failedForConnection)
+                OfflinePages.searchUnreachable()
             // Not reached (not refused): the pages saved on this device answer instead.
             if (view.failedForConnection && OfflinePages.canSearchStored()) {
                 view.searchStored(view._askedText, view._askedType)

@@ -181,7 +181,13 @@ void OfflinePages::serverUnreachable()
 
 void OfflinePages::serverAnswered()
 {
+    m_serverMissed = false;
     setOffline(false);
+}
+
+void OfflinePages::searchUnreachable()
+{
+    m_serverMissed = true;
 }
 
 void OfflinePages::probeNow()

@@ -71,6 +71,12 @@ public:
     bool offline() const { return m_offline; }
     // A request found the server unreachable: offline from now on, for the current account.
     void serverUnreachable();
+    // A search found the server unreachable. The app stays online (the next search asks the
+    // server), but a page held in memory is not shown as if it were fresh: it is asked for again,
+    // which shows the stored copy, with its date, if the server is still gone.
+    Q_INVOKABLE void searchUnreachable();
+    // Since the last answer a request found the server unreachable: what memory holds may be stale.
+    bool serverMissed() const { return m_serverMissed; }
     // A request was answered: back online.
     void serverAnswered();
     // Asks the server now (a Retry, a stored page put on the screen), unless a probe is under way.
@@ -153,6 +159,7 @@ private:
     OfflineAccount m_account;
     std::unique_ptr<OfflineStore> m_store;
     bool m_offline = false;
+    bool m_serverMissed = false;
     QVariantList m_recent;
     ServerProbe *m_probe;
     QTimer m_probeTimer;
