@@ -326,6 +326,8 @@ void TestXmlTree::agreesWithQtsReader_data()
     QTest::newRow("namespaces, default and prefixed, rebound inside")
         << QByteArray("<r xmlns=\"urn:a\" xmlns:p=\"urn:p\"><p:x p:y=\"1\" z=\"2\"><x xmlns=\"urn:b\" xmlns:p=\"urn:q\">"
                       "<p:y p:z=\"3\"/></x><y xmlns=\"\"/></p:x></r>") << true;
+    QTest::newRow("a default namespace declared below the root")
+        << QByteArray("<r><a/><b xmlns=\"urn:b\"><c/></b><d/><p:e xmlns:p=\"urn:p\"/></r>") << true;
     QTest::newRow("the xml prefix") << QByteArray("<r xml:lang=\"da\"><a xml:space=\"preserve\"> </a></r>") << true;
     QTest::newRow("references")
         << QByteArray("<r a=\"&lt;&#x41;&#66;&amp;&quot;&apos;&gt;\">&lt;&#x1F600;&#9;&#x10FFFF;&#xD7FF;&#xE000;</r>") << true;

@@ -358,6 +358,10 @@ bool SoapXmlReader::checkElement(XmlNode element)
             m_hasIds = true;
         if (name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's'
             && (name[5] == 0 || name[5] == ':')) {
+            // A default namespace declared below the root leaves the elements outside it in none:
+            // the one table of prefixes cannot answer for it.
+            if (!name[5] && *value && element != m_tree.documentElement())
+                m_flatDefault = false;
             if (!bind(name[5] ? std::string_view(name + 6) : std::string_view(), value))
                 return false;
         }
@@ -413,7 +417,7 @@ std::string_view SoapXmlReader::resolvePrefix(XmlNode element, std::string_view 
 {
     if (sameBytes(prefix, "xml"))
         return XML_NAMESPACE;
-    if (m_flat) {
+    if (m_flat && (m_flatDefault || !prefix.empty())) {
         const std::string_view *uri = binding(prefix);
         return uri ? *uri : std::string_view();
     }

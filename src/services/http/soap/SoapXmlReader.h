@@ -79,7 +79,8 @@ public:
     }
     // The namespace of an element, or that of a prefix in scope at an element ("" for none).
     std::string_view namespaceOf(XmlNode element) const;
-    // No prefix is bound to two namespaces anywhere: a prefix means the same on every element.
+    // No prefix is bound to two namespaces anywhere: a prefix means the same on every element
+    // (the default namespace may still be missing on some: it is not a prefix).
     bool flatNamespaces() const { return m_flat; }
     // Some element carries an attribute "id" (without prefix): a reply that uses references.
     bool hasIds() const { return m_hasIds; }
@@ -147,6 +148,7 @@ private:
     mutable std::deque<std::string> m_decodedUris; // URIs that carried references, decoded
     // When no prefix is bound to two namespaces anywhere, one table answers for every element.
     bool m_flat = true;
+    bool m_flatDefault = true; // and no default namespace is declared below the root
     bool m_hasIds = false;
     bool m_referencesResolve = true; // every '&' of the document starts a reference that resolves
     std::vector<std::pair<std::string_view, std::string_view>> m_bindings; // each prefix with its first namespace
