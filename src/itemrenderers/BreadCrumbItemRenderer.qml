@@ -47,6 +47,8 @@ Item {
     Label {
         id: labelDisplay
         objectName: "crumbLabel"
+        // The entry says it: read once, as the button's name.
+        Accessible.ignored: true
         x: crumb.padding
         anchors.verticalCenter: parent.verticalCenter
         text: crumb.label

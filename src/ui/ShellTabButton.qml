@@ -39,6 +39,8 @@ TabButton {
     Label {
         id: smallestLabel
         visible: false
+        // Only measures.
+        Accessible.ignored: true
         text: button.text
         textFormat: Text.PlainText
         font.pixelSize: button.smallestPixelSize

@@ -58,6 +58,8 @@ GridLayout {
         Text {
             id: wordsBeside
             visible: false
+            // Only measures.
+            Accessible.ignored: true
             width: fieldLabel.formWidth * 0.4
             text: fieldLabel.text
             textFormat: Text.PlainText

@@ -20,6 +20,7 @@ ColumnLayout {
     // Not an item of the layout: its size changes would have the layout placed anew.
     readonly property Text fitBeside: Text {
         visible: false
+        Accessible.ignored: true
         // From the width of what holds the title, not the title's own: the layout that sets that
         // would see its items change while it places them.
         width: Math.max(0, pageTitle.rowWidth - pageTitle.buttonsWidth - titleRow.columnSpacing)

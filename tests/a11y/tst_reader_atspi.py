@@ -1,12 +1,12 @@
 """What a screen reader finds on every screen, walked at a phone's size: every focusable object
-has a name, no object lists an action twice, no name carries a sign that is only drawn (the
+has a name, no object lists an action twice or is read twice (its text again below it), no name carries a sign that is only drawn (the
 bullet's, the drop-down's, the path's), text that opens nothing offers no Press, the titles of
 pages, search, favourites and recent pages are headings, and messages are announced (an alert
 shows on the bus) the moment they appear."""
 
 import re
 
-from screenreader import Announcements, Atspi, actions_of, check, describe, do_action, has_state, name_of, role_name, run
+from screenreader import Announcements, Atspi, actions_of, check, children, describe, do_action, has_state, name_of, role_name, run
 
 DRAWN_ONLY = re.compile("[\u25e6\u25be\u203a\u2039\u2022]")
 TEXT_ROLES = {"label", "static", "heading", "alert", "paragraph"}
@@ -24,6 +24,11 @@ def check_screen(app, where):
             problems.append(f"{describe(acc)} has a drawn sign in its name")
         if role in TEXT_ROLES and "Press" in actions:
             problems.append(f"{describe(acc)} opens nothing but offers Press")
+        # A control's own text listed again below it is read twice.
+        if "Press" in actions and name.strip():
+            for child in children(acc):
+                if role_name(child) in TEXT_ROLES and name_of(child) == name:
+                    problems.append(f"{describe(acc)} is read twice: its text is a {role_name(child)} of its own")
     check(not problems, f"{where}:\n  " + "\n  ".join(problems))
 
 
