@@ -81,6 +81,13 @@ TestCase {
         tryCompare(page(), "currentPage", 1220, 15000)
         compare(banner(page()), "")
         compare(page().navigationContext, 1)
+        // Set up behind, the page still opens at the column the user was at.
+        shell.tabBar.currentIndex = Navigator.PageTab
+        wait(300)
+        const list = page().processList
+        compare(list.indexAt(list.contentX + 1, 1), 1)
+        compare(Preferences.activeElement, 1)
+        shell.tabBar.currentIndex = Navigator.SearchTab
     }
 
     // Online, a page fetched in this session sits in memory; with the network gone the search
