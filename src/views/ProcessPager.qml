@@ -22,10 +22,13 @@ Item {
             processList.positionViewAtIndex(Math.max(0, Math.min(context, processList.count - 1)), ListView.Beginning)
     }
 
-    // The column comes into view, unless it is in view already.
+    // The column comes into view, unless it is in view already (find on this page): what is in
+    // view then is the position the next start returns to, as after a flick.
     function revealColumn(index) {
-        if (index >= 0 && index < processList.count)
-            processList.positionViewAtIndex(index, ListView.Contain)
+        if (index < 0 || index >= processList.count)
+            return
+        processList.positionViewAtIndex(index, ListView.Contain)
+        rememberColumn()
     }
 
     function firstColumnInView() {
