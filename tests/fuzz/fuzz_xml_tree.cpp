@@ -36,6 +36,12 @@ bool endsInACutCharacter(const QByteArray &xml)
     return false;
 }
 
+bool longReference(const QByteArray &xml)
+{
+    static const QRegularExpression reference(QStringLiteral("&#x?[0-9a-fA-F]{9,};"));
+    return reference.match(QString::fromLatin1(xml)).hasMatch();
+}
+
 // Whether the reader refused a name whose part at the offset named holds bytes beyond ASCII.
 bool nameBeyondAscii(const QByteArray &xml, const QString &message)
 {
@@ -107,6 +113,8 @@ bool qtLenient(const QByteArray &xml, const SoapXmlReader &ours)
         // does not look), bytes that are no UTF-8
         || m.contains(QLatin1String("control character")) || m.contains(QLatin1String("invalid UTF-8"))
         || m.contains(QLatin1String("which XML does not allow"))
+        // a character reference of more than 8 digits (leading zeros): ours refuses it, a bound
+        || (m.contains(QLatin1String("character reference")) && longReference(xml))
         // a name beyond ASCII that XML's fifth edition does not take (a character of plane 15)
         || nameBeyondAscii(xml, m)
         // a name with an ASCII character that no name holds ('@', a control character)
