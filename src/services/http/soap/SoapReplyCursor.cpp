@@ -2,6 +2,7 @@
 
 #include "core/PrintableText.h"
 
+#include <cstdint>
 #include <cstring>
 
 SoapReplyCursor::SoapReplyCursor(QByteArray body, int maxDepth, int maxElements)
@@ -44,16 +45,30 @@ SoapElementInfo SoapReplyCursor::info(bool types) const
 
 namespace {
 
-// FNV-1a over the texts of an element and its children, each text with its end.
+// A hash over the texts of an element and its children, each text with its end, taken eight bytes
+// at a time (the texts repeat in full when records are alike, so the hash is only a first sieve:
+// sameContent decides).
 struct ContentHash
 {
-    size_t h = 14695981039346656037ull;
-    void add(char ch) { h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull; }
+    uint64_t h = 14695981039346656037ull;
+    void mix(uint64_t word)
+    {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    void add(char ch) { mix(0x100u | static_cast<unsigned char>(ch)); }
     void add(const char *text)
     {
-        for (; *text; ++text)
-            add(*text);
-        add('\0');
+        size_t n = std::strlen(text);
+        for (; n >= 8; n -= 8, text += 8) {
+            uint64_t word;
+            std::memcpy(&word, text, 8);
+            mix(word);
+        }
+        uint64_t tail = 0; // gathered in a register: a short copy through memory stalls the load
+        for (size_t i = 0; i < n; ++i)
+            tail |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+        mix(tail ^ (uint64_t(n + 1) << 56));
     }
     void attributes(XmlNode n)
     {
