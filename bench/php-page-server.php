@@ -6,41 +6,10 @@
 // tile. Account: DEMO / demo / demo, as bench/make-page-content.py's.
 //   SKARNEL_BENCH_COLUMNS=200 SKARNEL_BENCH_BULLETS=50 php -S 127.0.0.1:PORT bench/php-page-server.php
 // (base URL http://127.0.0.1:PORT/sk2/).
-$wsdl = str_replace(
-    ['@TARGET_NAMESPACE@', '@ENDPOINT@'],
-    ['urn:sk', 'http://' . $_SERVER['HTTP_HOST'] . '/sk2/classes/Soap/FrontEnd.php'],
-    file_get_contents(__DIR__ . '/../contract/sk.wsdl'));
-$path = parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH);
-if ($path === '/sk2/sk.wsdl') {
-    header('Content-Type: text/xml; charset=utf-8');
-    echo $wsdl;
+require __DIR__ . '/../cli/interop/sk-soap.php';
+$wsdl = sk_wsdl_or_answered();
+if ($wsdl === null)
     return true;
-}
-if ($path !== '/sk2/classes/Soap/FrontEnd.php') {
-    http_response_code(404);
-    return true;
-}
-
-function owner($id) { return (object)['owner' => $id, 'email' => 'anna.berg@example.com']; }
-function link_($label, $id, $type, $status) {
-    return (object)['label' => $label, 'id' => $id, 'type' => $type, 'action' => 'open', 'status' => $status,
-                    'adopted' => false, 'deflink' => true];
-}
-function bullet($id, $label, $link) {
-    return (object)['label' => $label, 'owner' => owner(101), 'info' => '', 'link' => $link, 'id' => $id,
-                    'style' => 5, 'deftext' => false, 'definfo' => false, 'searchable' => true, 'writeable' => true];
-}
-function node($id, $label, $type, $children = [], $bullets = [], $links = []) {
-    return (object)['label' => $label, 'owner' => owner(101), 'info' => "Info of $id", 'link' => $links,
-                    'node' => $children, 'bullet' => $bullets, 'id' => $id, 'style' => 2, 'type' => $type,
-                    'childheightratio' => 1, 'childwidthratio' => 0.5, 'heightratio' => 0.25,
-                    'widthratio' => 1 / 3, 'deftext' => false, 'definfo' => false, 'searchable' => true,
-                    'writeable' => true];
-}
-function style($id, $bg) {
-    return (object)['id' => $id, 'lineColor' => 0, 'bgColor' => $bg, 'depth' => true, 'dropShadow' => false,
-                    'shape' => 'rectangle'];
-}
 
 define('LINK_EVERY', intval(getenv('SKARNEL_BENCH_LINK_EVERY') ?: 8));
 define('WORDS_MIN', intval(getenv('SKARNEL_BENCH_WORDS_MIN') ?: 3));
@@ -118,10 +87,5 @@ class FrontEnd
     function logoff($sessionId) { return true; }
 }
 
-$file = tempnam(sys_get_temp_dir(), 'skwsdl');
-file_put_contents($file, $wsdl);
-$server = new SoapServer($file, ['cache_wsdl' => WSDL_CACHE_NONE]);
-$server->setClass('FrontEnd');
-$server->handle();
-unlink($file);
+sk_serve($wsdl, 'FrontEnd');
 return true;
