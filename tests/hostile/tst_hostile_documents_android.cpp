@@ -13,11 +13,11 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
 
+#include "../common/EnglishTexts.h"
 #include "../unit/support/FakeNativeExtension.h"
 #include "HostileSupport.h"
 #include "extensions/FileLoaderController.h"
@@ -133,9 +133,7 @@ private slots:
         const rlimit fileSize { rlim_t(DISK_BOUND), rlim_t(DISK_BOUND) };
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &fileSize), 0);
 
-        auto *english = new QTranslator(this);
-        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
-        QCoreApplication::installTranslator(english);
+        QVERIFY(installEnglishTexts(this));
         QLoggingCategory::setFilterRules(QStringLiteral("skarnel.fileloader.debug=false"));
         FakeNativeExtension::install();
         QVERIFY(FileLoaderController::getInstance());

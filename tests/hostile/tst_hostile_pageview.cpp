@@ -6,9 +6,9 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <QtTest>
 
+#include "../common/EnglishTexts.h"
 #include "HostileSupport.h"
 #include "core/MemorySecretStore.h"
 #include "preferences/Preferences.h"
@@ -46,9 +46,7 @@ private slots:
     {
         Hostile::limitAddressSpace(3072 * Hostile::MiB);
         QStandardPaths::setTestModeEnabled(true);
-        auto *english = new QTranslator(this);
-        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
-        QCoreApplication::installTranslator(english);
+        QVERIFY(installEnglishTexts(this));
         prefs = Preferences::createInstance(
             std::make_unique<MemorySecretStore>(), QStringLiteral("/nonexistent/login.xml"));
         prefs->setPassword(QStringLiteral("pw"));

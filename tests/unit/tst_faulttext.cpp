@@ -1,6 +1,6 @@
 #include <QTest>
-#include <QTranslator>
 
+#include "common/EnglishTexts.h"
 #include "services/http/ServiceFault.h"
 #include "ui/FaultText.h"
 
@@ -11,12 +11,7 @@ class TstFaultText : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        auto *english = new QTranslator(this);
-        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
-        QCoreApplication::installTranslator(english);
-    }
+    void initTestCase() { QVERIFY(installEnglishTexts(this)); }
 
     void cause_data()
     {

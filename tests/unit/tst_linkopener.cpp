@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
+#include "common/EnglishTexts.h"
 #include "core/ExternalLinkRule.h"
 #include "core/MemorySecretStore.h"
 #include "itemrenderers/LinkOpener.h"
@@ -61,9 +61,7 @@ class TestLinkOpener : public QObject
 private slots:
     void initTestCase()
     {
-        auto *english = new QTranslator(this);
-        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
-        QCoreApplication::installTranslator(english);
+        QVERIFY(installEnglishTexts(this));
         Preferences::destroyInstanceForTests();
         Preferences::createInstance(std::make_unique<MemorySecretStore>(), QStringLiteral("/nonexistent.xml"))
             ->setUrl(QStringLiteral("http://127.0.0.1:1/sk2/"));

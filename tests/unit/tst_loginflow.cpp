@@ -2,10 +2,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
 #include "DemoServer.h"
+#include "common/EnglishTexts.h"
 #include "core/MemorySecretStore.h"
 #include "preferences/Preferences.h"
 #include "services/http/AsyncToken.h"
@@ -141,9 +141,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        auto *english = new QTranslator(this);
-        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
-        QCoreApplication::installTranslator(english);
+        QVERIFY(installEnglishTexts(this));
         QString error;
         QVERIFY2(demo.start(&error), qPrintable(error));
         QVERIFY(offlineRoot.isValid());

@@ -3,8 +3,7 @@
 
 #include <QtTest>
 
-#include <QTranslator>
-
+#include "common/EnglishTexts.h"
 #include "services/valueObjects/Bullet.h"
 #include "services/valueObjects/RecordList.h"
 #include "services/valueObjects/Treenode.h"
@@ -70,12 +69,7 @@ class TestPageFinder : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        auto *english = new QTranslator(this);
-        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
-        QCoreApplication::installTranslator(english);
-    }
+    void initTestCase() { QVERIFY(installEnglishTexts(this)); }
 
     void linesInThePagesOrder_data()
     {

@@ -1,9 +1,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <QtTest>
 
+#include "common/EnglishTexts.h"
 #include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
 #include "core/StorageNotices.h"
@@ -73,9 +73,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        auto *english = new QTranslator(this);
-        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
-        QCoreApplication::installTranslator(english);
+        QVERIFY(installEnglishTexts(this));
     }
 
     void init()

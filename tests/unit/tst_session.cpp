@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "DemoServer.h"
+#include "common/EnglishTexts.h"
 #include "core/LogScrubber.h"
 #include "core/MemorySecretStore.h"
 #include "preferences/Preferences.h"
@@ -87,9 +88,7 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         // The texts as the user reads them, so that messages can be compared whole.
-        auto *english = new QTranslator(this);
-        QVERIFY(english->load(QStringLiteral(":/i18n/skarnel_en.qm")));
-        QCoreApplication::installTranslator(english);
+        QVERIFY(installEnglishTexts(this));
     }
 
     void init()
